@@ -1,0 +1,307 @@
+// The platform layer: one output buffer for everything a run writes, key
+// reads one at a time, and the signal handling that keeps buffered output
+// and the terminal's settings safe. POSIX (termios) and Windows (the
+// console runtime) each have a complete branch here.
+#include "console.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <conio.h>
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+// ---------------------------------------------------------------- output
+// Bytes wait in buf[off, len) until flushed. A signal handler may write the
+// rest of the buffer itself, so off and len are lock-free atomics, updated
+// only after the bytes they cover are in place.
+static char buf[1 << 16];
+static std::atomic<int> len{0};
+static std::atomic<int> off{0};
+static bool linebuf;  // stdout is a terminal: flush at each newline
+static con_sink_fn sink;
+
+static volatile std::sig_atomic_t inflush;  // con_flush is writing
+static volatile std::sig_atomic_t pending;  // a fatal signal came meanwhile
+
+static void restore_tty();
+[[noreturn]] static void die(int sig);
+
+// Writes buf[off, len) to standard output; false on a closed pipe or other
+// write error. With yield set it stops early once a fatal signal is
+// pending. Safe in a signal handler.
+static bool drain(bool yield) {
+    for (;;) {
+        const int o = off.load(std::memory_order_relaxed);
+        const int n = len.load(std::memory_order_relaxed) - o;
+        if (n <= 0) return true;
+#if defined(_WIN32)
+        const int w = _write(1, buf + o, static_cast<unsigned>(n));
+#else
+        const ssize_t w = write(1, buf + o, static_cast<std::size_t>(n));
+#endif
+        if (w > 0) {
+            off.store(o + static_cast<int>(w), std::memory_order_relaxed);
+        } else if (!(w < 0 && errno == EINTR)) {
+            return false;
+        }
+        if (yield && pending) return true;
+    }
+}
+
+void con_flush() {
+    if (sink) {
+        sink(buf, static_cast<std::size_t>(len.load(std::memory_order_relaxed)));
+    } else {
+        inflush = 1;
+        const bool ok = drain(true);
+        if (pending) {  // a signal came while writing: finish, then end by it
+            drain(false);
+            die(pending);
+        }
+        inflush = 0;
+        if (!ok) {  // the reader has gone: end the run quietly
+            restore_tty();
+            _exit(0);
+        }
+    }
+    off.store(0, std::memory_order_relaxed);
+    len.store(0, std::memory_order_relaxed);
+}
+
+void con_discard() {
+    off.store(0, std::memory_order_relaxed);
+    len.store(0, std::memory_order_relaxed);
+}
+
+void con_write(const char* p, std::size_t n) {
+    const bool nl = linebuf && std::memchr(p, '\n', n);
+    while (n > 0) {
+        int l = len.load(std::memory_order_relaxed);
+        if (l == static_cast<int>(sizeof buf)) {
+            con_flush();
+            l = 0;
+        }
+        const std::size_t room = sizeof buf - static_cast<std::size_t>(l);
+        const std::size_t k = n < room ? n : room;
+        std::memcpy(buf + l, p, k);
+        std::atomic_signal_fence(std::memory_order_release);
+        len.store(l + static_cast<int>(k), std::memory_order_relaxed);
+        p += k;
+        n -= k;
+    }
+    if (nl) con_flush();
+}
+
+void con_putc(int c) {
+    int l = len.load(std::memory_order_relaxed);
+    if (l == static_cast<int>(sizeof buf)) {
+        con_flush();
+        l = 0;
+    }
+    buf[l] = static_cast<char>(c);
+    std::atomic_signal_fence(std::memory_order_release);
+    len.store(l + 1, std::memory_order_relaxed);
+    if (linebuf && c == '\n') con_flush();
+}
+
+void con_puts(const char* s) {
+    con_write(s, std::strlen(s));
+    con_putc('\n');
+}
+
+void con_printf(const char* fmt, ...) {
+    char t[256];
+    std::va_list ap;
+    va_start(ap, fmt);
+    const int n = std::vsnprintf(t, sizeof t, fmt, ap);
+    va_end(ap);
+    if (n > 0) con_write(t, static_cast<std::size_t>(n) < sizeof t ? static_cast<std::size_t>(n) : sizeof t - 1);
+}
+
+void con_sink(con_sink_fn fn) { sink = fn; }
+
+// ------------------------------------------------------------------ keys
+static con_keys_fn keys;
+static bool eof;      // standard input has ended: never read again
+static int keymode;   // 0 not yet known, 1 a terminal, 2 a stream of bytes
+
+void con_keys(con_keys_fn fn) {
+    keys = fn;
+    eof = false;
+}
+
+#if defined(_WIN32)  // { ------------------------------------------ Windows
+
+static void restore_tty() {}
+
+static void on_fatal(int sig) {
+    if (!inflush) drain(false);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+[[noreturn]] static void die(int sig) {
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    _exit(3);
+}
+
+void con_init() {
+    _setmode(1, _O_BINARY);  // bytes reach files and pipes unchanged
+    _setmode(0, _O_BINARY);
+    linebuf = _isatty(1) != 0;
+    std::signal(SIGINT, on_fatal);
+    std::signal(SIGTERM, on_fatal);
+}
+
+static int tty_key() {
+    const int c = _getch();
+    return c == 0xE0 ? 0x00 : c;  // extended keys: DOS gives 0, then the scan code
+}
+
+static int stream_key() {
+    unsigned char c;
+    if (_read(0, &c, 1) != 1) return -1;
+    return c;
+}
+
+static bool stdin_tty() { return _isatty(0) != 0; }
+
+#else  // } { ---------------------------------------------------------- POSIX
+
+static struct termios orig;  // the terminal's own settings
+static struct termios raw;   // single-key mode
+static volatile std::sig_atomic_t reading;  // raw is in force
+
+static void restore_tty() {
+    if (reading) tcsetattr(0, TCSANOW, &orig);
+}
+
+[[noreturn]] static void die(int sig) {
+    restore_tty();
+    reading = 0;
+    signal(sig, SIG_DFL);
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, sig);
+    sigprocmask(SIG_UNBLOCK, &s, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT: write what is buffered, give the
+// terminal back, and end by the signal so the shell sees it. If con_flush
+// is mid-write, leave the rest to it: it knows how far it got.
+static void on_fatal(int sig) {
+    if (inflush && !pending) {
+        pending = sig;
+        return;
+    }
+    if (!inflush) drain(false);
+    die(sig);
+}
+
+// Ctrl-Z in a key read: hand the terminal back while stopped, take single-
+// key mode again on SIGCONT.
+static void on_tstp(int) {
+    const int e = errno;
+    if (reading) tcsetattr(0, TCSANOW, &orig);
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &s, nullptr);
+    raise(SIGTSTP);  // stops here until SIGCONT
+    sigprocmask(SIG_BLOCK, &s, nullptr);
+    errno = e;
+}
+
+static void on_cont(int) {
+    const int e = errno;
+    if (reading) tcsetattr(0, TCSANOW, &raw);
+    errno = e;
+}
+
+static void catch_signal(int sig, void (*fn)(int), int flags) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = fn;
+    sa.sa_flags = flags;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+}
+
+void con_init() {
+    linebuf = isatty(1) != 0;
+    // No SA_RESTART: a write blocked on a full pipe returns, so con_flush
+    // can finish and end the run.
+    catch_signal(SIGINT, on_fatal, 0);
+    catch_signal(SIGTERM, on_fatal, 0);
+    catch_signal(SIGHUP, on_fatal, 0);
+    catch_signal(SIGQUIT, on_fatal, 0);
+    catch_signal(SIGPIPE, SIG_IGN, 0);  // a closed pipe shows up as EPIPE
+}
+
+static bool stdin_tty() {
+    if (!isatty(0) || tcgetattr(0, &orig) != 0) return false;
+    raw = orig;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);  // no line editing, no echo, no Ctrl-V
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);  // Enter stays 0x0D; Ctrl-S, Ctrl-Q are keys
+    raw.c_cc[VMIN] = 1;  // a read returns as soon as one byte arrives
+    raw.c_cc[VTIME] = 0;
+    // ISIG stays: Ctrl-C interrupts. OPOST stays: "\n" still starts a line.
+    catch_signal(SIGTSTP, on_tstp, SA_RESTART);
+    catch_signal(SIGCONT, on_cont, SA_RESTART);
+    return true;
+}
+
+static int read_byte() {
+    unsigned char c;
+    ssize_t r;
+    do r = read(0, &c, 1);
+    while (r < 0 && errno == EINTR);
+    return r == 1 ? c : -1;
+}
+
+static int tty_key() {
+    reading = 1;
+    tcsetattr(0, TCSADRAIN, &raw);
+    const int c = read_byte();
+    tcsetattr(0, TCSADRAIN, &orig);
+    reading = 0;
+    return c == 0x7F ? 0x08 : c;  // Backspace as DOS gives it
+}
+
+static int stream_key() { return read_byte(); }
+
+#endif  // }
+
+// One key from the test seam, the terminal or the byte stream. The prompt
+// the program wrote is flushed first so it is on screen while we wait.
+static int key() {
+    if (keys) return keys();
+    if (eof) return -1;
+    con_flush();
+    if (keymode == 0) keymode = stdin_tty() ? 1 : 2;
+    const int c = keymode == 1 ? tty_key() : stream_key();
+    if (c < 0) eof = true;
+    return c;
+}
+
+int con_getch() { return key(); }
+
+int con_getche() {
+    const int c = key();
+    if (c >= 0) con_putc(c);
+    return c;
+}

@@ -1,0 +1,4 @@
+// DOS services: the INT 21h console functions.
+#pragma once
+
+void msdos_api();

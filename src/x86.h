@@ -1,0 +1,73 @@
+// The 8086 interpreter: machine state, the instruction dispatcher and the
+// register-form moves and exchanges it hands ModRM bytes to.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Register codes, in 8086 encoding order, so they index reg directly.
+enum : int { AX, CX, DX, BX, SP, BP, SI, DI };
+// Byte-register codes: 0..3 the low halves of AX..BX, 4..7 the high halves.
+enum : int { AL, CL, DL, BL, AH, CH, DH, BH };
+
+extern std::array<std::uint16_t, 8> reg;
+extern std::array<std::uint8_t, 0x10000> filebuf;
+
+// Every byte at an image offset outside filebuf reads 0, like the bytes
+// beyond the image, so no instruction can read outside the buffer.
+inline int fetch(int pos) {
+    return static_cast<unsigned>(pos) < filebuf.size() ? filebuf[static_cast<unsigned>(pos)] : 0;
+}
+
+// 16-bit operand at pos: low byte first.
+inline std::uint16_t address(int pos) {
+    return static_cast<std::uint16_t>(fetch(pos) | fetch(pos + 1) << 8);
+}
+
+inline void xchg(std::uint16_t& a, std::uint16_t& b) {
+    const std::uint16_t t = a;
+    a = b;
+    b = t;
+}
+
+inline int getb(int code) {
+    const unsigned w = reg[static_cast<unsigned>(code & 3)];
+    return static_cast<int>(code & 4 ? w >> 8 : w & 0xFF);
+}
+
+inline void setb(int code, int v) {
+    std::uint16_t& w = reg[static_cast<unsigned>(code & 3)];
+    const unsigned b = static_cast<unsigned>(v) & 0xFF;
+    w = static_cast<std::uint16_t>(code & 4 ? (w & 0x00FF) | b << 8 : (w & 0xFF00) | b);
+}
+
+// Endless-loop guard. A scan that comes back to a position with no INT 21h
+// call and no trace line since it was last there can never do anything
+// again: the image is constant and every jump is unconditional. seen[]
+// holds the epoch of the last visit of each position; tick() starts a new
+// epoch, so no table is cleared per INT 21h. A scan position runs from -126
+// to 0xFFFF + 129 (one step from inside the buffer); seen is indexed with a
+// bias that covers both margins.
+constexpr int seen_bias = 256;
+extern std::array<std::uint32_t, 0x10000 + 2 * seen_bias> seen;
+extern std::uint32_t epoch;
+
+void tick();
+[[noreturn]] void endless(int pos);
+
+// Called once per instruction, before it executes.
+inline void guard(int pos) {
+    std::uint32_t& s = seen[static_cast<unsigned>(pos + seen_bias)];
+    if (s == epoch) endless(pos);
+    s = epoch;
+}
+
+// Clears reg, filebuf and the loop guard, as at process start.
+void x86_reset();
+
+int parse(int pos);
+int interrupt(int vec);
+void unknown();
+void movxx(int modrm);
+void xchgx(int modrm);
+void movlh(int modrm);
