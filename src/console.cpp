@@ -221,8 +221,15 @@ static void on_tstp(int) {
     sigemptyset(&s);
     sigaddset(&s, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &s, nullptr);
-    raise(SIGTSTP);  // stops here until SIGCONT
+    raise(SIGTSTP);  // stops here until SIGCONT (an orphaned group does not stop)
     sigprocmask(SIG_BLOCK, &s, nullptr);
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = on_tstp;
+    sa.sa_flags = SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTSTP, &sa, nullptr);
+    if (reading) tcsetattr(0, TCSANOW, &raw);
     errno = e;
 }
 

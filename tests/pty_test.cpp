@@ -1,0 +1,228 @@
+// Real-terminal tests: tamrel on a pseudo-terminal reads single keys
+// without Enter, gets Enter as 0x0D, and gives the terminal back as it
+// found it after every kind of end.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "runner.h"
+
+namespace {
+
+struct session {
+    int master = -1;
+    pid_t pid = -1;        // tamrel
+    pid_t shell_pid = -1;  // the process that waits for it
+    termios before{};
+    std::string out;
+
+    explicit session(const bytes& image) {
+        const std::string name = write_image("pty" + std::to_string(counter()++) + ".com", image);
+        int sync[2];
+        if (pipe(sync) != 0) return;
+        int report[2];
+        if (pipe(report) != 0) return;
+        const pid_t shell = forkpty(&master, nullptr, nullptr, nullptr);
+        if (shell == 0) {
+            // Like a job-control shell: run tamrel in a process group of its
+            // own in the foreground, and end with its status.
+            close(report[0]);
+            close(sync[1]);
+            const pid_t job = fork();
+            if (job == 0) {
+                char c;
+                setpgid(0, 0);
+                if (read(sync[0], &c, 1) != 1) _exit(125);  // the parent has read the settings
+                if (chdir(scratch().c_str()) != 0) _exit(126);
+                std::vector<std::string> cmd = tamrel_cmd();
+                cmd.push_back(name);
+                std::vector<char*> av;
+                for (auto& s : cmd) av.push_back(s.data());
+                av.push_back(nullptr);
+                execvp(av[0], av.data());
+                _exit(127);
+            }
+            setpgid(job, job);
+            signal(SIGTTOU, SIG_IGN);
+            tcsetpgrp(0, job);
+            const ssize_t w = write(report[1], &job, sizeof job);
+            (void)w;
+            int st = 0;
+            while (waitpid(job, &st, 0) < 0 && errno == EINTR) {
+            }
+            _exit(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st));
+        }
+        shell_pid = shell;
+        close(report[1]);
+        close(sync[0]);
+        if (read(report[0], &pid, sizeof pid) != sizeof pid) pid = -1;
+        close(report[0]);
+        tcgetattr(master, &before);
+        const ssize_t w = write(sync[1], "g", 1);
+        (void)w;
+        close(sync[1]);
+    }
+    ~session() {
+        if (pid > 0) kill(pid, SIGKILL);
+        if (shell_pid > 0) {
+            kill(shell_pid, SIGKILL);
+            waitpid(shell_pid, nullptr, 0);
+        }
+        if (master >= 0) close(master);
+    }
+    static int& counter() {
+        static int n = 0;
+        return n;
+    }
+    // Reads until the output contains want (or the child closes the
+    // terminal, or 10 s pass).
+    bool wait_for(const std::string& want) {
+        const auto t0 = std::chrono::steady_clock::now();
+        while (out.find(want) == std::string::npos) {
+            if (std::chrono::steady_clock::now() - t0 > std::chrono::seconds(10)) return false;
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char b[4096];
+            const ssize_t n = read(master, b, sizeof b);
+            if (n <= 0) return out.find(want) != std::string::npos;
+            out.append(b, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    void send(const std::string& s) {
+        const ssize_t w = write(master, s.data(), s.size());
+        (void)w;
+    }
+    // Waits for the child; its exit status, or 128 + signal.
+    int finish() {
+        wait_for("\x01\x02never");  // drain until the terminal closes
+        int st = 0;
+        waitpid(shell_pid, &st, 0);
+        shell_pid = pid = -1;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    }
+    // True while the program has the terminal in single-key mode.
+    bool raw() const {
+        termios t{};
+        tcgetattr(master, &t);
+        return !(t.c_lflag & ICANON);
+    }
+    void expect_restored() const {
+        termios after{};
+        ASSERT_EQ(tcgetattr(master, &after), 0);
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+        EXPECT_EQ(after.c_oflag, before.c_oflag);
+        EXPECT_EQ(after.c_cflag, before.c_cflag);
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(after.c_cc), NCCS),
+                  std::string(reinterpret_cast<const char*>(before.c_cc), NCCS));
+    }
+};
+
+// Prints "?", reads a key with function fn, prints the key with 02h, ends.
+bytes read_and_print(int fn) {
+    return {0xB2, '?', 0xB4, 0x02, 0xCD, 0x21,  // write "?"
+            0xB4, static_cast<std::uint8_t>(fn), 0xCD, 0x21,  // read a key -> AL
+            0x88, 0xC2,                          // MOV DL, AL
+            0xB4, 0x02, 0xCD, 0x21,              // write it
+            0xCD, 0x20};                         // terminate
+}
+
+const std::string normal = "\r\nProgram terminated normally\r\n";
+
+// Waits up to 5 s for the process to be stopped (state T in /proc).
+bool stopped(pid_t pid) {
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(f, line);
+        const auto p = line.rfind(')');
+        if (p != std::string::npos && p + 2 < line.size() && line[p + 2] == 'T') return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(Terminal, SingleKeyWithoutEnter) {
+    struct row {
+        const char* name;
+        int fn;
+        std::string key, want;
+    };
+    const row rows[] = {
+        {"08h: no echo", 0x08, "x", "?x" + normal},
+        {"01h: echo", 0x01, "k", "?kk" + normal},
+        {"Enter gives 0x0D", 0x08, "\r", "?\r" + normal},
+        {"Backspace gives 0x08", 0x08, "\x7F", "?\b" + normal},
+        {"Ctrl-D is a key", 0x08, "\x04", "?\x04" + normal},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        session s(read_and_print(r.fn));
+        ASSERT_TRUE(s.wait_for("?"));  // the prompt is out before the read
+        for (int i = 0; i < 100 && !s.raw(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(s.raw());
+        s.send(r.key);
+        EXPECT_EQ(s.finish(), 0);
+        EXPECT_EQ(s.out, r.want);
+        s.expect_restored();
+    }
+}
+
+TEST(Terminal, RestoredAfterBreakpoint) {
+    session s({0xB4, 0x08, 0xCD, 0x21, 0xCC});  // read a key, then INT 3
+    for (int i = 0; i < 200 && !s.raw(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    s.send("a");
+    EXPECT_EQ(s.finish(), 0);
+    EXPECT_EQ(s.out, "tamrel: [breakpoint]@int3\r\n");
+    s.expect_restored();
+}
+
+TEST(Terminal, CtrlCWhileWaiting_FlushesAndRestores) {
+    session s(read_and_print(0x08));
+    ASSERT_TRUE(s.wait_for("?"));
+    for (int i = 0; i < 200 && !s.raw(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    s.send("\x03");  // the terminal turns Ctrl-C into SIGINT
+    EXPECT_EQ(s.finish(), 128 + SIGINT);
+    EXPECT_EQ(s.out, "?");
+    s.expect_restored();
+}
+
+TEST(Terminal, SigintWhileWaiting_Restores) {
+    session s(read_and_print(0x01));
+    ASSERT_TRUE(s.wait_for("?"));
+    for (int i = 0; i < 200 && !s.raw(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(s.pid, SIGINT);
+    EXPECT_EQ(s.finish(), 128 + SIGINT);
+    s.expect_restored();
+}
+
+TEST(Terminal, CtrlZ_RestoresWhileStopped_RawAgainOnContinue) {
+    session s(read_and_print(0x08));
+    ASSERT_TRUE(s.wait_for("?"));
+    for (int i = 0; i < 200 && !s.raw(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    s.send("\x1A");  // Ctrl-Z: SIGTSTP
+    ASSERT_TRUE(stopped(s.pid));
+    s.expect_restored();
+    kill(s.pid, SIGCONT);
+    for (int i = 0; i < 200 && !s.raw(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(s.raw());
+    s.send("z");
+    EXPECT_EQ(s.finish(), 0);
+    EXPECT_EQ(s.out, "?z" + normal);
+    s.expect_restored();
+}

@@ -1,0 +1,162 @@
+// Runs the built tamrel binary as a child process: writes COM images to a
+// scratch directory, feeds standard input, captures stdout and stderr
+// byte for byte, and gives the exit status.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using bytes = std::vector<std::uint8_t>;
+
+struct result {
+    std::string out, err;
+    int status = -1;  // exit status, or 128 + signal number
+    bool timed_out = false;
+};
+
+// The command that starts tamrel: TAMREL_CMD from the environment (for
+// example "wine /path/tamrel.exe"), or the binary this build made.
+inline std::vector<std::string> tamrel_cmd() {
+    std::vector<std::string> v;
+    if (const char* c = std::getenv("TAMREL_CMD"); c && *c) {
+        std::istringstream in(c);
+        for (std::string w; in >> w;) v.push_back(w);
+    } else {
+        v.push_back(TAMREL_BIN);
+    }
+    return v;
+}
+
+// A scratch directory of this test process; images go in it and tamrel
+// runs with it as its working directory, so names stay relative.
+inline const std::string& scratch() {
+    static const std::string dir = [] {
+        char t[] = "/tmp/tamrel-test-XXXXXX";
+        const char* d = mkdtemp(t);
+        return std::string(d ? d : "/tmp");
+    }();
+    return dir;
+}
+
+inline std::string write_image(const std::string& name, const bytes& b) {
+    std::ofstream f(scratch() + "/" + name, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    return name;
+}
+
+struct run_opts {
+    std::string input;          // bytes on standard input
+    bool stdin_null = false;    // /dev/null instead of a pipe
+    std::size_t stop_after = 0; // close stdout once this many bytes came (0: never)
+    double timeout = 20.0;      // seconds, then SIGKILL
+    // Called once the child has written at least want bytes (0: at start).
+    std::size_t want = 0;
+    std::function<void(pid_t)> on_output;
+};
+
+inline result run(const std::vector<std::string>& args, const run_opts& o = {}) {
+    std::vector<std::string> argv_s = tamrel_cmd();
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    int in[2], out[2], err[2];
+    if (pipe(in) || pipe(out) || pipe(err)) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (o.stdin_null) {
+            const int n = open("/dev/null", O_RDONLY);
+            dup2(n, 0);
+        } else {
+            dup2(in[0], 0);
+        }
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        if (chdir(scratch().c_str()) != 0) _exit(126);
+        std::vector<char*> av;
+        for (auto& s : argv_s) av.push_back(s.data());
+        av.push_back(nullptr);
+        signal(SIGPIPE, SIG_DFL);
+        execvp(av[0], av.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    signal(SIGPIPE, SIG_IGN);
+    if (!o.input.empty()) {
+        const ssize_t w = write(in[1], o.input.data(), o.input.size());
+        (void)w;
+    }
+    if (!o.on_output) close(in[1]);
+    result r;
+    const auto t0 = std::chrono::steady_clock::now();
+    bool called = false;
+    int outfd = out[0], errfd = err[0];
+    while (outfd >= 0 || errfd >= 0) {
+        if (o.on_output && !called && r.out.size() >= o.want) {
+            called = true;
+            o.on_output(pid);
+        }
+        const double left = o.timeout - std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (left <= 0) {
+            kill(pid, SIGKILL);
+            r.timed_out = true;
+            break;
+        }
+        pollfd p[2] = {{outfd, POLLIN, 0}, {errfd, POLLIN, 0}};
+        if (poll(p, 2, static_cast<int>(left * 1000) + 1) <= 0) continue;
+        char b[65536];
+        for (int i = 0; i < 2; ++i) {
+            int& fd = i == 0 ? outfd : errfd;
+            if (fd < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            const ssize_t n = read(fd, b, sizeof b);
+            if (n <= 0) {
+                close(fd);
+                fd = -1;
+                continue;
+            }
+            (i == 0 ? r.out : r.err).append(b, static_cast<std::size_t>(n));
+            if (i == 0 && o.stop_after && r.out.size() >= o.stop_after) {
+                close(fd);  // the reader goes away, like head -c
+                fd = -1;
+            }
+        }
+    }
+    if (outfd >= 0) close(outfd);
+    if (errfd >= 0) close(errfd);
+    if (o.on_output) close(in[1]);
+    int st = 0;
+    if (!r.timed_out) {
+        // The child must end promptly once its output is closed.
+        pid_t w = 0;
+        for (int i = 0; i < 200 && (w = waitpid(pid, &st, WNOHANG)) == 0; ++i) usleep(50000);
+        if (w == 0) {
+            kill(pid, SIGKILL);
+            r.timed_out = true;
+            waitpid(pid, &st, 0);
+        }
+    } else {
+        waitpid(pid, &st, 0);
+    }
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return r;
+}
+
+inline result run_image(const bytes& image, const run_opts& o = {}) {
+    static int n = 0;
+    return run({write_image("t" + std::to_string(n++) + ".com", image)}, o);
+}
