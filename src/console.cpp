@@ -211,6 +211,15 @@ static void on_fatal(int sig) {
     die(sig);
 }
 
+static void catch_signal(int sig, void (*fn)(int), int flags) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = fn;
+    sa.sa_flags = flags;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+}
+
 // Ctrl-Z in a key read: hand the terminal back while stopped, take single-
 // key mode again on SIGCONT.
 static void on_tstp(int) {
@@ -223,12 +232,7 @@ static void on_tstp(int) {
     sigprocmask(SIG_UNBLOCK, &s, nullptr);
     raise(SIGTSTP);  // stops here until SIGCONT (an orphaned group does not stop)
     sigprocmask(SIG_BLOCK, &s, nullptr);
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = on_tstp;
-    sa.sa_flags = SA_RESTART;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTSTP, &sa, nullptr);
+    catch_signal(SIGTSTP, on_tstp, SA_RESTART);
     if (reading) tcsetattr(0, TCSANOW, &raw);
     errno = e;
 }
@@ -237,15 +241,6 @@ static void on_cont(int) {
     const int e = errno;
     if (reading) tcsetattr(0, TCSANOW, &raw);
     errno = e;
-}
-
-static void catch_signal(int sig, void (*fn)(int), int flags) {
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = fn;
-    sa.sa_flags = flags;
-    sigemptyset(&sa.sa_mask);
-    sigaction(sig, &sa, nullptr);
 }
 
 void con_init() {

@@ -154,52 +154,37 @@ static modrm_want decode(int m) { return {m / 64 == 3 && m / 8 % 8 != m % 8, m /
 
 static const regs distinct{0xA0A1, 0xB0B1, 0xC0C1, 0xD0D1, 0xE0E1, 0xF0F1, 0x1011, 0x2021};
 
-TEST_F(machine, Movxx_All256ModRM_MatchRule) {
+// Runs opcode with every ModRM byte from the same start and compares with
+// the rule applied to a copy of that start.
+template <class Rule>
+static void sweep(int opcode, Rule rule) {
     for (int m = 0; m < 256; ++m) {
         SCOPED_TRACE(m);
         reg = distinct;
-        filebuf[0] = 0x89;
+        filebuf[0] = static_cast<std::uint8_t>(opcode);
         filebuf[1] = static_cast<std::uint8_t>(m);
         EXPECT_EQ(parse(0), 2);
         regs want = distinct;
-        const modrm_want w = decode(m);
-        if (w.acts) want[static_cast<unsigned>(w.dst)] = distinct[static_cast<unsigned>(w.src)];
+        if (const modrm_want w = decode(m); w.acts) rule(want, w);
         EXPECT_EQ(reg, want);
     }
 }
 
+TEST_F(machine, Movxx_All256ModRM_MatchRule) {
+    sweep(0x89, [](regs& r, modrm_want w) { r[static_cast<unsigned>(w.dst)] = r[static_cast<unsigned>(w.src)]; });
+}
+
 TEST_F(machine, Xchgx_All256ModRM_MatchRule) {
-    for (int m = 0; m < 256; ++m) {
-        SCOPED_TRACE(m);
-        reg = distinct;
-        filebuf[0] = 0x87;
-        filebuf[1] = static_cast<std::uint8_t>(m);
-        EXPECT_EQ(parse(0), 2);
-        regs want = distinct;
-        const modrm_want w = decode(m);
-        if (w.acts) std::swap(want[static_cast<unsigned>(w.dst)], want[static_cast<unsigned>(w.src)]);
-        EXPECT_EQ(reg, want);
-    }
+    sweep(0x87, [](regs& r, modrm_want w) { std::swap(r[static_cast<unsigned>(w.dst)], r[static_cast<unsigned>(w.src)]); });
 }
 
 TEST_F(machine, Movlh_All256ModRM_MatchRule) {
     // Byte register n: the low (n < 4) or high half of word n % 4.
-    auto byte = [](const regs& r, int n) { return n < 4 ? r[static_cast<unsigned>(n)] % 256 : r[static_cast<unsigned>(n - 4)] / 256; };
-    for (int m = 0; m < 256; ++m) {
-        SCOPED_TRACE(m);
-        reg = distinct;
-        filebuf[0] = 0x88;
-        filebuf[1] = static_cast<std::uint8_t>(m);
-        EXPECT_EQ(parse(0), 2);
-        regs want = distinct;
-        const modrm_want w = decode(m);
-        if (w.acts) {
-            const int v = byte(distinct, w.src);
-            auto& word = want[static_cast<unsigned>(w.dst % 4)];
-            word = static_cast<std::uint16_t>(w.dst < 4 ? word / 256 * 256 + v : v * 256 + word % 256);
-        }
-        EXPECT_EQ(reg, want);
-    }
+    sweep(0x88, [](regs& r, modrm_want w) {
+        const unsigned sw = static_cast<unsigned>(w.src % 4), dw = static_cast<unsigned>(w.dst % 4);
+        const int v = w.src < 4 ? r[sw] % 256 : r[sw] / 256;
+        r[dw] = static_cast<std::uint16_t>(w.dst < 4 ? r[dw] / 256 * 256 + v : v * 256 + r[dw] % 256);
+    });
 }
 
 TEST_F(machine, Movlh_SpecRows) {
