@@ -11,11 +11,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "keys.h"
+
 #if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
 #include <conio.h>
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+
+#include <cstdlib>
 #else
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -132,41 +139,65 @@ void con_sink(con_sink_fn fn) { sink = fn; }
 
 // ------------------------------------------------------------------ keys
 static con_keys_fn keys;
-static bool eof;      // standard input has ended: never read again
+static bool ended;    // standard input has ended: never read again
 static int keymode;   // 0 not yet known, 1 a terminal, 2 a stream of bytes
+static int queued = -1;  // the scan code that follows an extended key's 0x00
+static bool extended;    // the key just given is half of an extended key
 
 void con_keys(con_keys_fn fn) {
     keys = fn;
-    eof = false;
+    ended = false;
+    queued = -1;
+    extended = false;
 }
 
 #if defined(_WIN32)  // { ------------------------------------------ Windows
 
 static void restore_tty() {}
 
-static void on_fatal(int sig) {
-    if (!inflush) drain(false);
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-}
-
 [[noreturn]] static void die(int sig) {
     std::signal(sig, SIG_DFL);
-    std::raise(sig);
+    std::raise(sig);  // the runtime's default action: exit status 3
     _exit(3);
 }
 
+// Ctrl-C, Ctrl-Break: the runtime runs this on a thread of its own. Write
+// what is buffered and end by the signal; if con_flush is mid-write, leave
+// the rest to it: it knows how far it got.
+static void on_fatal(int sig) {
+    if (inflush && !pending) {
+        pending = sig;
+        return;
+    }
+    if (!inflush) drain(false);
+    die(sig);
+}
+
+// A console, not a file, pipe or NUL (which _isatty also calls a device).
+static bool console(int fd) {
+    DWORD mode;
+    return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &mode) != 0;
+}
+
 void con_init() {
-    _setmode(1, _O_BINARY);  // bytes reach files and pipes unchanged
-    _setmode(0, _O_BINARY);
-    linebuf = _isatty(1) != 0;
+    _setmode(1, _O_BINARY);  // bytes reach files and pipes unchanged: no CR added before LF
+    _setmode(0, _O_BINARY);  // and come from them unchanged: CR LF stays, Ctrl-Z is a byte
+    linebuf = console(1);
     std::signal(SIGINT, on_fatal);
+    std::signal(SIGBREAK, on_fatal);
     std::signal(SIGTERM, on_fatal);
 }
 
+// The runtime gives an extended key as 0x00 or 0xE0 and then its scan
+// code; DOS gives 0x00 and the scan code, the scan code on the next read.
 static int tty_key() {
     const int c = _getch();
-    return c == 0xE0 ? 0x00 : c;  // extended keys: DOS gives 0, then the scan code
+    if (c == 0x03) std::raise(SIGINT);  // Ctrl-C stays the interrupt when it comes as a key
+    if (c == 0x00 || c == 0xE0) {
+        queued = _getch();
+        return 0x00;
+    }
+    return c;
 }
 
 static int stream_key() {
@@ -175,7 +206,7 @@ static int stream_key() {
     return c;
 }
 
-static bool stdin_tty() { return _isatty(0) != 0; }
+static bool stdin_tty() { return console(0); }
 
 #else  // } { ---------------------------------------------------------- POSIX
 
@@ -275,13 +306,54 @@ static int read_byte() {
     return r == 1 ? c : -1;
 }
 
+// The next byte if it comes within 50 ms, else -1. A terminal sends the
+// bytes of a key's sequence together; a person cannot type that fast.
+static int next_byte() {
+    pollfd p{0, POLLIN, 0};
+    int r;
+    do r = poll(&p, 1, 50);
+    while (r < 0 && errno == EINTR);
+    return r > 0 ? read_byte() : -1;
+}
+
+static int ahead = -1;  // a byte read after an Esc that is a key of its own
+
+// One key in single-key mode. A lone Esc is 0x1B; a known sequence gives
+// 0x00 now and its scan code on the next read; an unknown one is dropped
+// whole and the read goes on.
+static int raw_key() {
+    for (;;) {
+        int c = ahead;
+        ahead = -1;
+        if (c < 0) c = read_byte();
+        if (c != 0x1B) return c == 0x7F ? 0x08 : c;  // Backspace as DOS gives it
+        unsigned char s[32];
+        int n = 0, k = key_partial;
+        while (k == key_partial && n < static_cast<int>(sizeof s)) {
+            const int b = next_byte();
+            if (b < 0) break;
+            s[n++] = static_cast<unsigned char>(b);
+            k = key_scan(s, n);
+        }
+        if (n == 0) return 0x1B;
+        if (k == key_plain || (k == key_partial && n == 1)) {  // Esc, then a key (as Alt+key sends)
+            ahead = s[0];
+            return 0x1B;
+        }
+        if (k > 0) {
+            queued = k;
+            return 0x00;
+        }
+    }
+}
+
 static int tty_key() {
     reading = 1;
     tcsetattr(0, TCSADRAIN, &raw);
-    const int c = read_byte();
+    const int c = raw_key();
     tcsetattr(0, TCSADRAIN, &orig);
     reading = 0;
-    return c == 0x7F ? 0x08 : c;  // Backspace as DOS gives it
+    return c;
 }
 
 static int stream_key() { return read_byte(); }
@@ -292,18 +364,27 @@ static int stream_key() { return read_byte(); }
 // the program wrote is flushed first so it is on screen while we wait.
 static int key() {
     if (keys) return keys();
-    if (eof) return -1;
+    extended = queued >= 0;
+    if (extended) {  // the second read of a pair: no wait, no terminal read
+        const int c = queued;
+        queued = -1;
+        return c;
+    }
+    if (ended) return -1;
     con_flush();
     if (keymode == 0) keymode = stdin_tty() ? 1 : 2;
     const int c = keymode == 1 ? tty_key() : stream_key();
-    if (c < 0) eof = true;
+    if (c < 0) ended = true;
+    extended = queued >= 0;
     return c;
 }
 
 int con_getch() { return key(); }
 
+// Shows the key, but not the two codes of an extended key: they would put
+// a NUL and a stray letter (48h is "H" for Up) on the screen.
 int con_getche() {
     const int c = key();
-    if (c >= 0) con_putc(c);
+    if (c >= 0 && !extended) con_putc(c);
     return c;
 }

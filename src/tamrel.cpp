@@ -37,9 +37,12 @@ int load(const char* path) {
     if (!f) end(term_notfound);
     const std::size_t n = std::fread(filebuf.data(), 1, filebuf.size(), f);
     // fopen opens a directory on POSIX; its first read fails.
-    if (n == 0 && std::ferror(f)) end(term_notfound);
-    if (n > 0xFFFF) end(term_sizeover);
+    const bool unreadable = n == 0 && std::ferror(f);
+    // Closed before any end: where the exit is replaced (tests, fuzzing)
+    // the process goes on, and must not keep the file open.
     std::fclose(f);
+    if (unreadable) end(term_notfound);
+    if (n > 0xFFFF) end(term_sizeover);
     return static_cast<int>(n);
 }
 

@@ -186,6 +186,7 @@ TEST(Output, LargeOutput_ExactBytes) {
 }
 
 TEST(Output, FatalSignal_FlushesWhatWasWritten) {
+    if (const char* c = std::getenv("TAMREL_CMD"); c && *c) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set (Windows has none of these to send)";
     // Write "partial" (no newline, so it stays buffered for a pipe), then
     // spin for ever on INT 21h function 4Ch, which does nothing.
     const bytes spin = {0xB4, 0x09, 0xBA, 0x0B, 0x01, 0xCD, 0x21,  // write "partial"

@@ -155,6 +155,15 @@ bool stopped(pid_t pid) {
     return false;
 }
 
+// Through TAMREL_CMD (another platform's build, for example under wine)
+// there is no POSIX terminal to drive: every case here is skipped.
+struct posix_terminal : ::testing::Environment {
+    void SetUp() override {
+        if (const char* c = std::getenv("TAMREL_CMD"); c && *c) GTEST_SKIP() << "needs a POSIX terminal; TAMREL_CMD is set";
+    }
+};
+const auto* env = ::testing::AddGlobalTestEnvironment(new posix_terminal);
+
 }  // namespace
 
 TEST(Terminal, SingleKeyWithoutEnter) {
@@ -224,5 +233,70 @@ TEST(Terminal, CtrlZ_RestoresWhileStopped_RawAgainOnContinue) {
     s.send("z");
     EXPECT_EQ(s.finish(), 0);
     EXPECT_EQ(s.out, "?z" + normal);
+    s.expect_restored();
+}
+
+namespace {
+
+// Prints "?", then reads two keys with function fn and prints each with 02h.
+bytes read_two(int fn) {
+    const auto f = static_cast<std::uint8_t>(fn);
+    return {0xB2, '?', 0xB4, 0x02, 0xCD, 0x21,  // write "?"
+            0xB4, f, 0xCD, 0x21,                // read a key -> AL
+            0x88, 0xC2, 0xB4, 0x02, 0xCD, 0x21,  // MOV DL, AL; write it
+            0xB4, f, 0xCD, 0x21,                // read a key -> AL
+            0x88, 0xC2, 0xB4, 0x02, 0xCD, 0x21,  // MOV DL, AL; write it
+            0xCD, 0x20};                        // terminate
+}
+
+std::string two(const char* s) { return std::string("?") + std::string(s, 2) + normal; }
+
+}  // namespace
+
+TEST(Terminal, KeysAsDosGivesThem) {
+    struct row {
+        const char* name;
+        int fn;
+        std::string keys, want;
+    };
+    const row rows[] = {
+        {"Up (CSI): 0x00, then 48h", 0x08, "\x1B[A", two("\0H")},
+        {"Down (SS3)", 0x08, "\x1BOB", two("\0P")},
+        {"Left (CSI)", 0x08, "\x1B[D", two("\0K")},
+        {"Right (SS3)", 0x08, "\x1BOC", two("\0M")},
+        {"F1 (SS3)", 0x08, "\x1BOP", two("\0;")},
+        {"F1 (VT220)", 0x08, "\x1B[11~", two("\0;")},
+        {"F12", 0x08, "\x1B[24~", two("\0\x86")},
+        {"01h shows no extended key", 0x01, "\x1B[A", two("\0H")},
+        {"01h shows other keys", 0x01, "ab", "?aabb" + normal},
+        {"Esc and a key at once (Alt+x)", 0x08, "\x1Bx", two("\x1Bx")},
+        {"Esc Esc", 0x08, "\x1B\x1B", two("\x1B\x1B")},
+        {"unknown sequence dropped", 0x08, "\x1B[1;5Aab", two("ab")},
+        {"Tab, Ctrl+A", 0x08, "\t\x01", two("\t\x01")},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        session s(read_two(r.fn));
+        ASSERT_TRUE(s.wait_for("?"));
+        for (int i = 0; i < 200 && !s.raw(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        s.send(r.keys);
+        EXPECT_EQ(s.finish(), 0);
+        EXPECT_EQ(s.out, r.want);
+        s.expect_restored();
+    }
+}
+
+TEST(Terminal, LoneEsc_IsAKeyOfItsOwn) {
+    // Esc alone comes back as 0x1B once the short wait is over; the "[A"
+    // typed after it are then two keys, not an arrow.
+    session s(read_two(0x08));
+    ASSERT_TRUE(s.wait_for("?"));
+    for (int i = 0; i < 200 && !s.raw(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    s.send("\x1B");
+    ASSERT_TRUE(s.wait_for("?\x1B"));
+    for (int i = 0; i < 200 && !s.raw(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    s.send("[A");
+    EXPECT_EQ(s.finish(), 0);
+    EXPECT_EQ(s.out, "?\x1B[" + normal);
     s.expect_restored();
 }

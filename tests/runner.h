@@ -143,7 +143,7 @@ inline result run(const std::vector<std::string>& args, const run_opts& o = {}) 
     if (!r.timed_out) {
         // The child must end promptly once its output is closed.
         pid_t w = 0;
-        for (int i = 0; i < 200 && (w = waitpid(pid, &st, WNOHANG)) == 0; ++i) usleep(50000);
+        for (int i = 0; i < 10000 && (w = waitpid(pid, &st, WNOHANG)) == 0; ++i) usleep(1000);
         if (w == 0) {
             kill(pid, SIGKILL);
             r.timed_out = true;

@@ -1,0 +1,3 @@
+´	º
+Í!ÌÍ Stopping at the breakpoint.
+$

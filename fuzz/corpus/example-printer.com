@@ -1,0 +1,1 @@
+´	ºÍ!²A´Í!Í To the printer: $

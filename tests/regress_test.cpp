@@ -1,0 +1,60 @@
+// Regression tests for faults the fuzzer found, in-process through the
+// exit seam (the fuzz inputs that found them are in fuzz/corpus).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+std::string tempdir() {
+    static const std::string dir = [] {
+        char t[] = "/tmp/tamrel-regress-XXXXXX";
+        const char* d = mkdtemp(t);
+        return std::string(d ? d : "/tmp");
+    }();
+    return dir;
+}
+
+// The lowest free file descriptor: a descriptor left open moves it up.
+int lowest_free_fd() {
+    const int fd = open("/dev/null", O_RDONLY);
+    close(fd);
+    return fd;
+}
+
+}  // namespace
+
+// load used to end the run with the file still open when the file was too
+// large or could not be read. With the exit replaced by a jump (fuzzing),
+// every such input leaked a FILE and its descriptor until none was left
+// (fuzz/corpus/size-over.com).
+TEST_F(machine, Load_EndsWithoutKeepingTheFileOpen) {
+    const std::string big = tempdir() + "/size-over.com";
+    std::ofstream(big, std::ios::binary) << std::string(65536, '\x90');
+    struct row {
+        const char* name;
+        std::string path, want;
+    };
+    const std::vector<row> rows = {
+        {"65,536 bytes", big, "\nCOM file size over(64kB).\n"},
+        {"a directory", tempdir(), "\nFile not found.\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const int before = lowest_free_fd();
+        for (int i = 0; i < 3; ++i) {
+            SetUp();
+            EXPECT_EQ(ends([&] { load(r.path.c_str()); }), r.want);
+        }
+        EXPECT_EQ(lowest_free_fd(), before);
+    }
+    unlink(big.c_str());
+    rmdir(tempdir().c_str());
+}
