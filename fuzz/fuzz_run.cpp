@@ -243,12 +243,7 @@ how mirror(int size) {
         const int op = byte(pos);
         if (op == 0xA1 || op == 0x8B || (op == 0xCD && byte(pos + 1) == 0x21)) forget();
         if (step == 0) {
-            unknown();
-            if (pos < 0)
-                con_printf(" OF: -0x%04x\n", static_cast<unsigned>(-pos));
-            else
-                con_printf(" OF: 0x%04x\n", static_cast<unsigned>(pos));
-            con_printf(" OP: 0x%02x\n", static_cast<unsigned>(fetch(pos)));
+            illegal(pos);
             return how::report;
         }
         pos += step;

@@ -137,6 +137,20 @@ void con_printf(const char* fmt, ...) {
 
 void con_sink(con_sink_fn fn) { sink = fn; }
 
+// The fatal signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT; on Windows Ctrl-C
+// and Ctrl-Break, whose handler runs on a thread of its own): write what is
+// buffered, give the terminal back, and end by the signal so the shell sees
+// it. If con_flush is mid-write, leave the rest to it: it knows how far it
+// got.
+static void on_fatal(int sig) {
+    if (inflush && !pending) {
+        pending = sig;
+        return;
+    }
+    if (!inflush) drain(false);
+    die(sig);
+}
+
 // ------------------------------------------------------------------ keys
 static con_keys_fn keys;
 static bool ended;    // standard input has ended: never read again
@@ -159,18 +173,6 @@ static void restore_tty() {}
     std::signal(sig, SIG_DFL);
     std::raise(sig);  // the runtime's default action: exit status 3
     _exit(3);
-}
-
-// Ctrl-C, Ctrl-Break: the runtime runs this on a thread of its own. Write
-// what is buffered and end by the signal; if con_flush is mid-write, leave
-// the rest to it: it knows how far it got.
-static void on_fatal(int sig) {
-    if (inflush && !pending) {
-        pending = sig;
-        return;
-    }
-    if (!inflush) drain(false);
-    die(sig);
 }
 
 // A console, not a file, pipe or NUL (which _isatty also calls a device).
@@ -228,18 +230,6 @@ static void restore_tty() {
     sigprocmask(SIG_UNBLOCK, &s, nullptr);
     raise(sig);
     _exit(128 + sig);
-}
-
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT: write what is buffered, give the
-// terminal back, and end by the signal so the shell sees it. If con_flush
-// is mid-write, leave the rest to it: it knows how far it got.
-static void on_fatal(int sig) {
-    if (inflush && !pending) {
-        pending = sig;
-        return;
-    }
-    if (!inflush) drain(false);
-    die(sig);
 }
 
 static void catch_signal(int sig, void (*fn)(int), int flags) {

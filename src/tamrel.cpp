@@ -46,19 +46,23 @@ int load(const char* path) {
     return static_cast<int>(n);
 }
 
+void illegal(int pos) {
+    unknown();
+    // A position outside the buffer prints as it is, signed.
+    if (pos < 0)
+        con_printf(" OF: -0x%04x\n", static_cast<unsigned>(-pos));
+    else
+        con_printf(" OF: 0x%04x\n", static_cast<unsigned>(pos));
+    con_printf(" OP: 0x%02x\n", static_cast<unsigned>(fetch(pos)));
+}
+
 void scan(int size) {
     int pos = 0;
     while (pos != size) {
         guard(pos);
         const int step = parse(pos);
         if (step == 0) {
-            unknown();
-            // A position outside the buffer prints as it is, signed.
-            if (pos < 0)
-                con_printf(" OF: -0x%04x\n", static_cast<unsigned>(-pos));
-            else
-                con_printf(" OF: 0x%04x\n", static_cast<unsigned>(pos));
-            con_printf(" OP: 0x%02x\n", static_cast<unsigned>(fetch(pos)));
+            illegal(pos);
             return;
         }
         pos += step;

@@ -25,6 +25,9 @@ extern quit_fn quit;
 // run through end when the file cannot be opened or is too large.
 int load(const char* path);
 
+// The illegal-instruction report for the opcode at scan position pos.
+void illegal(int pos);
+
 // Runs the image of the given size from offset 0 until the scan reaches the
 // image size or meets an unsupported opcode (then writes the report).
 void scan(int size);
