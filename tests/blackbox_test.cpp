@@ -209,3 +209,25 @@ TEST(Output, FatalSignal_FlushesWhatWasWritten) {
         EXPECT_EQ(r.status, 128 + sig);  // ended by the signal, as the shell expects
     }
 }
+
+TEST(Output, FatalSignal_DuringBlockedWrite_NothingLostOrDoubled) {
+    if (const char* c = std::getenv("TAMREL_CMD"); c && *c) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set (Windows has none of these to send)";
+    // 'A' for ever into a one-page pipe that is not read for a while:
+    // tamrel blocks part-way through writing a full buffer. SIGTERM arrives
+    // during that write; the rest of that buffer must still come out, once,
+    // so the output is whole buffers of 'A' and nothing else.
+    run_opts o;
+    o.pipe_size = 4096;
+    o.want = 65536 + 4096;
+    o.on_output = [](pid_t pid) {
+        usleep(500000);
+        kill(pid, SIGTERM);
+        usleep(100000);
+    };
+    const result r = run_image(charloop, o);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 128 + SIGTERM);
+    EXPECT_GE(r.out.size(), 65536u);
+    EXPECT_EQ(r.out.size() % 65536, 0u);
+    EXPECT_EQ(r.out.find_first_not_of('A'), std::string::npos);
+}

@@ -67,6 +67,7 @@ struct run_opts {
     // Called once the child has written at least want bytes (0: at start).
     std::size_t want = 0;
     std::function<void(pid_t)> on_output;
+    int pipe_size = 0;  // capacity of the stdout pipe in bytes (0: the system's)
 };
 
 inline result run(const std::vector<std::string>& args, const run_opts& o = {}) {
@@ -74,6 +75,9 @@ inline result run(const std::vector<std::string>& args, const run_opts& o = {}) 
     argv_s.insert(argv_s.end(), args.begin(), args.end());
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) return {};
+#if defined(F_SETPIPE_SZ)
+    if (o.pipe_size) fcntl(out[1], F_SETPIPE_SZ, o.pipe_size);
+#endif
     const pid_t pid = fork();
     if (pid == 0) {
         if (o.stdin_null) {
