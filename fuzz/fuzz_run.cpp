@@ -78,7 +78,8 @@ void reset() {
     over = false;
     check(reg == regs{}, "x86_reset left a register set");
     check(std::memcmp(filebuf.data(), zero_buf.data(), sizeof filebuf) == 0, "x86_reset left filebuf set");
-    check(std::memcmp(seen.data(), zero_seen.data(), sizeof seen) == 0 && epoch == 1, "x86_reset left the loop guard set");
+    check(std::memcmp(seen.data(), zero_seen.data(), sizeof seen) == 0 && epoch == 1,
+          "x86_reset left the loop guard set");
 }
 
 // Puts the image into the memory file and loads it the way the product does.
@@ -112,7 +113,11 @@ int length(int op) {
     if (op >= 0xB0 && op <= 0xB7) return 2;
     if (op >= 0xB8 && op <= 0xBB) return 3;
     switch (op) {
-    case 0x87: case 0x88: case 0x89: case 0xCD: case 0xEB: return 2;
+    case 0x87:
+    case 0x88:
+    case 0x89:
+    case 0xCD:
+    case 0xEB: return 2;
     case 0xA1: return 3;
     case 0x8B: return 4;
     case 0xCC: return -1;
@@ -161,7 +166,9 @@ void verify(int pos, int step, const regs& before, std::string_view wrote, std::
         if (m % 8 == 6 && m < 0x40) want[static_cast<unsigned>(src)] = static_cast<std::uint16_t>(word(pos + 2));
         shown = text("MOV_X_P: %04x\n", word(pos + 2));
         break;
-    case 0x91: case 0x92: case 0x93: std::swap(want[AX], want[static_cast<unsigned>(op - 0x90)]); break;
+    case 0x91:
+    case 0x92:
+    case 0x93: std::swap(want[AX], want[static_cast<unsigned>(op - 0x90)]); break;
     case 0xA1:
         want[AX] = static_cast<std::uint16_t>(word(pos + 1));
         shown = text("MOV_AX_P: %04x\n", word(pos + 1));
@@ -191,7 +198,8 @@ void verify(int pos, int step, const regs& before, std::string_view wrote, std::
     }
     default:
         if (op >= 0xB0 && op <= 0xB7) sethalf(want, op - 0xB0, m);
-        if (op >= 0xB8 && op <= 0xBB) want[static_cast<unsigned>(op - 0xB8)] = static_cast<std::uint16_t>(word(pos + 1));
+        if (op >= 0xB8 && op <= 0xBB)
+            want[static_cast<unsigned>(op - 0xB8)] = static_cast<std::uint16_t>(word(pos + 1));
         break;  // 90, EB: nothing
     }
     check(reg == want, "registers differ from the model", pos);
@@ -258,7 +266,8 @@ void verify_end() {
     const int op = byte(at), v = byte(at + 1);
     const std::string endless = text("tamrel: [endless loop]@%04x\n", static_cast<unsigned>(at));
     if (guarding) {
-        check(visited[static_cast<unsigned>(at + bias)], "the loop guard stopped a position seen for the first time", at);
+        check(visited[static_cast<unsigned>(at + bias)], "the loop guard stopped a position seen for the first time",
+              at);
         check(wrote == endless, "wrong endless-loop message", at);
     } else if (op == 0xCC || (op == 0xCD && v == 0x03)) {
         check(wrote == "tamrel: [breakpoint]@int3\n", "wrong breakpoint message", at);

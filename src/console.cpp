@@ -153,8 +153,8 @@ static void on_fatal(int sig) {
 
 // ------------------------------------------------------------------ keys
 static con_keys_fn keys;
-static bool ended;    // standard input has ended: never read again
-static int keymode;   // 0 not yet known, 1 a terminal, 2 a stream of bytes
+static bool ended;       // standard input has ended: never read again
+static int keymode;      // 0 not yet known, 1 a terminal, 2 a stream of bytes
 static int queued = -1;  // the scan code that follows an extended key's 0x00
 static bool extended;    // the key just given is half of an extended key
 
@@ -212,8 +212,8 @@ static bool stdin_tty() { return console(0); }
 
 #else  // } { ---------------------------------------------------------- POSIX
 
-static struct termios orig;  // the terminal's own settings
-static struct termios raw;   // single-key mode
+static struct termios orig;                 // the terminal's own settings
+static struct termios raw;                  // single-key mode
 static volatile std::sig_atomic_t reading;  // raw is in force
 
 static void restore_tty() {
@@ -279,8 +279,8 @@ static bool stdin_tty() {
     if (!isatty(0) || tcgetattr(0, &orig) != 0) return false;
     raw = orig;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);  // no line editing, no echo, no Ctrl-V
-    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);  // Enter stays 0x0D; Ctrl-S, Ctrl-Q are keys
-    raw.c_cc[VMIN] = 1;  // a read returns as soon as one byte arrives
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);            // Enter stays 0x0D; Ctrl-S, Ctrl-Q are keys
+    raw.c_cc[VMIN] = 1;                                             // a read returns as soon as one byte arrives
     raw.c_cc[VTIME] = 0;
     // ISIG stays: Ctrl-C interrupts. OPOST stays: "\n" still starts a line.
     catch_signal(SIGTSTP, on_tstp, SA_RESTART);

@@ -30,12 +30,12 @@ static void string() {
 void msdos_api() {
     const int ah = reg[AX] >> 8;
     switch (ah) {
-    case 0x00: end(term_normal);                                // terminate program
-    case 0x01: key(con_getche()); break;                        // read key with echo
-    case 0x02: con_putc(reg[DX] & 0xFF); break;                 // write character DL
+    case 0x00: end(term_normal);                                         // terminate program
+    case 0x01: key(con_getche()); break;                                 // read key with echo
+    case 0x02: con_putc(reg[DX] & 0xFF); break;                          // write character DL
     case 0x05: con_puts("Write fault error writing device PRN"); break;  // printer output
-    case 0x08: key(con_getch()); break;                         // read key without echo
-    case 0x09: string(); break;                                 // write $-terminated string at DX
+    case 0x08: key(con_getch()); break;                                  // read key without echo
+    case 0x09: string(); break;                                          // write $-terminated string at DX
     default: break;
     }
 }

@@ -11,6 +11,7 @@ struct seq {
     unsigned char scan;
 };
 
+// clang-format off
 constexpr seq table[] = {
     {"[A", 0x48}, {"OA", 0x48},                                       // Up
     {"[B", 0x50}, {"OB", 0x50},                                       // Down
@@ -35,12 +36,14 @@ constexpr seq table[] = {
     {"[23~", 0x85},                                                   // F11
     {"[24~", 0x86},                                                   // F12
 };
+// clang-format on
 
 constexpr int longest = 16;  // longer is no key's sequence
 
 int lookup(const unsigned char* s, int n) {
     for (const seq& e : table)
-        if (std::strlen(e.s) == static_cast<std::size_t>(n) && std::memcmp(e.s, s, static_cast<std::size_t>(n)) == 0) return e.scan;
+        if (std::strlen(e.s) == static_cast<std::size_t>(n) && std::memcmp(e.s, s, static_cast<std::size_t>(n)) == 0)
+            return e.scan;
     return key_unknown;
 }
 

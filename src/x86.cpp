@@ -107,8 +107,9 @@ int interrupt(int vec) {
 // Tamrel(仮)CPUは不正命令を検出しました。 — "the CPU has detected an
 // illegal instruction", in CP932.
 void unknown() {
-    con_puts("Tamrel(\x89\xBC)CPU\x82\xCD\x95\x73\x90\xB3\x96\xBD\x97\xDF\x82\xF0"
-             "\x8C\x9F\x8F\x6F\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42");
+    con_puts(
+        "Tamrel(\x89\xBC)CPU\x82\xCD\x95\x73\x90\xB3\x96\xBD\x97\xDF\x82\xF0"
+        "\x8C\x9F\x8F\x6F\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42");
 }
 
 int parse(int pos) {
@@ -151,9 +152,9 @@ int parse(int pos) {
     case 0xBB:  // MOV BX, imm16
         reg[static_cast<unsigned>(op & 7)] = address(pos + 1);
         return 3;
-    case 0xCC: interrupt(0x03); return 2;                 // INT 3 — breakpoint, never returns
-    case 0xCD: return interrupt(fetch(pos + 1));          // INT imm8
-    case 0xEB: {                                          // JMP short rel8
+    case 0xCC: interrupt(0x03); return 2;         // INT 3 — breakpoint, never returns
+    case 0xCD: return interrupt(fetch(pos + 1));  // INT imm8
+    case 0xEB: {                                  // JMP short rel8
         const int step = 2 + static_cast<std::int8_t>(fetch(pos + 1));
         if (step == 0) endless(pos);  // EB FE jumps to itself for ever
         return step;

@@ -8,8 +8,9 @@
 #include "runner.h"
 
 static const std::string banner = "\nTamrel(\x89\xBC) ver0.03\n Copyright (c) 2026 the tamrel authors\n";
-static const std::string report = "Tamrel(\x89\xBC)CPU\x82\xCD\x95s\x90\xB3\x96\xBD\x97\xDF\x82\xF0\x8C\x9F\x8Fo\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
-                                  "B\n";
+static const std::string report =
+    "Tamrel(\x89\xBC)CPU\x82\xCD\x95s\x90\xB3\x96\xBD\x97\xDF\x82\xF0\x8C\x9F\x8Fo\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
+    "B\n";
 static const std::string normal = "\nProgram terminated normally\n";
 static const std::string notfound = "\nFile not found.\n";
 
@@ -26,7 +27,7 @@ static const bytes hello = {
     0xBA, 0x09, 0x01,  // MOV DX, 0109h      program offset of "Hello$"
     0xCD, 0x21,        // INT 21h
     0xCD, 0x20,        // INT 20h            terminate
-    'H', 'e', 'l', 'l', 'o', '$',
+    'H',  'e',  'l',  'l', 'o', '$',
 };
 
 TEST(CommandLine, VersionBanner) {
@@ -107,7 +108,8 @@ TEST(Run, Endings) {
 TEST(Run, EndlessLoops) {
     expect_run(run_image({0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0xEB, 0xFE}), "tamrel: [endless loop]@0007\n");
     // Writes once, then a silent two-instruction loop.
-    expect_run(run_image({0xB2, 'A', 0xB4, 0x02, 0xCD, 0x21, 0x91, 0x91, 0xEB, 0xFC}), "Atamrel: [endless loop]@0006\n");
+    expect_run(run_image({0xB2, 'A', 0xB4, 0x02, 0xCD, 0x21, 0x91, 0x91, 0xEB, 0xFC}),
+               "Atamrel: [endless loop]@0006\n");
 }
 
 // ---------------------------------------------------- keys from a pipe
@@ -126,8 +128,8 @@ TEST(Keys, FromPipe) {
     bytes noecho = echo_then_print;
     noecho[2] = 0x08;
     const bytes prompt = {0xB4, 0x09, 0xBA, 0x0E, 0x01, 0xCD, 0x21,  // write "key? "
-                          0xB4, 0x01, 0xCD, 0x21, 0xCD, 0x20,  // read with echo, end
-                          0x90, 'k', 'e', 'y', '?', ' ', '$'};
+                          0xB4, 0x01, 0xCD, 0x21, 0xCD, 0x20,        // read with echo, end
+                          0x90, 'k',  'e',  'y',  '?',  ' ',  '$'};
     const std::vector<row> rows = {
         {"01h echoes, then 02h prints", echo_then_print, "q", "qq" + normal},
         {"08h shows nothing", noecho, "q", "q" + normal},
@@ -148,7 +150,8 @@ TEST(Keys, DevNullIsEndOfInput) {
     run_opts o;
     o.stdin_null = true;
     // Read twice; AX stays 0x0800 (AH=08): DL := AL = 0 is printed.
-    expect_run(run_image({0xB4, 0x08, 0xCD, 0x21, 0xCD, 0x21, 0x88, 0xC2, 0xB4, 0x02, 0xCD, 0x21}, o), std::string(1, '\0'));
+    expect_run(run_image({0xB4, 0x08, 0xCD, 0x21, 0xCD, 0x21, 0x88, 0xC2, 0xB4, 0x02, 0xCD, 0x21}, o),
+               std::string(1, '\0'));
 }
 
 TEST(Keys, EndOfInputNeverBlocks) {
@@ -186,12 +189,13 @@ TEST(Output, LargeOutput_ExactBytes) {
 }
 
 TEST(Output, FatalSignal_FlushesWhatWasWritten) {
-    if (const char* c = std::getenv("TAMREL_CMD"); c && *c) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set (Windows has none of these to send)";
+    if (const char* c = std::getenv("TAMREL_CMD"); c && *c)
+        GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set (Windows has none of these to send)";
     // Write "partial" (no newline, so it stays buffered for a pipe), then
     // spin for ever on INT 21h function 4Ch, which does nothing.
     const bytes spin = {0xB4, 0x09, 0xBA, 0x0B, 0x01, 0xCD, 0x21,  // write "partial"
                         0xB4, 0x4C, 0xCD, 0x21, 0xEB, 0xFC,        // INT 21h/4Ch for ever
-                        'p', 'a', 'r', 't', 'i', 'a', 'l', '$'};
+                        'p',  'a',  'r',  't',  'i',  'a',  'l',  '$'};
     bytes img = spin;
     img[3] = 0x0D;  // the string starts at image offset 0x0D
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
@@ -211,7 +215,8 @@ TEST(Output, FatalSignal_FlushesWhatWasWritten) {
 }
 
 TEST(Output, FatalSignal_DuringBlockedWrite_NothingLostOrDoubled) {
-    if (const char* c = std::getenv("TAMREL_CMD"); c && *c) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set (Windows has none of these to send)";
+    if (const char* c = std::getenv("TAMREL_CMD"); c && *c)
+        GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set (Windows has none of these to send)";
     // 'A' for ever into a one-page pipe that is not read for a while:
     // tamrel blocks part-way through writing a full buffer. SIGTERM arrives
     // during that write; the rest of that buffer must still come out, once,

@@ -1,8 +1,9 @@
 // Unit tests of the INT 21h functions and of end's termination codes.
+#include "dos.h"
+
 #include <string>
 #include <vector>
 
-#include "dos.h"
 #include "harness.h"
 
 TEST_F(machine, Dos_Terminate_WhateverAL) {
@@ -16,9 +17,10 @@ TEST_F(machine, Dos_KeyReads_PutKeyInAX) {
         unsigned want;
         const char* shown;
     };
-    for (const row r : {row{0x0177, 0x41, 0x0041, "A"}, row{0x0877, 0x41, 0x0041, ""}, row{0x01AA, 0xFF, 0x00FF, "\xFF"},
-                        row{0x0800, 0xFF, 0x00FF, ""}, row{0x0177, -1, 0x0177, ""}, row{0x0877, -1, 0x0877, ""},
-                        row{0x0100, 0x0D, 0x000D, "\r"}, row{0x0100, 0x00, 0x0000, "\0"}}) {
+    for (const row r :
+         {row{0x0177, 0x41, 0x0041, "A"}, row{0x0877, 0x41, 0x0041, ""}, row{0x01AA, 0xFF, 0x00FF, "\xFF"},
+          row{0x0800, 0xFF, 0x00FF, ""}, row{0x0177, -1, 0x0177, ""}, row{0x0877, -1, 0x0877, ""},
+          row{0x0100, 0x0D, 0x000D, "\r"}, row{0x0100, 0x00, 0x0000, "\0"}}) {
         SCOPED_TRACE(r.ax);
         SetUp();
         reg = {static_cast<std::uint16_t>(r.ax), 2, 3, 4, 5, 6, 7, 8};
@@ -41,7 +43,8 @@ TEST_F(machine, Dos_KeyRead_OneFunctionPerCall) {
 }
 
 TEST_F(machine, Dos_WriteChar_DLOnly) {
-    for (auto [dx, want] : std::vector<std::pair<int, std::string>>{{0x1241, "A"}, {0x000A, "\n"}, {0x0024, "$"}, {0xFF00, std::string(1, '\0')}}) {
+    for (auto [dx, want] : std::vector<std::pair<int, std::string>>{
+             {0x1241, "A"}, {0x000A, "\n"}, {0x0024, "$"}, {0xFF00, std::string(1, '\0')}}) {
         SetUp();
         reg[AX] = 0x0200;
         reg[DX] = static_cast<std::uint16_t>(dx);
@@ -63,7 +66,7 @@ TEST_F(machine, Dos_Printer_WriteFault) {
 TEST_F(machine, Dos_WriteString_Cases) {
     struct row {
         const char* name;
-        int at;                 // image offset of the bytes
+        int at;  // image offset of the bytes
         std::vector<int> bytes;
         int dx;
         std::string want;

@@ -2,9 +2,8 @@
 // opened, files that never end, names that look like formats, images that
 // jump to the edges of the buffer, and every opcode byte where the image
 // runs out. Each has one clear outcome on stdout and exit status 0.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,8 +15,9 @@
 
 namespace {
 
-const std::string report = "Tamrel(\x89\xBC)CPU\x82\xCD\x95s\x90\xB3\x96\xBD\x97\xDF\x82\xF0\x8C\x9F\x8Fo\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
-                           "B\n";
+const std::string report =
+    "Tamrel(\x89\xBC)CPU\x82\xCD\x95s\x90\xB3\x96\xBD\x97\xDF\x82\xF0\x8C\x9F\x8Fo\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
+    "B\n";
 const std::string normal = "\nProgram terminated normally\n";
 const std::string notfound = "\nFile not found.\n";
 const std::string sizeover = "\nCOM file size over(64kB).\n";
@@ -103,7 +103,8 @@ TEST(Hostile, PathsThatCannotBeOpened_FileNotFound) {
 
 TEST(Hostile, OddNames_RunLikeAnyOther) {
     // Names are only ever passed to fopen, never printed or used as a format.
-    for (const std::string name : {"\xFF\xFE\xC3\x28.com", "%s%n%s%n%p%n.com", "%n%n%n%n%n%n%n%n", "new\nline.com", "-dash.com"}) {
+    for (const std::string name :
+         {"\xFF\xFE\xC3\x28.com", "%s%n%s%n%p%n.com", "%n%n%n%n%n%n%n%n", "new\nline.com", "-dash.com"}) {
         SCOPED_TRACE(name);
         write_image(name, hello);
         expect_run(run({name}), "Hello" + normal);
@@ -111,7 +112,8 @@ TEST(Hostile, OddNames_RunLikeAnyOther) {
 }
 
 TEST(Hostile, Unreadable_FileNotFound) {
-    if (geteuid() == 0) GTEST_SKIP() << "running as root, who may read any file: the permission test needs a normal user";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root, who may read any file: the permission test needs a normal user";
     write_image("unreadable.com", hello);
     ASSERT_EQ(chmod(in_scratch("unreadable.com").c_str(), 0), 0);
     expect_run(run({"unreadable.com"}), notfound);
@@ -207,8 +209,15 @@ TEST(Hostile, Jumps_ToTheBufferEdgesAndPast) {
 // opcode table. Operand bytes read 0.
 static std::string last_byte(int op, long at) {
     switch (op) {
-    case 0x90: case 0x91: case 0x92: case 0x93: return "";  // the scan reaches the end
-    case 0x87: case 0x88: case 0x89: case 0xCD: case 0xEB: return reported(at + 2, 0);  // INT 00h, JMP +0
+    case 0x90:
+    case 0x91:
+    case 0x92:
+    case 0x93: return "";  // the scan reaches the end
+    case 0x87:
+    case 0x88:
+    case 0x89:
+    case 0xCD:
+    case 0xEB: return reported(at + 2, 0);  // INT 00h, JMP +0
     case 0xA1: return "MOV_AX_P: 0000\n" + reported(at + 3, 0);
     case 0x8B: return "MOV_X_P: 0000\n" + reported(at + 4, 0);
     case 0xCC: return "tamrel: [breakpoint]@int3\n";

@@ -2,14 +2,13 @@
 // without Enter, gets Enter as 0x0D, and gives the terminal back as it
 // found it after every kind of end.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
@@ -133,11 +132,15 @@ struct session {
 
 // Prints "?", reads a key with function fn, prints the key with 02h, ends.
 bytes read_and_print(int fn) {
-    return {0xB2, '?', 0xB4, 0x02, 0xCD, 0x21,  // write "?"
-            0xB4, static_cast<std::uint8_t>(fn), 0xCD, 0x21,  // read a key -> AL
-            0x88, 0xC2,                          // MOV DL, AL
-            0xB4, 0x02, 0xCD, 0x21,              // write it
-            0xCD, 0x20};                         // terminate
+    return {0xB2, '?',
+            0xB4, 0x02,
+            0xCD, 0x21,  // write "?"
+            0xB4, static_cast<std::uint8_t>(fn),
+            0xCD, 0x21,  // read a key -> AL
+            0x88, 0xC2,  // MOV DL, AL
+            0xB4, 0x02,
+            0xCD, 0x21,   // write it
+            0xCD, 0x20};  // terminate
 }
 
 const std::string normal = "\r\nProgram terminated normally\r\n";
@@ -159,7 +162,8 @@ bool stopped(pid_t pid) {
 // there is no POSIX terminal to drive: every case here is skipped.
 struct posix_terminal : ::testing::Environment {
     void SetUp() override {
-        if (const char* c = std::getenv("TAMREL_CMD"); c && *c) GTEST_SKIP() << "needs a POSIX terminal; TAMREL_CMD is set";
+        if (const char* c = std::getenv("TAMREL_CMD"); c && *c)
+            GTEST_SKIP() << "needs a POSIX terminal; TAMREL_CMD is set";
     }
 };
 const auto* env = ::testing::AddGlobalTestEnvironment(new posix_terminal);
@@ -173,10 +177,8 @@ TEST(Terminal, SingleKeyWithoutEnter) {
         std::string key, want;
     };
     const row rows[] = {
-        {"08h: no echo", 0x08, "x", "?x" + normal},
-        {"01h: echo", 0x01, "k", "?kk" + normal},
-        {"Enter gives 0x0D", 0x08, "\r", "?\r" + normal},
-        {"Backspace gives 0x08", 0x08, "\x7F", "?\b" + normal},
+        {"08h: no echo", 0x08, "x", "?x" + normal},          {"01h: echo", 0x01, "k", "?kk" + normal},
+        {"Enter gives 0x0D", 0x08, "\r", "?\r" + normal},    {"Backspace gives 0x08", 0x08, "\x7F", "?\b" + normal},
         {"Ctrl-D is a key", 0x08, "\x04", "?\x04" + normal},
     };
     for (const row& r : rows) {
@@ -241,12 +243,12 @@ namespace {
 // Prints "?", then reads two keys with function fn and prints each with 02h.
 bytes read_two(int fn) {
     const auto f = static_cast<std::uint8_t>(fn);
-    return {0xB2, '?', 0xB4, 0x02, 0xCD, 0x21,  // write "?"
-            0xB4, f, 0xCD, 0x21,                // read a key -> AL
+    return {0xB2, '?',  0xB4, 0x02, 0xCD, 0x21,  // write "?"
+            0xB4, f,    0xCD, 0x21,              // read a key -> AL
             0x88, 0xC2, 0xB4, 0x02, 0xCD, 0x21,  // MOV DL, AL; write it
-            0xB4, f, 0xCD, 0x21,                // read a key -> AL
+            0xB4, f,    0xCD, 0x21,              // read a key -> AL
             0x88, 0xC2, 0xB4, 0x02, 0xCD, 0x21,  // MOV DL, AL; write it
-            0xCD, 0x20};                        // terminate
+            0xCD, 0x20};                         // terminate
 }
 
 std::string two(const char* s) { return std::string("?") + std::string(s, 2) + normal; }

@@ -60,10 +60,10 @@ inline std::string write_image(const std::string& name, const bytes& b) {
 }
 
 struct run_opts {
-    std::string input;          // bytes on standard input
-    bool stdin_null = false;    // /dev/null instead of a pipe
-    std::size_t stop_after = 0; // close stdout once this many bytes came (0: never)
-    double timeout = 20.0;      // seconds, then SIGKILL
+    std::string input;           // bytes on standard input
+    bool stdin_null = false;     // /dev/null instead of a pipe
+    std::size_t stop_after = 0;  // close stdout once this many bytes came (0: never)
+    double timeout = 20.0;       // seconds, then SIGKILL
     // Called once the child has written at least want bytes (0: at start).
     std::size_t want = 0;
     std::function<void(pid_t)> on_output;

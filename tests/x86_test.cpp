@@ -175,7 +175,8 @@ TEST_F(machine, Movxx_All256ModRM_MatchRule) {
 }
 
 TEST_F(machine, Xchgx_All256ModRM_MatchRule) {
-    sweep(0x87, [](regs& r, modrm_want w) { std::swap(r[static_cast<unsigned>(w.dst)], r[static_cast<unsigned>(w.src)]); });
+    sweep(0x87,
+          [](regs& r, modrm_want w) { std::swap(r[static_cast<unsigned>(w.dst)], r[static_cast<unsigned>(w.src)]); });
 }
 
 TEST_F(machine, Movlh_All256ModRM_MatchRule) {
@@ -192,9 +193,9 @@ TEST_F(machine, Movlh_SpecRows) {
         int m;
         regs before, after;
     };
-    for (const row& r : {row{0xC4, {0x1234}, {0x3434}}, row{0xE0, {0x1234}, {0x1212}},
-                         row{0xC1, {0x1234, 0xABCD}, {0x1234, 0xAB34}}, row{0xE5, {0x1234, 0xABCD}, {0x1234, 0x12CD}},
-                         row{0xFE, {0, 0, 0x9ABC, 0x5678}, {0, 0, 0x56BC, 0x5678}}}) {
+    for (const row& r :
+         {row{0xC4, {0x1234}, {0x3434}}, row{0xE0, {0x1234}, {0x1212}}, row{0xC1, {0x1234, 0xABCD}, {0x1234, 0xAB34}},
+          row{0xE5, {0x1234, 0xABCD}, {0x1234, 0x12CD}}, row{0xFE, {0, 0, 0x9ABC, 0x5678}, {0, 0, 0x56BC, 0x5678}}}) {
         SCOPED_TRACE(r.m);
         reg = r.before;
         movlh(r.m);
@@ -257,13 +258,16 @@ TEST_F(machine, Unknown_WritesCp932Line) {
     const std::string s = out();
     ASSERT_EQ(s.size(), 40u);
     EXPECT_EQ(s.substr(0, 13), "Tamrel(\x89\xBC)CPU");
-    EXPECT_EQ(s, "Tamrel(\x89\xBC)CPU\x82\xCD\x95s\x90\xB3\x96\xBD\x97\xDF\x82\xF0\x8C\x9F\x8Fo\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
-                 "B\n");
+    EXPECT_EQ(s,
+              "Tamrel(\x89\xBC)"
+              "CPU\x82\xCD\x95s\x90\xB3\x96\xBD\x97\xDF\x82\xF0\x8C\x9F\x8Fo\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
+              "B\n");
 }
 
 // ------------------------------------------------------------ scan loop
-static const std::string report = "Tamrel(\x89\xBC)CPU\x82\xCD\x95s\x90\xB3\x96\xBD\x97\xDF\x82\xF0\x8C\x9F\x8Fo\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
-                                  "B\n";
+static const std::string report =
+    "Tamrel(\x89\xBC)CPU\x82\xCD\x95s\x90\xB3\x96\xBD\x97\xDF\x82\xF0\x8C\x9F\x8Fo\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
+    "B\n";
 
 TEST_F(machine, Scan_ReportFormats) {
     struct row {
@@ -322,7 +326,9 @@ TEST_F(machine, Loop_SilentLoops_Stopped) {
         {"after output, then silent",
          {0xB2, 0x41, 0xB4, 0x02, 0xCD, 0x21, 0x90, 0xEB, 0xFD},
          "Atamrel: [endless loop]@0006\n"},
-        {"trace line once, then silent", {0xA1, 0x34, 0x12, 0x90, 0xEB, 0xFD}, "MOV_AX_P: 1234\ntamrel: [endless loop]@0003\n"},
+        {"trace line once, then silent",
+         {0xA1, 0x34, 0x12, 0x90, 0xEB, 0xFD},
+         "MOV_AX_P: 1234\ntamrel: [endless loop]@0003\n"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -343,8 +349,8 @@ static void counting_sink(const char*, std::size_t n) {
 
 TEST_F(machine, Loop_WithOutputOrTrace_NeverStopped) {
     const std::vector<std::vector<int>> images = {
-        {0xB2, 0x41, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xFC},  // putchar 'A' for ever
-        {0xA1, 0x34, 0x12, 0xEB, 0xFB},                    // trace line for ever
+        {0xB2, 0x41, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xFC},                          // putchar 'A' for ever
+        {0xA1, 0x34, 0x12, 0xEB, 0xFB},                                            // trace line for ever
         {0xB4, 0x08, 0xCD, 0x21, 0xB2, 0x2E, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xF4},  // keys gone, dots for ever
     };
     for (const auto& img : images) {
