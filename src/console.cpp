@@ -156,13 +156,11 @@ static con_keys_fn keys;
 static bool ended;       // standard input has ended: never read again
 static int keymode;      // 0 not yet known, 1 a terminal, 2 a stream of bytes
 static int queued = -1;  // the scan code that follows an extended key's 0x00
-static bool extended;    // the key just given is half of an extended key
 
 void con_keys(con_keys_fn fn) {
     keys = fn;
     ended = false;
     queued = -1;
-    extended = false;
 }
 
 #if defined(_WIN32)  // { ------------------------------------------ Windows
@@ -354,8 +352,7 @@ static int stream_key() { return read_byte(); }
 // the program wrote is flushed first so it is on screen while we wait.
 static int key() {
     if (keys) return keys();
-    extended = queued >= 0;
-    if (extended) {  // the second read of a pair: no wait, no terminal read
+    if (queued >= 0) {  // the second read of a pair: no wait, no terminal read
         const int c = queued;
         queued = -1;
         return c;
@@ -365,7 +362,6 @@ static int key() {
     if (keymode == 0) keymode = stdin_tty() ? 1 : 2;
     const int c = keymode == 1 ? tty_key() : stream_key();
     if (c < 0) ended = true;
-    extended = queued >= 0;
     return c;
 }
 
@@ -374,7 +370,8 @@ int con_getch() { return key(); }
 // Shows the key, but not the two codes of an extended key: they would put
 // a NUL and a stray letter (48h is "H" for Up) on the screen.
 int con_getche() {
+    const bool second = queued >= 0;  // this read gives a pair's scan code
     const int c = key();
-    if (c >= 0 && !extended) con_putc(c);
+    if (c >= 0 && !second && queued < 0) con_putc(c);  // queued now: c is a pair's 0x00
     return c;
 }

@@ -5,30 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "expected.h"
 #include "runner.h"
-
-static const std::string banner = "\nTamrel(\x89\xBC) ver0.03\n Copyright (c) 2026 the tamrel authors\n";
-static const std::string report =
-    "Tamrel(\x89\xBC)CPU\x82\xCD\x95s\x90\xB3\x96\xBD\x97\xDF\x82\xF0\x8C\x9F\x8Fo\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
-    "B\n";
-static const std::string normal = "\nProgram terminated normally\n";
-static const std::string notfound = "\nFile not found.\n";
-
-static void expect_run(const result& r, const std::string& want) {
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.out, want);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-}
-
-// The Overview's program: MOV AH,09; MOV DX,0109; INT 21h; INT 20h; "Hello$".
-static const bytes hello = {
-    0xB4, 0x09,        // MOV AH, 09h        write string
-    0xBA, 0x09, 0x01,  // MOV DX, 0109h      program offset of "Hello$"
-    0xCD, 0x21,        // INT 21h
-    0xCD, 0x20,        // INT 20h            terminate
-    'H',  'e',  'l',  'l', 'o', '$',
-};
 
 TEST(CommandLine, VersionBanner) {
     expect_run(run({}), banner);
@@ -53,8 +31,8 @@ TEST(Load, SizeLimit) {
     bytes big(65535, 0x90);  // NOPs to the end: runs off silently
     expect_run(run_image(big), "");
     big.push_back(0x90);
-    expect_run(run_image(big), "\nCOM file size over(64kB).\n");
-    expect_run(run_image(bytes(200000, 0xCC)), "\nCOM file size over(64kB).\n");
+    expect_run(run_image(big), sizeover);
+    expect_run(run_image(bytes(200000, 0xCC)), sizeover);
 }
 
 TEST(Load, LargestImage_LastInstructionCutShort) {
@@ -189,15 +167,12 @@ TEST(Output, LargeOutput_ExactBytes) {
 }
 
 TEST(Output, FatalSignal_FlushesWhatWasWritten) {
-    if (const char* c = std::getenv("TAMREL_CMD"); c && *c)
-        GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set (Windows has none of these to send)";
+    if (foreign()) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set (Windows has none of these to send)";
     // Write "partial" (no newline, so it stays buffered for a pipe), then
     // spin for ever on INT 21h function 4Ch, which does nothing.
-    const bytes spin = {0xB4, 0x09, 0xBA, 0x0B, 0x01, 0xCD, 0x21,  // write "partial"
-                        0xB4, 0x4C, 0xCD, 0x21, 0xEB, 0xFC,        // INT 21h/4Ch for ever
-                        'p',  'a',  'r',  't',  'i',  'a',  'l',  '$'};
-    bytes img = spin;
-    img[3] = 0x0D;  // the string starts at image offset 0x0D
+    const bytes img = {0xB4, 0x09, 0xBA, 0x0D, 0x01, 0xCD, 0x21,  // write "partial" (image offset 0x0D)
+                       0xB4, 0x4C, 0xCD, 0x21, 0xEB, 0xFC,        // INT 21h/4Ch for ever
+                       'p',  'a',  'r',  't',  'i',  'a',  'l',  '$'};
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(sig);
         run_opts o;
@@ -215,8 +190,7 @@ TEST(Output, FatalSignal_FlushesWhatWasWritten) {
 }
 
 TEST(Output, FatalSignal_DuringBlockedWrite_NothingLostOrDoubled) {
-    if (const char* c = std::getenv("TAMREL_CMD"); c && *c)
-        GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set (Windows has none of these to send)";
+    if (foreign()) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set (Windows has none of these to send)";
     // 'A' for ever into a one-page pipe that is not read for a while:
     // tamrel blocks part-way through writing a full buffer. SIGTERM arrives
     // during that write; the rest of that buffer must still come out, once,

@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "expected.h"
 #include "harness.h"
 
 TEST_F(machine, Dos_Terminate_WhateverAL) {
     reg[AX] = 0x00FF;
-    EXPECT_EQ(ends([] { msdos_api(); }), "\nProgram terminated normally\n");
+    EXPECT_EQ(ends([] { msdos_api(); }), normal);
 }
 
 TEST_F(machine, Dos_KeyReads_PutKeyInAX) {
@@ -134,8 +135,8 @@ TEST_F(machine, End_EachCode) {
         {term_error, "\nError.\n"},
         {term_sizeover, "\nCOM file size over(64kB).\n"},
         {term_unparsable, "\nUnable to parse.\n"},
-        {term_normal, "\nProgram terminated normally\n"},
-        {term_version, "\nTamrel(\x89\xBC) ver0.03\n Copyright (c) 2026 the tamrel authors\n"},
+        {term_normal, normal},
+        {term_version, banner},
         {term_quiet, "\n"},
         {6, "\n"},
         {-7, "\n"},

@@ -7,40 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "expected.h"
 #include "runner.h"
 
 namespace {
-
-const std::string report =
-    "Tamrel(\x89\xBC)CPU\x82\xCD\x95s\x90\xB3\x96\xBD\x97\xDF\x82\xF0\x8C\x9F\x8Fo\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
-    "B\n";
-const std::string normal = "\nProgram terminated normally\n";
-const std::string notfound = "\nFile not found.\n";
-const std::string sizeover = "\nCOM file size over(64kB).\n";
-
-// MOV AH,09; MOV DX,0109; INT 21h; INT 20h; "Hello$".
-const bytes hello = {0xB4, 0x09, 0xBA, 0x09, 0x01, 0xCD, 0x21, 0xCD, 0x20, 'H', 'e', 'l', 'l', 'o', '$'};
-
-void expect_run(const result& r, const std::string& want) {
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.out, want);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-}
-
-// The illegal-instruction report for a scan position and opcode byte.
-std::string reported(long pos, int op) {
-    char t[64];
-    if (pos < 0)
-        std::snprintf(t, sizeof t, " OF: -0x%04lx\n OP: 0x%02x\n", -pos, static_cast<unsigned>(op));
-    else
-        std::snprintf(t, sizeof t, " OF: 0x%04lx\n OP: 0x%02x\n", pos, static_cast<unsigned>(op));
-    return report + t;
-}
 
 // A 65,535-byte image (the largest) of NOPs with the given bytes at its end.
 bytes largest_ending(const bytes& tail, std::size_t size = 65535) {
@@ -50,19 +23,6 @@ bytes largest_ending(const bytes& tail, std::size_t size = 65535) {
 }
 
 std::string in_scratch(const std::string& name) { return scratch() + "/" + name; }
-
-// Runs an image written under a name of its own, then removes it: the
-// sweeps write hundreds of 64 KiB images. (The name is built up by appends:
-// g++ 12 at -O2 warns wrongly about "t" + std::to_string(n) here.)
-result run_bytes(const bytes& image) {
-    static int n = 0;
-    std::string name = "hostile";
-    name += std::to_string(n++);
-    name += ".com";
-    const result r = run({write_image(name, image)});
-    unlink(in_scratch(name).c_str());
-    return r;
-}
 
 }  // namespace
 
@@ -177,7 +137,7 @@ TEST(Hostile, LargestImage_LastInstructionCutShort) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        expect_run(run_bytes(largest_ending(r.tail)), r.want);
+        expect_run(run_image(largest_ending(r.tail)), r.want);
     }
 }
 
@@ -199,7 +159,7 @@ TEST(Hostile, Jumps_ToTheBufferEdgesAndPast) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        expect_run(run_bytes(r.image), r.want);
+        expect_run(run_image(r.image), r.want);
     }
 }
 
@@ -231,13 +191,13 @@ static std::string last_byte(int op, long at) {
 TEST(Hostile, EveryOpcode_AsOneByteImage) {
     for (int op = 0; op < 256; ++op) {
         SCOPED_TRACE(op);
-        expect_run(run_bytes({static_cast<std::uint8_t>(op)}), last_byte(op, 0));
+        expect_run(run_image({static_cast<std::uint8_t>(op)}), last_byte(op, 0));
     }
 }
 
 TEST(Hostile, EveryOpcode_AsLastByteOfLargestImage) {
     for (int op = 0; op < 256; ++op) {
         SCOPED_TRACE(op);
-        expect_run(run_bytes(largest_ending({static_cast<std::uint8_t>(op)})), last_byte(op, 65534));
+        expect_run(run_image(largest_ending({static_cast<std::uint8_t>(op)})), last_byte(op, 65534));
     }
 }

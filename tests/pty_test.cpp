@@ -118,6 +118,11 @@ struct session {
         tcgetattr(master, &t);
         return !(t.c_lflag & ICANON);
     }
+    // Waits up to 2 s for the program to take single-key mode; whether it did.
+    bool wait_raw() const {
+        for (int i = 0; i < 200 && !raw(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return raw();
+    }
     void expect_restored() const {
         termios after{};
         ASSERT_EQ(tcgetattr(master, &after), 0);
@@ -162,8 +167,7 @@ bool stopped(pid_t pid) {
 // there is no POSIX terminal to drive: every case here is skipped.
 struct posix_terminal : ::testing::Environment {
     void SetUp() override {
-        if (const char* c = std::getenv("TAMREL_CMD"); c && *c)
-            GTEST_SKIP() << "needs a POSIX terminal; TAMREL_CMD is set";
+        if (foreign()) GTEST_SKIP() << "needs a POSIX terminal; TAMREL_CMD is set";
     }
 };
 const auto* env = ::testing::AddGlobalTestEnvironment(new posix_terminal);
@@ -185,8 +189,7 @@ TEST(Terminal, SingleKeyWithoutEnter) {
         SCOPED_TRACE(r.name);
         session s(read_and_print(r.fn));
         ASSERT_TRUE(s.wait_for("?"));  // the prompt is out before the read
-        for (int i = 0; i < 100 && !s.raw(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_TRUE(s.raw());
+        EXPECT_TRUE(s.wait_raw());
         s.send(r.key);
         EXPECT_EQ(s.finish(), 0);
         EXPECT_EQ(s.out, r.want);
@@ -196,7 +199,7 @@ TEST(Terminal, SingleKeyWithoutEnter) {
 
 TEST(Terminal, RestoredAfterBreakpoint) {
     session s({0xB4, 0x08, 0xCD, 0x21, 0xCC});  // read a key, then INT 3
-    for (int i = 0; i < 200 && !s.raw(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    s.wait_raw();
     s.send("a");
     EXPECT_EQ(s.finish(), 0);
     EXPECT_EQ(s.out, "tamrel: [breakpoint]@int3\r\n");
@@ -206,7 +209,7 @@ TEST(Terminal, RestoredAfterBreakpoint) {
 TEST(Terminal, CtrlCWhileWaiting_FlushesAndRestores) {
     session s(read_and_print(0x08));
     ASSERT_TRUE(s.wait_for("?"));
-    for (int i = 0; i < 200 && !s.raw(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    s.wait_raw();
     s.send("\x03");  // the terminal turns Ctrl-C into SIGINT
     EXPECT_EQ(s.finish(), 128 + SIGINT);
     EXPECT_EQ(s.out, "?");
@@ -216,7 +219,7 @@ TEST(Terminal, CtrlCWhileWaiting_FlushesAndRestores) {
 TEST(Terminal, SigintWhileWaiting_Restores) {
     session s(read_and_print(0x01));
     ASSERT_TRUE(s.wait_for("?"));
-    for (int i = 0; i < 200 && !s.raw(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    s.wait_raw();
     kill(s.pid, SIGINT);
     EXPECT_EQ(s.finish(), 128 + SIGINT);
     s.expect_restored();
@@ -225,13 +228,12 @@ TEST(Terminal, SigintWhileWaiting_Restores) {
 TEST(Terminal, CtrlZ_RestoresWhileStopped_RawAgainOnContinue) {
     session s(read_and_print(0x08));
     ASSERT_TRUE(s.wait_for("?"));
-    for (int i = 0; i < 200 && !s.raw(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    s.wait_raw();
     s.send("\x1A");  // Ctrl-Z: SIGTSTP
     ASSERT_TRUE(stopped(s.pid));
     s.expect_restored();
     kill(s.pid, SIGCONT);
-    for (int i = 0; i < 200 && !s.raw(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(s.raw());
+    EXPECT_TRUE(s.wait_raw());
     s.send("z");
     EXPECT_EQ(s.finish(), 0);
     EXPECT_EQ(s.out, "?z" + normal);
@@ -280,7 +282,7 @@ TEST(Terminal, KeysAsDosGivesThem) {
         SCOPED_TRACE(r.name);
         session s(read_two(r.fn));
         ASSERT_TRUE(s.wait_for("?"));
-        for (int i = 0; i < 200 && !s.raw(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        s.wait_raw();
         s.send(r.keys);
         EXPECT_EQ(s.finish(), 0);
         EXPECT_EQ(s.out, r.want);
@@ -293,10 +295,10 @@ TEST(Terminal, LoneEsc_IsAKeyOfItsOwn) {
     // typed after it are then two keys, not an arrow.
     session s(read_two(0x08));
     ASSERT_TRUE(s.wait_for("?"));
-    for (int i = 0; i < 200 && !s.raw(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    s.wait_raw();
     s.send("\x1B");
     ASSERT_TRUE(s.wait_for("?\x1B"));
-    for (int i = 0; i < 200 && !s.raw(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    s.wait_raw();
     s.send("[A");
     EXPECT_EQ(s.finish(), 0);
     EXPECT_EQ(s.out, "?\x1B[" + normal);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -29,11 +30,18 @@ struct result {
     bool timed_out = false;
 };
 
-// The command that starts tamrel: TAMREL_CMD from the environment (for
-// example "wine /path/tamrel.exe"), or the binary this build made.
+// TAMREL_CMD from the environment names the command that starts tamrel
+// (for example "wine /path/tamrel.exe"): another platform's build, which
+// has neither POSIX signals nor a POSIX terminal.
+inline const char* foreign() {
+    const char* c = std::getenv("TAMREL_CMD");
+    return c && *c ? c : nullptr;
+}
+
+// The command that starts tamrel: TAMREL_CMD, or the binary this build made.
 inline std::vector<std::string> tamrel_cmd() {
     std::vector<std::string> v;
-    if (const char* c = std::getenv("TAMREL_CMD"); c && *c) {
+    if (const char* c = foreign()) {
         std::istringstream in(c);
         for (std::string w; in >> w;) v.push_back(w);
     } else {
@@ -160,7 +168,32 @@ inline result run(const std::vector<std::string>& args, const run_opts& o = {}) 
     return r;
 }
 
+// Runs an image written under a name of its own, then removes it: the
+// opcode sweeps write hundreds of 64 KiB images. (The name is built up by
+// appends: g++ 12 at -O2 warns wrongly about "t" + std::to_string(n).)
 inline result run_image(const bytes& image, const run_opts& o = {}) {
     static int n = 0;
-    return run({write_image("t" + std::to_string(n++) + ".com", image)}, o);
+    std::string name = "t";
+    name += std::to_string(n++);
+    name += ".com";
+    const result r = run({write_image(name, image)}, o);
+    unlink((scratch() + "/" + name).c_str());
+    return r;
 }
+
+// The run wrote exactly want, nothing on stderr, and ended with status 0.
+inline void expect_run(const result& r, const std::string& want) {
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.out, want);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// MOV AH,09; MOV DX,0109; INT 21h; INT 20h; "Hello$": writes Hello and ends.
+inline const bytes hello = {
+    0xB4, 0x09,        // MOV AH, 09h        write string
+    0xBA, 0x09, 0x01,  // MOV DX, 0109h      program offset of "Hello$"
+    0xCD, 0x21,        // INT 21h
+    0xCD, 0x20,        // INT 20h            terminate
+    'H',  'e',  'l',  'l', 'o', '$',
+};

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "expected.h"
 #include "harness.h"
 
 using regs = std::array<std::uint16_t, 8>;
@@ -250,7 +251,7 @@ TEST_F(machine, Breakpoint_BothEncodings_StopWithMessage) {
 
 TEST_F(machine, Int20_EndsNormally) {
     put(0, {0xCD, 0x20});
-    EXPECT_EQ(ends([] { parse(0); }), "\nProgram terminated normally\n");
+    EXPECT_EQ(ends([] { parse(0); }), normal);
 }
 
 TEST_F(machine, Unknown_WritesCp932Line) {
@@ -258,16 +259,10 @@ TEST_F(machine, Unknown_WritesCp932Line) {
     const std::string s = out();
     ASSERT_EQ(s.size(), 40u);
     EXPECT_EQ(s.substr(0, 13), "Tamrel(\x89\xBC)CPU");
-    EXPECT_EQ(s,
-              "Tamrel(\x89\xBC)"
-              "CPU\x82\xCD\x95s\x90\xB3\x96\xBD\x97\xDF\x82\xF0\x8C\x9F\x8Fo\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
-              "B\n");
+    EXPECT_EQ(s, report);
 }
 
 // ------------------------------------------------------------ scan loop
-static const std::string report =
-    "Tamrel(\x89\xBC)CPU\x82\xCD\x95s\x90\xB3\x96\xBD\x97\xDF\x82\xF0\x8C\x9F\x8Fo\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
-    "B\n";
 
 TEST_F(machine, Scan_ReportFormats) {
     struct row {
