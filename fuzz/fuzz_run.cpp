@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "console.h"
+#include "end.h"
+#include "engine.h"
 #include "tamrel.h"
 #include "x86.h"
 

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "keys.h"
@@ -85,6 +86,10 @@ void con_flush() {
     len.store(0, std::memory_order_relaxed);
 }
 
+std::size_t con_buffered() {
+    return static_cast<std::size_t>(len.load(std::memory_order_relaxed) - off.load(std::memory_order_relaxed));
+}
+
 void con_discard() {
     off.store(0, std::memory_order_relaxed);
     len.store(0, std::memory_order_relaxed);
@@ -135,7 +140,11 @@ void con_printf(const char* fmt, ...) {
     if (n > 0) con_write(t, static_cast<std::size_t>(n) < sizeof t ? static_cast<std::size_t>(n) : sizeof t - 1);
 }
 
-void con_sink(con_sink_fn fn) { sink = fn; }
+con_sink_fn con_sink(con_sink_fn fn) {
+    const con_sink_fn old = sink;
+    sink = fn;
+    return old;
+}
 
 // The fatal signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT; on Windows Ctrl-C
 // and Ctrl-Break, whose handler runs on a thread of its own): write what is
@@ -351,7 +360,12 @@ static int stream_key() { return read_byte(); }
 // One key from the test seam, the terminal or the byte stream. The prompt
 // the program wrote is flushed first so it is on screen while we wait.
 static int key() {
-    if (keys) return keys();
+    if (keys) {
+        if (ended) return -1;
+        const int c = keys();
+        if (c < 0) ended = true;
+        return c;
+    }
     if (queued >= 0) {  // the second read of a pair: no wait, no terminal read
         const int c = queued;
         queued = -1;
@@ -366,6 +380,22 @@ static int key() {
 }
 
 int con_getch() { return key(); }
+
+bool con_ended() { return ended && queued < 0; }
+
+void con_idle() {
+    con_flush();
+    if (sink) sink(nullptr, 0);
+    else
+        for (;;) {
+#if defined(_WIN32)
+            Sleep(INFINITE);
+#else
+            pause();
+#endif
+        }
+    std::abort();
+}
 
 // Shows the key, but not the two codes of an extended key: they would put
 // a NUL and a stray letter (48h is "H" for Up) on the screen.

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "console.h"
-#include "tamrel.h"
-#include "x86.h"
+#include "end.h"
+#include "machine.h"
 
 // Keys read by 01h and 08h land in AX with AH cleared; a failed read
 // (-1) changes nothing.

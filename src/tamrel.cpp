@@ -1,5 +1,5 @@
-// The driver: command line, loading the COM image, the scan loop, the
-// illegal-instruction report and end, the one way out of a run.
+// The driver: command line, loading the COM image, and the engine that
+// runs it (TAMREL_ENGINE=scan picks the reference scan loop).
 #include "tamrel.h"
 
 #include <cstdio>
@@ -7,30 +7,9 @@
 #include <cstring>
 
 #include "console.h"
+#include "end.h"
+#include "engine.h"
 #include "x86.h"
-
-static const char version[] = "0.03";
-
-[[noreturn]] static void exit_process(int status) { std::exit(status); }
-quit_fn quit = exit_process;
-
-void end(int code) {
-    con_putc('\n');
-    switch (code) {
-    case term_notfound: con_puts("File not found."); break;
-    case term_error: con_puts("Error."); break;
-    case term_sizeover: con_puts("COM file size over(64kB)."); break;
-    case term_unparsable: con_puts("Unable to parse."); break;
-    case term_normal: con_puts("Program terminated normally"); break;
-    case term_version:  // Tamrel(仮): the ideograph in CP932
-        con_printf("Tamrel(\x89\xBC) ver%s\n Copyright (c) 2026 the tamrel authors\n", version);
-        break;
-    default: break;
-    }
-    con_flush();
-    quit(0);
-    std::abort();  // quit must not return
-}
 
 int load(const char* path) {
     std::FILE* f = std::fopen(path, "rb");
@@ -46,33 +25,15 @@ int load(const char* path) {
     return static_cast<int>(n);
 }
 
-void illegal(int pos) {
-    unknown();
-    // A position outside the buffer prints as it is, signed.
-    if (pos < 0)
-        con_printf(" OF: -0x%04x\n", static_cast<unsigned>(-pos));
-    else
-        con_printf(" OF: 0x%04x\n", static_cast<unsigned>(pos));
-    con_printf(" OP: 0x%02x\n", static_cast<unsigned>(fetch(pos)));
-}
-
-void scan(int size) {
-    int pos = 0;
-    while (pos != size) {
-        guard(pos);
-        const int step = parse(pos);
-        if (step == 0) {
-            illegal(pos);
-            return;
-        }
-        pos += step;
-    }
-}
-
 int tamrel(int argc, char** argv) {
     con_init();
     if (argc < 2 || std::strcmp(argv[1], "-v") == 0) end(term_version);
-    scan(load(argv[1]));
+    const int size = load(argv[1]);
+    const char* e = std::getenv("TAMREL_ENGINE");
+    if (e && std::strcmp(e, "scan") == 0)
+        scan(size);
+    else
+        run(size);
     con_flush();
     return 0;
 }

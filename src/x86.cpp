@@ -6,7 +6,7 @@
 
 #include "console.h"
 #include "dos.h"
-#include "tamrel.h"
+#include "end.h"
 
 std::array<std::uint16_t, 8> reg;
 std::array<std::uint8_t, 0x10000> filebuf;

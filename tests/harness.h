@@ -9,6 +9,8 @@
 #include <string>
 
 #include "console.h"
+#include "end.h"
+#include "engine.h"
 #include "tamrel.h"
 #include "x86.h"
 

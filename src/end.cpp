@@ -1,0 +1,29 @@
+// end: the final message of each termination code, then the exit.
+#include "end.h"
+
+#include <cstdlib>
+
+#include "console.h"
+
+static const char version[] = "0.03";
+
+[[noreturn]] static void exit_process(int status) { std::exit(status); }
+quit_fn quit = exit_process;
+
+void end(int code) {
+    con_putc('\n');
+    switch (code) {
+    case term_notfound: con_puts("File not found."); break;
+    case term_error: con_puts("Error."); break;
+    case term_sizeover: con_puts("COM file size over(64kB)."); break;
+    case term_unparsable: con_puts("Unable to parse."); break;
+    case term_normal: con_puts("Program terminated normally"); break;
+    case term_version:  // Tamrel(仮): the ideograph in CP932
+        con_printf("Tamrel(\x89\xBC) ver%s\n Copyright (c) 2026 the tamrel authors\n", version);
+        break;
+    default: break;
+    }
+    con_flush();
+    quit(0);
+    std::abort();  // quit must not return
+}

@@ -1,0 +1,23 @@
+// The one way out of a run: end and its messages. The driver, both engines,
+// the interpreter and the DOS services call it; it needs only the console.
+#pragma once
+
+// Termination codes of end.
+enum term : int {
+    term_quiet = -1,  // the caller has written its own message
+    term_notfound = 0,
+    term_error = 1,
+    term_sizeover = 2,
+    term_unparsable = 3,
+    term_normal = 4,
+    term_version = 5,
+};
+
+// Writes a newline and the message of code, flushes, and ends the process
+// with status 0. Never returns.
+[[noreturn]] void end(int code);
+
+// The last step of end. The product exits the process; a test or fuzz
+// harness may replace it with a jump back to itself (it must not return).
+using quit_fn = void (*)(int status);
+extern quit_fn quit;

@@ -1,0 +1,28 @@
+// The reference engine: the scan loop, one instruction per pass, and the
+// illegal-instruction report that both engines write.
+#include "console.h"
+#include "engine.h"
+#include "x86.h"
+
+void illegal(int pos) {
+    unknown();
+    // A position outside the buffer prints as it is, signed.
+    if (pos < 0)
+        con_printf(" OF: -0x%04x\n", static_cast<unsigned>(-pos));
+    else
+        con_printf(" OF: 0x%04x\n", static_cast<unsigned>(pos));
+    con_printf(" OP: 0x%02x\n", static_cast<unsigned>(fetch(pos)));
+}
+
+void scan(int size) {
+    int pos = 0;
+    while (pos != size) {
+        guard(pos);
+        const int step = parse(pos);
+        if (step == 0) {
+            illegal(pos);
+            return;
+        }
+        pos += step;
+    }
+}

@@ -1,0 +1,290 @@
+// The translating engine. Four facts make a path between two events fixed:
+// the image never changes, no instruction reads or writes data memory,
+// every jump is unconditional, and only the INT 21h function (AH) and the
+// key codes depend on register values. So the path from an entry position
+// to its next event is walked once, without executing it, into a block: a
+// map that gives each of the 16 register bytes as a byte of the registers
+// at entry or a constant, and the event at its end, which runs through
+// parse exactly as the scan loop runs it. Between key reads the state at a
+// block entry (position and registers) decides all that follows, so when
+// one comes back the output repeats with that period for ever.
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "console.h"
+#include "engine.h"
+#include "x86.h"
+
+namespace {
+
+// What ends a block.
+enum : std::uint8_t {
+    ev_exec,  // an instruction with an effect beyond the registers: parse runs it
+    ev_size,  // the scan reached the image size: the run is over
+    ev_loop,  // a position already passed in this block: the endless loop
+    ev_bad,   // an unsupported opcode: the illegal-instruction report
+};
+
+// Register byte i is byte i % 2 (0 low, 1 high) of word i / 2. A map entry
+// below 16 names a byte of the registers at entry; 16 + i names k[i].
+struct block {
+    std::array<std::uint8_t, 16> map;
+    std::array<std::uint8_t, 16> k;
+    std::int32_t at;   // the event's position
+    std::uint32_t gen;  // the run this block was made in; 0: never made
+    std::uint8_t kind;
+    bool same;  // the map changes nothing
+    bool dos;   // the event is INT 21h
+};
+
+// Entries are offset 0 and the positions just after an event at 0..0xFFFF;
+// walks reach -126 .. 0xFFFF + 129. One bias covers both. Nothing here is
+// touched before use, so memory grows only with the blocks a run makes.
+constexpr int bias = seen_bias;
+constexpr std::size_t span = 0x10000 + 2 * bias;
+std::array<block, span> blocks;
+std::array<std::uint32_t, span> walked;  // the walk that last passed each position
+std::uint32_t walk;
+std::uint32_t gen;
+int size;
+
+using regs = std::array<std::uint16_t, 8>;
+
+int wbyte(int w, int half) { return 2 * w + half; }
+int bbyte(int code) { return 2 * (code & 3) + (code >> 2 & 1); }
+
+// Walks the path from entry to its event, composing each instruction's
+// effect into the map. The decoding follows parse, opcode for opcode.
+void make(block& b, int entry) {
+    std::array<std::uint8_t, 16> m;
+    std::array<std::uint8_t, 16> k{};
+    for (int i = 0; i < 16; ++i) m[static_cast<unsigned>(i)] = static_cast<std::uint8_t>(i);
+    auto konst = [&](int i, int v) {
+        m[static_cast<unsigned>(i)] = static_cast<std::uint8_t>(16 + i);
+        k[static_cast<unsigned>(i)] = static_cast<std::uint8_t>(v);
+    };
+    auto copy = [&](int dst, int src) {  // byte dst := byte src, as of now
+        const std::uint8_t s = m[static_cast<unsigned>(src)];
+        if (s >= 16) konst(dst, k[s - 16u]);
+        else m[static_cast<unsigned>(dst)] = s;
+    };
+    auto swapw = [&](int a, int c) {
+        for (int h = 0; h < 2; ++h) {
+            const unsigned x = static_cast<unsigned>(wbyte(a, h)), y = static_cast<unsigned>(wbyte(c, h));
+            std::swap(m[x], m[y]);
+            std::swap(k[x], k[y]);
+            // a constant keeps its value but now lives at the other byte
+            if (m[x] >= 16) m[x] = static_cast<std::uint8_t>(16 + x);
+            if (m[y] >= 16) m[y] = static_cast<std::uint8_t>(16 + y);
+        }
+    };
+    if (++walk == 0) {  // after 2^32 walks: start over so no old mark matches
+        walked.fill(0);
+        walk = 1;
+    }
+    int p = entry;
+    std::uint8_t kind = ev_exec;
+    for (;;) {
+        if (p == size) {
+            kind = ev_size;
+            break;
+        }
+        std::uint32_t& w = walked[static_cast<unsigned>(p + bias)];
+        if (w == walk) {
+            kind = ev_loop;
+            break;
+        }
+        w = walk;
+        const int op = fetch(p);
+        const int x = fetch(p + 1);
+        const int dst = x & 7, src = x >> 3 & 7;
+        bool event = false;
+        switch (op) {
+        case 0x87:  // XCHG r16, r/m16: register forms only
+            if (x >= 0xC0) swapw(dst, src);
+            p += 2;
+            break;
+        case 0x88:  // MOV r/m8, r8
+            if (x >= 0xC0) copy(bbyte(dst), bbyte(src));
+            p += 2;
+            break;
+        case 0x89:  // MOV r/m16, r16
+            if (x >= 0xC0 && dst != src) {
+                copy(wbyte(dst, 0), wbyte(src, 0));
+                copy(wbyte(dst, 1), wbyte(src, 1));
+            }
+            p += 2;
+            break;
+        case 0x8B:  // MOV r16, [addr16]: prints a trace line
+        case 0xA1:  // MOV AX, [addr16]: prints a trace line
+        case 0xCC: event = true; break;  // INT 3
+        case 0x90: p += 1; break;        // NOP
+        case 0x91:                       // XCHG AX, CX
+        case 0x92:                       // XCHG AX, DX
+        case 0x93:                       // XCHG AX, BX
+            swapw(AX, op & 7);
+            p += 1;
+            break;
+        case 0xB0:
+        case 0xB1:
+        case 0xB2:
+        case 0xB3:
+        case 0xB4:
+        case 0xB5:
+        case 0xB6:
+        case 0xB7:  // MOV r8, imm8
+            konst(bbyte(op & 7), x);
+            p += 2;
+            break;
+        case 0xB8:
+        case 0xB9:
+        case 0xBA:
+        case 0xBB: {  // MOV r16, imm16
+            const std::uint16_t v = address(p + 1);
+            konst(wbyte(op & 7, 0), v & 0xFF);
+            konst(wbyte(op & 7, 1), v >> 8);
+            p += 3;
+            break;
+        }
+        case 0xCD:  // INT imm8: 3, 20h and 21h act, any other vector does nothing
+            if (x == 0x03 || x == 0x20 || x == 0x21) event = true;
+            else p += 2;
+            break;
+        case 0xEB: p += 2 + static_cast<std::int8_t>(x); break;  // JMP short: EB FE meets itself next
+        default: kind = ev_bad; event = true; break;
+        }
+        if (event) break;
+    }
+    b.map = m;
+    b.k = k;
+    b.at = p;
+    b.kind = kind;
+    b.dos = kind == ev_exec && fetch(p) == 0xCD && fetch(p + 1) == 0x21;
+    bool same = true;
+    for (int i = 0; i < 16; ++i) same = same && m[static_cast<unsigned>(i)] == i;
+    b.same = same;
+    b.gen = gen;
+}
+
+void apply(const block& b) {
+    std::uint8_t in[32];
+    for (unsigned i = 0; i < 8; ++i) {
+        in[2 * i] = static_cast<std::uint8_t>(reg[i]);
+        in[2 * i + 1] = static_cast<std::uint8_t>(reg[i] >> 8);
+    }
+    std::memcpy(in + 16, b.k.data(), 16);
+    for (unsigned i = 0; i < 8; ++i)
+        reg[i] = static_cast<std::uint16_t>(in[b.map[2 * i]] | in[b.map[2 * i + 1]] << 8);
+}
+
+// Runs the block at pos and its event; gives the next entry, or -1 when
+// the run is over (the scan reached the image size, or the report).
+int step(int pos, bool& live) {
+    block& b = blocks[static_cast<unsigned>(pos + bias)];
+    if (b.gen != gen) make(b, pos);
+    if (!b.same) apply(b);
+    switch (b.kind) {
+    case ev_size: return -1;
+    case ev_loop: endless(b.at);
+    case ev_bad: illegal(b.at); return -1;
+    default: break;
+    }
+    const int ah = reg[AX] >> 8;
+    const int next = b.at + parse(b.at);
+    // A key read that can still deliver a key makes what follows depend on
+    // the key, not on the state.
+    live = b.dos && (ah == 0x01 || ah == 0x08) && !con_ended();
+    return next;
+}
+
+// ------------------------------------------------------ periodic output
+// One period's bytes, captured by running it once more. At most cap are
+// kept; the buffer has room for the console buffer flushed on top of that
+// and for whole copies up to a 64 KiB write.
+constexpr std::size_t cap = std::size_t{16} << 20;
+constexpr std::size_t chunk = 1 << 16;
+std::array<char, cap + 4 * chunk> lap;
+std::size_t lapn;
+
+void keep(const char* p, std::size_t n) {
+    if (lapn + n > lap.size()) n = lap.size() - lapn;  // never: a lap stops soon after cap
+    std::memcpy(lap.data() + lapn, p, n);
+    lapn += n;
+}
+
+// The state came back after period blocks: run the period once more with
+// the output captured, then write that for ever. What the console holds
+// unwritten is captured first and put back, so its writes keep falling on
+// the same 64 KiB boundaries. Returns (with the position reached) only when
+// the period writes more than cap bytes; its bytes so far are then written
+// and the blocks run on as before.
+int repeat(int pos, long period) {
+    lapn = 0;
+    const std::size_t head = con_buffered();
+    const con_sink_fn was = con_sink(keep);
+    con_flush();
+    bool live = false;
+    for (long i = 0; i < period && lapn <= cap + head; ++i) pos = step(pos, live);
+    con_flush();
+    con_sink(was);
+    if (lapn > cap + head) {
+        con_write(lap.data(), lapn);
+        return pos;
+    }
+    con_write(lap.data(), head);
+    const std::size_t len = lapn - head;
+    if (len == 0) con_idle();  // nothing is ever written or read again
+    char* const p = lap.data() + head;
+    std::size_t n = len;
+    while (n < chunk) {  // whole copies, so that a write call moves 64 KiB or more
+        std::memcpy(p + n, p, len);
+        n += len;
+    }
+    for (;;) con_write(p, n);
+}
+
+}  // namespace
+
+void run(int n) {
+    size = n;
+    if (++gen == 0) {  // after 2^32 runs in one process: forget every block
+        for (block& b : blocks) b.gen = 0;
+        gen = 1;
+    }
+    // Brent's cycle search over block-entry states: the saved state, the
+    // blocks run since it was saved, and the count at which it moves on.
+    int pos = 0;
+    bool searching = true, fresh = true;
+    int seenpos = 0;
+    regs seenreg{};
+    long lam = 0, power = 1;
+    for (;;) {
+        if (searching) {
+            if (fresh) {
+                seenpos = pos;
+                seenreg = reg;
+                lam = 0;
+                power = 1;
+                fresh = false;
+            } else {
+                ++lam;
+                if (pos == seenpos && reg == seenreg) {
+                    pos = repeat(pos, lam);
+                    searching = false;  // the period is too long to keep: just run on
+                    continue;
+                }
+                if (lam == power) {
+                    seenpos = pos;
+                    seenreg = reg;
+                    power *= 2;
+                    lam = 0;
+                }
+            }
+        }
+        bool live = false;
+        pos = step(pos, live);
+        if (pos < 0) return;
+        if (live) searching = fresh = true;
+    }
+}
