@@ -1,10 +1,12 @@
 // libFuzzer target over a whole run. An input is a COM image, optionally
 // followed by "KEYS:" and the bytes that key reads give. Each input is
-// loaded through a memory file by load, then scanned twice: once by a copy
-// of the scan loop under a step budget that checks every instruction
-// against a small model written from the opcode and DOS tables, and, when
-// that run ended within the budget, once more by scan itself, whose output
-// and registers must match byte for byte.
+// loaded through a memory file by load, then run three times: by a copy of
+// the scan loop under a step budget that checks every instruction against
+// a small model written from the opcode and DOS tables; when that run
+// ended within the budget, once more by scan itself, whose output and
+// registers must match byte for byte; and by the translating engine, whose
+// output must match the scan loop's byte for byte (for a run that never
+// ends, the first 1 MiB of it) and whose registers must match at the end.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -39,12 +41,30 @@ struct quitted {
 constexpr long step_budget = 1 << 18;
 constexpr std::size_t out_budget = 1 << 20;
 
+// A run that never ends is followed this far by the scan loop (without
+// the model) when the translating engine has written more than the copy.
+constexpr long long_budget = 1 << 22;
+
 std::string out;  // everything the run wrote
 bool over;        // out has reached the budget
 
+// The translating engine's run stops by these, thrown from the sink.
+struct full {};   // it has written out_budget bytes
+struct idled {};  // it can never write or end again
+bool xlating;     // the run is the translating engine's
+
+void check(bool ok, const char* what, int pos);
+
 void sink(const char* p, std::size_t n) {
+    if (!p) {
+        check(xlating && n == 0, "con_idle outside the translating engine", 0);
+        throw idled{};
+    }
     out.append(p, n);
-    if (out.size() >= out_budget) over = true;
+    if (out.size() >= out_budget) {
+        over = true;
+        if (xlating) throw full{};
+    }
 }
 
 const std::uint8_t* keyp;
@@ -75,6 +95,8 @@ void reset() {
     x86_reset();
     con_discard();
     con_keys(nextkey);  // also forgets an earlier end of input
+    con_sink(sink);
+    xlating = false;
     keyi = 0;
     out.clear();
     over = false;
@@ -231,10 +253,15 @@ std::size_t out0;
 // The scan loop of the product, step for step, with guard, plus the budget
 // and the checks. Output is flushed after each instruction so that each
 // instruction's bytes can be told apart.
+int last;  // where mirror stopped on its budget
+
 how mirror(int size) {
     int pos = 0;
     for (long n = 0; pos != size; ++n) {
-        if (n == step_budget || over) return how::budget;
+        if (n == step_budget || over) {
+            last = pos;
+            return how::budget;
+        }
         check(pos >= -126 && pos <= 0xFFFF + 129, "scan position outside the guard's range", pos);
         const unsigned v = static_cast<unsigned>(pos + bias);
         at = pos;
@@ -282,6 +309,47 @@ void verify_end() {
     }
 }
 
+// Goes on from where mirror stopped, as scan does, until the output has
+// reached want bytes or the longer budget is spent.
+void follow(int size, std::size_t want) {
+    int pos = last;
+    for (long n = step_budget; pos != size && n < long_budget; ++n) {
+        if (out.size() >= want) return;
+        if (n % 4096 == 0) con_flush();
+        guard(pos);
+        const int step = parse(pos);
+        if (step == 0) {
+            illegal(pos);
+            return;
+        }
+        pos += step;
+    }
+}
+
+enum class ends { returned, quitted, full, idled };
+
+// The translating engine over the same image and keys.
+ends translate(const std::uint8_t* data, std::size_t cut) {
+    reset();
+    const int n = load_image(data, cut);
+    xlating = true;
+    ends e = ends::returned;
+    try {
+        run(n);
+        con_flush();
+    } catch (const quitted& q) {
+        check(q.status == 0, "exit status not 0");
+        e = ends::quitted;
+    } catch (const full&) {
+        e = ends::full;
+    } catch (const idled&) {
+        e = ends::idled;
+    }
+    xlating = false;
+    check(std::equal(image.begin(), image.end(), filebuf.begin()), "filebuf was written by the translating engine");
+    return e;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -327,12 +395,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     con_flush();
     check(std::equal(image.begin(), image.end(), filebuf.begin()), "filebuf was written during the run");
-    if (h == how::budget) return 0;
+    std::string first;  // the scan loop's output
+    regs r = reg;
+    if (h == how::budget) {
+        // The scan loop never ended within its budget: it must not have
+        // written anything the translating engine did not. Where the
+        // translating engine wrote more, the scan loop goes on from where
+        // it stopped, its state put back after the other run.
+        const bool full_copy = over;
+        const std::size_t keys_then = keyi;
+        const std::uint32_t epoch_then = epoch;
+        static decltype(seen) seen_then;
+        seen_then = seen;
+        first.swap(out);
+        translate(data, cut);
+        const std::string xout = std::move(out);
+        reset();
+        load_image(data, cut);
+        out = std::move(first);
+        if (xout.size() > out.size() && !full_copy) {
+            reg = r;
+            seen = seen_then;
+            epoch = epoch_then;
+            keyi = keys_then;
+            try {
+                follow(n, std::min(xout.size(), out_budget));
+            } catch (const quitted&) {
+            }
+            con_flush();
+        }
+        const std::size_t k = std::min(out.size(), xout.size());
+        check(out.compare(0, k, xout, 0, k) == 0, "the engines wrote different output");
+        return 0;
+    }
 
     // The same input through the product's own scan loop.
-    std::string first;
     first.swap(out);
-    const regs r = reg;
     reset();
     n = load_image(data, cut);
     try {
@@ -345,5 +443,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     con_flush();
     check(out == first, "scan and its copy wrote different output");
     check(reg == r, "scan and its copy left different registers");
+
+    // And through the translating engine: the same end, bytes and registers.
+    const ends e = translate(data, cut);
+    check(e == (h == how::ended ? ends::quitted : ends::returned), "the engines ended the run differently");
+    check(out == first, "the engines wrote different output");
+    check(reg == r, "the engines left different registers");
     return 0;
 }

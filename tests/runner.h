@@ -76,6 +76,7 @@ struct run_opts {
     std::size_t want = 0;
     std::function<void(pid_t)> on_output;
     int pipe_size = 0;  // capacity of the stdout pipe in bytes (0: the system's)
+    const char* engine = nullptr;  // TAMREL_ENGINE for this run (nullptr: as inherited)
 };
 
 inline result run(const std::vector<std::string>& args, const run_opts& o = {}) {
@@ -102,6 +103,7 @@ inline result run(const std::vector<std::string>& args, const run_opts& o = {}) 
         for (auto& s : argv_s) av.push_back(s.data());
         av.push_back(nullptr);
         signal(SIGPIPE, SIG_DFL);
+        if (o.engine) setenv("TAMREL_ENGINE", o.engine, 1);
         execvp(av[0], av.data());
         _exit(127);
     }

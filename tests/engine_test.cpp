@@ -1,0 +1,403 @@
+// The translating engine against the scan loop, through the binary: each
+// program runs under both engines (TAMREL_ENGINE=scan is the reference)
+// and must give the same bytes and status. The programs aim at the
+// translator: every kind of event at a block's end, blocks entered in
+// their middle, shared tails, long straight paths, maps over every
+// register byte, and outputs that repeat with short and long periods.
+#include <signal.h>
+
+#include <cstdio>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "expected.h"
+#include "runner.h"
+
+namespace {
+
+bytes& emit(bytes& b, std::initializer_list<int> v) {
+    for (int x : v) b.push_back(static_cast<std::uint8_t>(x));
+    return b;
+}
+
+bytes cat(std::initializer_list<bytes> parts) {
+    bytes b;
+    for (const bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
+    return b;
+}
+
+// Writes the registers as raw bytes, low byte first, through DL with INT
+// 21h function 02h: DX, then AX (whose AH is 02h by then), CX, BX, SP, BP,
+// SI, DI. Only the old AH is lost: nothing can be written before it is set.
+bytes dump() {
+    bytes b = {0xB4, 0x02, 0xCD, 0x21, 0x88, 0xF2, 0xCD, 0x21};  // MOV AH, 02h; DL; MOV DL, DH; DH
+    for (int r : {0, 1, 3, 4, 5, 6, 7}) {
+        emit(b, {0x89, 0xC2 | r << 3});  // MOV DX, r16
+        emit(b, {0xCD, 0x21});           // INT 21h       DL
+        emit(b, {0x88, 0xF2});           // MOV DL, DH
+        emit(b, {0xCD, 0x21});           // INT 21h       DH
+    }
+    return b;
+}
+
+// Distinct values in all eight registers: B8..BB for AX..BX, 89 moves
+// through AX for SP..DI.
+bytes fill() {
+    bytes b;
+    emit(b, {0xB8, 0x01, 0x81});  // MOV AX, 8101h
+    emit(b, {0x89, 0xC4});        // MOV SP, AX
+    emit(b, {0xB8, 0x02, 0x82});  // MOV AX, 8202h
+    emit(b, {0x89, 0xC5});        // MOV BP, AX
+    emit(b, {0xB8, 0x03, 0x83});  // MOV AX, 8303h
+    emit(b, {0x89, 0xC6});        // MOV SI, AX
+    emit(b, {0xB8, 0x04, 0x84});  // MOV AX, 8404h
+    emit(b, {0x89, 0xC7});        // MOV DI, AX
+    emit(b, {0xB8, 0x10, 0x20});  // MOV AX, 2010h
+    emit(b, {0xB9, 0x30, 0x40});  // MOV CX, 4030h
+    emit(b, {0xBA, 0x50, 0x60});  // MOV DX, 6050h
+    emit(b, {0xBB, 0x70, 0x7F});  // MOV BX, 7F70h
+    return b;
+}
+
+const bytes end20 = {0xCD, 0x20};  // INT 20h
+
+result under(const char* engine, const bytes& image, run_opts o) {
+    o.engine = engine;
+    return run_image(image, o);
+}
+
+// Both engines, the same bytes and the same status; gives the default
+// engine's result. A run stopped by closing its output after limit bytes
+// is compared on those bytes.
+result agree(const bytes& image, run_opts o = {}) {
+    const result ref = under("scan", image, o);
+    const result got = under("", image, o);
+    EXPECT_FALSE(ref.timed_out);
+    EXPECT_FALSE(got.timed_out);
+    if (o.stop_after) {
+        EXPECT_GE(got.out.size(), o.stop_after);
+        EXPECT_GE(ref.out.size(), o.stop_after);
+        EXPECT_TRUE(got.out.compare(0, o.stop_after, ref.out, 0, o.stop_after) == 0)
+            << "the engines differ within the first " << o.stop_after << " bytes";
+    } else {
+        EXPECT_EQ(got.out, ref.out);
+    }
+    EXPECT_EQ(got.err, ref.err);
+    EXPECT_EQ(got.status, ref.status);
+    return got;
+}
+
+struct row {
+    const char* name;
+    bytes image;
+    std::string want;  // the exact output, where the row states it
+    std::string input = {};
+};
+
+std::string le(std::initializer_list<int> words) {
+    std::string s;
+    for (int w : words) {
+        s += static_cast<char>(w & 0xFF);
+        s += static_cast<char>(w >> 8 & 0xFF);
+    }
+    return s;
+}
+
+// Registers as fill() leaves them, as dump() writes them.
+const std::string filled = le({0x6050, 0x0210, 0x4030, 0x7F70, 0x8101, 0x8202, 0x8303, 0x8404});
+
+std::vector<row> finite() {
+    std::vector<row> t;
+    // Each kind of event at the end of a block.
+    t.push_back({"Int21AtEnd", {0xB4, 0x02, 0xB2, 'A', 0xCD, 0x21}, "A"});
+    t.push_back({"TraceA1", {0xB8, 0x11, 0x11, 0xA1, 0x34, 0x12, 0x90}, "MOV_AX_P: 1234\n"});
+    t.push_back({"Trace8B", cat({{0x8B, 0x0E, 0x78, 0x56, 0x8B, 0x07, 0x01, 0x02}, dump()}),
+                 "MOV_X_P: 5678\nMOV_X_P: 0201\n" + le({0, 0x0200, 0x5678, 0, 0, 0, 0, 0})});
+    t.push_back({"BreakpointCC", cat({fill(), {0xCC}}), "tamrel: [breakpoint]@int3\n"});
+    t.push_back({"BreakpointCD03", cat({fill(), {0xCD, 0x03}}), "tamrel: [breakpoint]@int3\n"});
+    t.push_back({"Int20", cat({fill(), end20}), normal});
+    t.push_back({"Function00", cat({fill(), {0xB4, 0x00, 0xCD, 0x21}}), normal});
+    t.push_back({"Unsupported", cat({fill(), {0x0F}}), report + " OF: 0x0020\n OP: 0x0f\n"});
+    t.push_back({"ImageSize", cat({fill(), dump()}), filled});
+    t.push_back({"Endless", {0x90, 0xB0, 0x01, 0xEB, 0xFB}, "tamrel: [endless loop]@0000\n"});
+    t.push_back({"JumpToItself", {0x90, 0xEB, 0xFE}, "tamrel: [endless loop]@0001\n"});
+    t.push_back({"EndlessAfterOutput", {0xB4, 0x02, 0xB2, 'x', 0xCD, 0x21, 0x90, 0xEB, 0xFD},
+                 "xtamrel: [endless loop]@0006\n"});
+    t.push_back({"JumpPastBuffer", {0xEB, 0x7F}, report + " OF: 0x0081\n OP: 0x00\n"});
+    t.push_back({"OtherVectorsInside", cat({{0xCD, 0x10, 0xCD, 0x16, 0x89, 0x07, 0x88, 0x46, 0x87, 0x1E}, dump()}),
+                 le({0, 0x0200, 0, 0, 0, 0, 0, 0})});
+    // A block entered in its middle: the path from 0014h jumps to the
+    // INT 21h at 0004h, inside the path of the block at 0.
+    t.push_back({"EnteredInTheMiddle",
+                 {
+                     0xB4, 0x02,              // 0000 MOV AH, 02h
+                     0xB2, 'A',               // 0002 MOV DL, 'A'
+                     0xCD, 0x21,              // 0004 INT 21h
+                     0xB2, 'B',               // 0006 MOV DL, 'B'
+                     0xEB, 0x06,              // 0008 JMP 0010h
+                     0x90, 0x90, 0x90, 0x90,  // 000A
+                     0x90, 0x90,              // 000E
+                     0xB2, 'C',               // 0010 MOV DL, 'C'
+                     0xCD, 0x21,              // 0012 INT 21h
+                     0xB4, 0x00,              // 0014 MOV AH, 00h
+                     0xEB, 0xEC,              // 0016 JMP 0004h
+                 },
+                 "AC" + normal});
+    // Two entries whose paths share a tail: the INT 21h at 000Ch; the
+    // second path rotates AX, CX, BX so that AH reaches 0 on its second lap.
+    t.push_back({"SharedTail",
+                 {
+                     0xB4, 0x02,        // 0000 MOV AH, 02h
+                     0xB2, 'A',         // 0002 MOV DL, 'A'
+                     0xBB, 0x00, 0x02,  // 0004 MOV BX, 0200h
+                     0xEB, 0x03,        // 0007 JMP 000Ch
+                     0x90, 0x90, 0x90,  // 0009
+                     0xCD, 0x21,        // 000C INT 21h      the shared tail
+                     0xB2, 'B',         // 000E MOV DL, 'B'
+                     0x91,              // 0010 XCHG AX, CX
+                     0x93,              // 0011 XCHG AX, BX
+                     0xEB, 0xF8,        // 0012 JMP 000Ch
+                 },
+                 "AB" + normal});
+    // Registers: 87, 88 and 89 over every pair (and the same register on
+    // both sides), XCHG chains, byte moves between halves.
+    {
+        bytes b = fill();
+        for (int m = 0xC0; m <= 0xFF; m += 9) emit(b, {0x87, m});  // the diagonal: no change
+        emit(b, {0x88, 0xC0, 0x88, 0xFF, 0x89, 0xC0, 0x89, 0xFF});
+        b = cat({b, dump()});
+        t.push_back({"SameRegisterBothSides", b, filled});
+    }
+    {
+        bytes b = fill();
+        for (int m = 0xC0; m <= 0xFF; m += 5) emit(b, {0x87, m});
+        for (int m = 0xC1; m <= 0xFF; m += 3) emit(b, {0x88, m});
+        for (int m = 0xC3; m <= 0xFF; m += 7) emit(b, {0x89, m});
+        emit(b, {0x91, 0x92, 0x93, 0x92, 0x91, 0x93, 0x93, 0x91});
+        emit(b, {0x88, 0xC4, 0x88, 0xE9, 0x88, 0xD6, 0x88, 0xFB});  // AH:=AL, CL:=CH, DH:=DL, BL:=BH
+        t.push_back({"EveryRegisterByte", cat({b, dump()}), ""});
+    }
+    {
+        bytes b = fill();
+        emit(b, {0xB0, 0x11, 0xB1, 0x22, 0xB2, 0x33, 0xB3, 0x44, 0xB4, 0x55, 0xB5, 0x66, 0xB6, 0x77, 0xB7, 0x88});
+        for (int i = 0; i < 40; ++i) emit(b, {0x87, 0xC0 | (i % 8) << 3 | (i * 3 + 1) % 8, 0x88, 0xC0 | (i * 5) % 64});
+        t.push_back({"ConstantsThenMoves", cat({b, dump()}), ""});
+    }
+    // A 64 KiB straight path: NOPs, then moves, each up to the last byte.
+    t.push_back({"StraightNops", bytes(0xFFFF, 0x90), ""});
+    {
+        bytes b = fill();
+        while (b.size() + dump().size() + 2 < 0xFFFF) emit(b, {0x87, 0xC0 | static_cast<int>(b.size() * 7 % 64)});
+        t.push_back({"StraightMoves", cat({b, dump(), end20}), ""});
+    }
+    // Keys: each read's key is written back; a key 00h ends the run by
+    // being moved into AH and run as the function number.
+    const bytes echo = {
+        0xB4, 0x08,  // 0000 MOV AH, 08h
+        0xCD, 0x21,  // 0002 INT 21h      AL := key
+        0x88, 0xC2,  // 0004 MOV DL, AL
+        0x88, 0xC4,  // 0006 MOV AH, AL
+        0xCD, 0x21,  // 0008 INT 21h      key 00h: terminate; 02h: write DL
+        0xB4, 0x02,  // 000A MOV AH, 02h
+        0xCD, 0x21,  // 000C INT 21h      DL
+        0xEB, 0xF0,  // 000E JMP 0000h
+    };
+    t.push_back({"KeysUntilZero", echo, "ab\x02\x02" "Write fault error writing device PRN\n" "\x05" + normal, std::string("ab\x02\x05\0zz", 7)});
+        // 01h echoes 'q' and leaves AH = 0: the next INT 21h terminates.
+    t.push_back({"KeyWithEcho", {0xB4, 0x01, 0xCD, 0x21, 0xCD, 0x21, 0xCD, 0x21}, "q" + normal, "qr"});
+    return t;
+}
+
+}  // namespace
+
+TEST(Engines, FiniteProgramsAgree) {
+    for (const row& r : finite()) {
+        SCOPED_TRACE(r.name);
+        run_opts o;
+        o.input = r.input;
+        const result got = agree(r.image, o);
+        if (!r.want.empty()) {
+            EXPECT_EQ(got.out, r.want);
+        }
+        EXPECT_EQ(got.status, 0);
+    }
+}
+
+namespace {
+
+// The lap of 256 INT 21h calls, each writing its own byte: code that runs
+// forward through chunks and comes back through a chain of short jumps,
+// one in each chunk (a short jump reaches only 126 bytes back).
+bytes lap256() {
+    bytes b = {0xB4, 0x02};  // MOV AH, 02h; the lap starts at 0002h
+    const int per = 28;      // calls per chunk: 112 bytes, then the two jumps
+    std::vector<std::size_t> slots;
+    for (int i = 0; i < 256; i += per) {
+        for (int j = i; j < i + per && j < 256; ++j) emit(b, {0xB2, j, 0xCD, 0x21});
+        if (i + per < 256) emit(b, {0xEB, 0x02});  // over this chunk's back jump
+        slots.push_back(b.size());
+        emit(b, {0xEB, 0x00});  // filled in below
+    }
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        const long target = k == 0 ? 2 : static_cast<long>(slots[k - 1]);
+        const long d = target - static_cast<long>(slots[k] + 2);
+        EXPECT_GE(d, -128);
+        b[slots[k] + 1] = static_cast<std::uint8_t>(d);
+    }
+    // The last chunk falls into its back jump; the first jumps to the start.
+    return b;
+}
+
+// A 7-cycle of bytes (AL CL CH BL BH DL DH, through AH) and a 4-cycle of
+// words (SP BP SI DI): the state comes back after 28 laps, the output
+// (DL) after 7.
+bytes rotation() {
+    bytes b = {
+        0xB0, 'a', 0xB1, 'b', 0xB5, 'c', 0xB3, 'd',  // AL CL CH BL
+        0xB7, 'e', 0xB2, 'f', 0xB6, 'g',             // BH DL DH
+        0xB8, 0x01, 0x00, 0x89, 0xC4,                // SP := 1
+        0xB8, 0x02, 0x00, 0x89, 0xC5,                // BP := 2
+        0xB8, 0x03, 0x00, 0x89, 0xC6,                // SI := 3
+        0xB8, 0x04, 0x00, 0x89, 0xC7,                // DI := 4
+    };
+    const std::size_t loop = b.size();
+    emit(b, {0x88, 0xC4});  // MOV AH, AL
+    emit(b, {0x88, 0xC8});  // MOV AL, CL
+    emit(b, {0x88, 0xE9});  // MOV CL, CH
+    emit(b, {0x88, 0xDD});  // MOV CH, BL
+    emit(b, {0x88, 0xFB});  // MOV BL, BH
+    emit(b, {0x88, 0xD7});  // MOV BH, DL
+    emit(b, {0x88, 0xF2});  // MOV DL, DH
+    emit(b, {0x88, 0xE6});  // MOV DH, AH
+    emit(b, {0x87, 0xEC});  // XCHG SP, BP
+    emit(b, {0x87, 0xF4});  // XCHG SP, SI
+    emit(b, {0x87, 0xFC});  // XCHG SP, DI
+    emit(b, {0xB4, 0x02, 0xCD, 0x21});  // write DL
+    emit(b, {0x89, 0xE2});  // MOV DX, SP: the word cycle shows too,
+    emit(b, {0xCD, 0x21});  // as a control byte 1..4
+    emit(b, {0xB2, '.', 0xCD, 0x21});
+    // DL was overwritten: take it back from BH's old value next lap by
+    // keeping the byte cycle closed through AH, which MOV AH, 02h spoils:
+    // so reload AH from nothing here; AH is only a temporary.
+    emit(b, {0xEB, static_cast<int>(loop - (b.size() + 2)) & 0xFF});
+    return b;
+}
+
+// Strings of four lengths in turn: DX, SI, DI and BP hold their program
+// offsets and rotate each lap.
+bytes strings() {
+    bytes b = {
+        0xB4, 0x09,        // MOV AH, 09h
+        0xBA, 0x40, 0x01,  // MOV DX, 0140h
+        0xB8, 0x42, 0x01,  // MOV AX, 0142h
+        0x89, 0xC6,        // MOV SI, AX
+        0xB8, 0x48, 0x01,  // MOV AX, 0148h
+        0x89, 0xC7,        // MOV DI, AX
+        0xB8, 0x56, 0x01,  // MOV AX, 0156h
+        0x89, 0xC5,        // MOV BP, AX
+        0xB4, 0x09,        // MOV AH, 09h
+    };
+    const std::size_t loop = b.size();
+    emit(b, {0xCD, 0x21});  // write the string at DX
+    emit(b, {0x87, 0xF2});  // XCHG DX, SI
+    emit(b, {0x87, 0xFE});  // XCHG SI, DI
+    emit(b, {0x87, 0xEF});  // XCHG DI, BP
+    emit(b, {0xEB, static_cast<int>(loop - (b.size() + 2)) & 0xFF});
+    b.resize(0x40, 0x90);
+    const std::string text = "1$" "22222$" "3333333333333$" + std::string(40, '4') + "$";
+    b.insert(b.end(), text.begin(), text.end());
+    return b;
+}
+
+const bytes charloop = {0xB2, 'A', 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xFC};
+const bytes traces = {0xA1, 0x01, 0x00, 0x8B, 0x0E, 0x02, 0x00, 0x8B, 0x36, 0xFF, 0xFF, 0xEB, 0xF3};
+
+}  // namespace
+
+// Programs that never end, compared over their first 1.5 MiB: periods of
+// one block, of 256 blocks, of 28 laps, of strings of four lengths, of
+// trace lines, and the repetition of the last key after the end of input.
+TEST(Engines, PeriodicOutputAgrees) {
+    const std::vector<row> t = {
+        {"Period1", charloop, ""},
+        {"Lap256", lap256(), ""},
+        {"Rotation", rotation(), ""},
+        {"Strings", strings(), ""},
+        {"Traces", traces, ""},
+        {"LastKeyForEver", {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xF4}, "", "keys"},
+    };
+    for (const row& r : t) {
+        SCOPED_TRACE(r.name);
+        run_opts o;
+        o.input = r.input;
+        o.stop_after = 3 << 19;
+        const result got = agree(r.image, o);
+        EXPECT_EQ(got.status, 0);
+    }
+}
+
+TEST(Engines, PeriodicOutput_ExactBytes) {
+    run_opts o;
+    o.stop_after = 1 << 20;
+    const std::string lap = "1" "22222" "3333333333333" + std::string(40, '4');
+    std::string want;
+    while (want.size() < o.stop_after) want += lap;
+    EXPECT_TRUE(under("", strings(), o).out.compare(0, o.stop_after, want, 0, o.stop_after) == 0);
+    std::string keys = "keys";
+    o.input = keys;
+    const result r = under("", {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xF4}, o);
+    EXPECT_EQ(r.out.substr(0, 4), "keys");
+    EXPECT_EQ(r.out.find_first_not_of('s', 4), std::string::npos);
+}
+
+// The lap of 256 calls writes 0..255 in order, for ever.
+TEST(Engines, Lap256_WritesEveryByteInTurn) {
+    run_opts o;
+    o.stop_after = 1 << 20;
+    const result r = under("", lap256(), o);
+    ASSERT_GE(r.out.size(), o.stop_after);
+    for (std::size_t i = 0; i < o.stop_after; ++i) {
+        if (static_cast<unsigned char>(r.out[i]) != i % 256) FAIL() << "byte " << i;
+    }
+}
+
+// A run that can never write again (it loops on the unsupported function
+// 4Ch) has shown its output and sleeps until a signal ends it.
+TEST(Engines, SilentPeriod_ShowsOutputAndSleeps) {
+    if (foreign()) GTEST_SKIP() << "POSIX signals and /proc; TAMREL_CMD is set";
+    const bytes image = {0xB4, 0x02, 0xB2, 'A', 0xCD, 0x21, 0xB4, 0x4C, 0xCD, 0x21, 0xEB, 0xFC};
+    run_opts o;
+    o.want = 1;
+    o.timeout = 10;
+    long ticks = -1;
+    char state = '?';
+    o.on_output = [&](pid_t pid) {
+        auto cpu = [pid](char& st) {
+            std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+            std::string line;
+            std::getline(f, line);
+            const std::size_t p = line.rfind(')');
+            if (p == std::string::npos) return -1L;
+            std::istringstream in(line.substr(p + 2));
+            std::string field;
+            in >> st;
+            for (int i = 0; i < 10; ++i) in >> field;  // to utime
+            long u = 0, s = 0;
+            in >> u >> s;
+            return u + s;
+        };
+        usleep(200000);
+        const long t0 = cpu(state);
+        usleep(500000);
+        ticks = cpu(state) - t0;
+        kill(pid, SIGTERM);
+    };
+    const result r = under("", image, o);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.out, "A");
+    EXPECT_EQ(r.status, 128 + SIGTERM);
+    EXPECT_EQ(state, 'S');
+    EXPECT_LE(ticks, 2) << "clock ticks of CPU time in half a second of sleeping";
+}
