@@ -86,6 +86,13 @@ def work(target=10000):
     return bytes(image), per_iter
 
 
+def events():
+    """MOV AH, 4Ch, then INT 21h up to the end of a 65,535-byte image: every
+    other byte starts an event, so the translating engine makes a block
+    for each one (function 4Ch does nothing)."""
+    return bytes([0xB4, 0x4C]) + bytes([0xCD, 0x21]) * 32766 + bytes([0x90])
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "."
     os.makedirs(out, exist_ok=True)
