@@ -452,3 +452,16 @@ TEST(WriteErrors, ClosedPipe_QuietStatus0) {
         EXPECT_EQ(res.status, 0);
     }
 }
+
+// To a pipe tamrel's own texts stay CP932 bytes, whatever the locale says.
+TEST(OwnTexts, ThroughAPipe_Cp932EvenInAUtf8Locale) {
+    const char* was = std::getenv("LANG");
+    const std::string saved = was ? was : "";
+    setenv("LANG", "C.UTF-8", 1);
+    expect_run(run_image({0x0F}), reported(0, 0x0F));
+    expect_run(run({"-v"}), banner);
+    if (was)
+        setenv("LANG", saved.c_str(), 1);
+    else
+        unsetenv("LANG");
+}
