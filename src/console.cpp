@@ -227,6 +227,11 @@ static int refill() {
 // One key from the test seam, the byte stream or the terminal. A terminal
 // read always waits, so the output is flushed first.
 static int key() {
+    const int p = kpos.load(relaxed);
+    if (p < klen.load(relaxed)) {  // a byte read ahead: only the stream fills kbuf
+        kpos.store(p + 1, relaxed);
+        return kbuf[p];
+    }
     if (keys) {
         if (ended) return -1;
         const int c = keys();
@@ -240,14 +245,7 @@ static int key() {
     }
     if (ended) return -1;
     if (keymode == 0) keymode = sys_stdin_tty() ? 1 : 2;
-    if (keymode == 2) {
-        const int p = kpos.load(relaxed);
-        if (p < klen.load(relaxed)) {
-            kpos.store(p + 1, relaxed);
-            return kbuf[p];
-        }
-        return refill();
-    }
+    if (keymode == 2) return refill();
     con_flush();
     sys_timer(false);
     const int c = sys_tty_key(queued);
