@@ -7,6 +7,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@ static void CALLBACK on_timer(PVOID, BOOLEAN) { con_due = 1; }
 sys_out sys_init() {
     _setmode(1, _O_BINARY);  // bytes reach files and pipes unchanged: no CR added before LF
     _setmode(0, _O_BINARY);  // and come from them unchanged: CR LF stays, Ctrl-Z is a byte
+    _setmode(2, _O_BINARY);  // the write-error line ends in LF, as on POSIX
     // The runtime runs these handlers on a thread of its own.
     std::signal(SIGINT, con_fatal);
     std::signal(SIGBREAK, con_fatal);
@@ -52,7 +54,12 @@ void sys_timer(bool on) {
     }
 }
 
-long sys_write(const char* p, std::size_t n) { return _write(1, p, static_cast<unsigned>(n)); }
+// The runtime reports a pipe whose reader has gone as EINVAL; it is EPIPE.
+long sys_write(const char* p, std::size_t n) {
+    const int w = _write(1, p, static_cast<unsigned>(n));
+    if (w < 0 && errno == EINVAL && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(1))) == FILE_TYPE_PIPE) errno = EPIPE;
+    return w;
+}
 
 long sys_read(unsigned char* p, std::size_t n) { return _read(0, p, static_cast<unsigned>(n)); }
 
