@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the benchmark COM programs into a directory, byte for byte the
-same on every run: hello.com, strloop.com, charloop.com and work.com.
+same on every run: hello.com, strloop.com, charloop.com, work.com and
+keyloop.com.
 
     bench/gen.py OUTDIR      (prints work.com's instructions per iteration)
 """
@@ -39,6 +40,20 @@ def strloop(size=60000):
 def charloop():
     # MOV DL,'A'; MOV AH,02; again: INT 21h; JMP again
     return bytes([0xB2, 0x41, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xFC])
+
+
+def keyloop():
+    # again: MOV AH,08; INT 21h (AX := key); MOV DL,AL; MOV AH,AL; INT 21h
+    # (the key as a function: 00h ends); MOV AH,02; INT 21h; JMP again
+    return bytes([0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0x88, 0xC4, 0xCD, 0x21,
+                  0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xF0])
+
+
+def letters(n=10**7):
+    """n random letters and a final 00h: keyloop.com's input."""
+    r = rng(0x5EED0003)
+    abc = b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+    return bytes(abc[r(52)] for _ in range(n)) + b"\0"
 
 
 def body(r, room):
@@ -98,7 +113,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     w, per_iter = work()
     for name, data in (("hello.com", hello()), ("strloop.com", strloop()),
-                       ("charloop.com", charloop()), ("work.com", w)):
+                       ("charloop.com", charloop()), ("work.com", w), ("keyloop.com", keyloop())):
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
     print(per_iter)

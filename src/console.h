@@ -1,5 +1,6 @@
 // The platform layer: all output and key input of a run goes through here,
-// so the interpreter never sees termios, signals or the Windows console.
+// so the interpreter never sees termios, signals, timers or the Windows
+// console.
 #pragma once
 
 #include <cstddef>
@@ -10,37 +11,46 @@
 #define CON_PRINTF(f, a)
 #endif
 
-// Sets up output buffering and the signal handlers that keep buffered
-// output from being lost. Called once before the first output.
+// Sets up output buffering, the flush timer and the signal handlers that
+// keep buffered output from being lost. Called once before the first output.
 void con_init();
 
-// Output, in order, through one buffer.
+// Output, in order, through one buffer. What is written reaches standard
+// output within about 100 ms even if nothing more follows.
 void con_putc(int c);
 void con_write(const char* p, std::size_t n);
 void con_puts(const char* s);  // s and a newline
 void con_printf(const char* fmt, ...) CON_PRINTF(1, 2);
 void con_flush();
 std::size_t con_buffered();  // bytes written but not yet flushed
+// One of tamrel's own texts, given in CP932: written as UTF-8 on a UTF-8
+// terminal, as the console's own characters on Windows, else unchanged.
+void con_text(const char* cp932);
+
+// Called where a run goes on without writing (each INT 21h call): flushes
+// once the flush timer has gone off.
+void con_poll();
 
 // One key: its code 0..255, or -1 when no key can be read. getche shows
 // the key by writing it to the output; getch shows nothing.
 int con_getche();
 int con_getch();
-
-// Seams for tests and fuzzing: replace where output goes and where keys
-// come from. nullptr puts the platform's own back.
-using con_sink_fn = void (*)(const char* p, std::size_t n);
-using con_keys_fn = int (*)();
-con_sink_fn con_sink(con_sink_fn fn);  // gives the sink it replaces
-void con_keys(con_keys_fn fn);
-
-// True once no key read can deliver a key any more: the input has ended
-// (or failed) and no second code of an extended key is waiting.
+// True once no key read can give a key any more: the input has ended (or
+// failed) and no second code of an extended key is waiting.
 bool con_ended();
 
-// Flushes, then waits for a signal for ever without using the CPU: for a
-// run that can never write or end again. With a sink installed, the sink
-// is called with no bytes instead, and must not return.
+// Flushes, then waits without using the processor until a signal ends
+// the process (or, where it can be seen, the reader of standard output
+// goes away). With a sink installed, calls sink(nullptr, 0) after the
+// flush, which must not return.
 [[noreturn]] void con_idle();
+
+// Seams for tests and fuzzing: replace where output goes and where keys
+// come from. nullptr puts the platform's own back. con_sink gives the sink
+// it replaces; con_keys also forgets an earlier end of input.
+using con_sink_fn = void (*)(const char* p, std::size_t n);
+using con_keys_fn = int (*)();
+con_sink_fn con_sink(con_sink_fn fn);
+void con_keys(con_keys_fn fn);
 // Drops buffered output without writing it (between fuzz runs).
 void con_discard();

@@ -28,6 +28,7 @@ static void string() {
 }
 
 void msdos_api() {
+    con_poll();  // a program that calls DOS but writes nothing still gets its output out
     const int ah = reg[AX] >> 8;
     switch (ah) {
     case 0x00: end(term_normal);                                         // terminate program

@@ -19,7 +19,8 @@ void end(int code) {
     case term_unparsable: con_puts("Unable to parse."); break;
     case term_normal: con_puts("Program terminated normally"); break;
     case term_version:  // Tamrel(仮): the ideograph in CP932
-        con_printf("Tamrel(\x89\xBC) ver%s\n Copyright (c) 2026 the tamrel authors\n", version);
+        con_text("Tamrel(\x89\xBC)");
+        con_printf(" ver%s\n Copyright (c) 2026 the tamrel authors\n", version);
         break;
     default: break;
     }

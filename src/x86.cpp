@@ -107,9 +107,10 @@ int interrupt(int vec) {
 // Tamrel(仮)CPUは不正命令を検出しました。 — "the CPU has detected an
 // illegal instruction", in CP932.
 void unknown() {
-    con_puts(
+    con_text(
         "Tamrel(\x89\xBC)CPU\x82\xCD\x95\x73\x90\xB3\x96\xBD\x97\xDF\x82\xF0"
         "\x8C\x9F\x8F\x6F\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42");
+    con_putc('\n');
 }
 
 int parse(int pos) {

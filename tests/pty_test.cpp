@@ -12,9 +12,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "runner.h"
 
@@ -303,4 +306,58 @@ TEST(Terminal, LoneEsc_IsAKeyOfItsOwn) {
     EXPECT_EQ(s.finish(), 0);
     EXPECT_EQ(s.out, "?\x1B[" + normal);
     s.expect_restored();
+}
+
+namespace {
+
+// Sets the locale variables for the runs a test starts, and puts the
+// earlier values back at the end.
+struct locale_vars {
+    std::vector<std::pair<std::string, std::string>> saved;
+    std::vector<std::string> unset;
+    locale_vars(const char* all, const char* lang) {
+        for (const char* v : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            if (const char* s = std::getenv(v))
+                saved.emplace_back(v, s);
+            else
+                unset.emplace_back(v);
+            unsetenv(v);
+        }
+        if (all) setenv("LC_ALL", all, 1);
+        if (lang) setenv("LANG", lang, 1);
+    }
+    ~locale_vars() {
+        for (auto& [k, v] : saved) setenv(k.c_str(), v.c_str(), 1);
+        for (auto& k : unset) unsetenv(k.c_str());
+    }
+};
+
+}  // namespace
+
+// tamrel's own Japanese line is UTF-8 on a UTF-8 terminal and its CP932
+// bytes on any other; the offset and opcode lines are ASCII either way.
+TEST(Terminal, OwnText_Utf8OnlyWhenTheLocaleIsUtf8) {
+    const std::string utf8 = "Tamrel(\xE4\xBB\xAE)CPU\xE3\x81\xAF\xE4\xB8\x8D\xE6\xAD\xA3\xE5\x91\xBD\xE4\xBB\xA4\xE3\x82\x92"
+                             "\xE6\xA4\x9C\xE5\x87\xBA\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82";  // Tamrel(仮)CPUは不正命令を検出しました。
+    const std::string cp932 =
+        "Tamrel(\x89\xBC)CPU\x82\xCD\x95\x73\x90\xB3\x96\xBD\x97\xDF\x82\xF0\x8C\x9F\x8F\x6F\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42";
+    struct row {
+        const char* name;
+        const char *all, *lang;
+        std::string line;
+    };
+    const std::vector<row> rows = {
+        {"LANG=C.UTF-8", nullptr, "C.UTF-8", utf8},
+        {"LANG=en_US.utf8", nullptr, "en_US.utf8", utf8},
+        {"LANG=C", nullptr, "C", cp932},
+        {"no locale variable", nullptr, nullptr, cp932},
+        {"LC_ALL=C over LANG=C.UTF-8", "C", "C.UTF-8", cp932},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const locale_vars env(r.all, r.lang);
+        session s({0x0F});  // an unsupported opcode
+        EXPECT_EQ(s.finish(), 0);
+        EXPECT_EQ(s.out, r.line + "\r\n OF: 0x0000\r\n OP: 0x0f\r\n");
+    }
 }

@@ -1,0 +1,211 @@
+// The console on POSIX: write(2) and read(2) on the standard descriptors,
+// single-key mode through termios, the signal handlers, and the flush
+// timer (setitimer, whose SIGALRM handler only sets a flag).
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "console_sys.h"
+#include "cp932.h"
+#include "keys.h"
+
+static struct termios orig;                 // the terminal's own settings
+static struct termios raw;                  // single-key mode
+static volatile std::sig_atomic_t reading;  // raw is in force
+static bool outpipe;                        // standard output is a pipe or socket
+static bool timing;                         // the flush timer is set up
+
+static void catch_signal(int sig, void (*fn)(int), int flags) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = fn;
+    sa.sa_flags = flags;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+}
+
+static void on_alarm(int) { con_due = 1; }
+
+// Ctrl-Z in a key read: hand the terminal back while stopped, take single-
+// key mode again on SIGCONT.
+static void on_tstp(int) {
+    const int e = errno;
+    if (reading) tcsetattr(0, TCSANOW, &orig);
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &s, nullptr);
+    raise(SIGTSTP);  // stops here until SIGCONT (an orphaned group does not stop)
+    sigprocmask(SIG_BLOCK, &s, nullptr);
+    catch_signal(SIGTSTP, on_tstp, SA_RESTART);
+    if (reading) tcsetattr(0, TCSANOW, &raw);
+    errno = e;
+}
+
+static void on_cont(int) {
+    const int e = errno;
+    if (reading) tcsetattr(0, TCSANOW, &raw);
+    errno = e;
+}
+
+sys_out sys_init() {
+    // No SA_RESTART: a write blocked on a full pipe returns, so con_flush
+    // can finish and end the run.
+    catch_signal(SIGINT, con_fatal, 0);
+    catch_signal(SIGTERM, con_fatal, 0);
+    catch_signal(SIGHUP, con_fatal, 0);
+    catch_signal(SIGQUIT, con_fatal, 0);
+    catch_signal(SIGPIPE, SIG_IGN, 0);  // a closed pipe shows up as EPIPE
+    // The timer only sets a flag; reads and writes it interrupts go on.
+    catch_signal(SIGALRM, on_alarm, SA_RESTART);
+    struct stat st;
+    outpipe = fstat(1, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+    timing = true;
+    sys_timer(true);
+    const bool tty = isatty(1) != 0;
+    const bool utf8 = utf8_locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    return {tty, tty && utf8 ? text_utf8 : text_cp932};
+}
+
+// Every 50 ms while the run goes on, so output waits at most about that.
+void sys_timer(bool on) {
+    if (!timing) return;
+    struct itimerval v;
+    std::memset(&v, 0, sizeof v);
+    if (on) v.it_interval.tv_usec = v.it_value.tv_usec = 50000;
+    setitimer(ITIMER_REAL, &v, nullptr);
+}
+
+long sys_write(const char* p, std::size_t n) { return write(1, p, n); }
+
+long sys_read(unsigned char* p, std::size_t n) {
+    ssize_t r;
+    do r = read(0, p, n);
+    while (r < 0 && errno == EINTR);
+    return r;
+}
+
+bool sys_stdin_tty() {
+    if (!isatty(0) || tcgetattr(0, &orig) != 0) return false;
+    raw = orig;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);  // no line editing, no echo, no Ctrl-V
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);            // Enter stays 0x0D; Ctrl-S, Ctrl-Q are keys
+    raw.c_cc[VMIN] = 1;                                             // a read returns as soon as one byte arrives
+    raw.c_cc[VTIME] = 0;
+    // ISIG stays: Ctrl-C interrupts. OPOST stays: "\n" still starts a line.
+    catch_signal(SIGTSTP, on_tstp, SA_RESTART);
+    catch_signal(SIGCONT, on_cont, SA_RESTART);
+    return true;
+}
+
+static int read_byte() {
+    unsigned char c;
+    return sys_read(&c, 1) == 1 ? c : -1;
+}
+
+// The next byte if it comes within 50 ms, else -1. A terminal sends the
+// bytes of a key's sequence together; a person cannot type that fast.
+static int next_byte() {
+    pollfd p{0, POLLIN, 0};
+    int r;
+    do r = poll(&p, 1, 50);
+    while (r < 0 && errno == EINTR);
+    return r > 0 ? read_byte() : -1;
+}
+
+static int ahead = -1;  // a byte read after an Esc that is a key of its own
+
+// One key in single-key mode. A lone Esc is 0x1B; a known sequence gives
+// 0x00 now and its scan code on the next read; an unknown one is dropped
+// whole and the read goes on.
+static int raw_key(int& queued) {
+    for (;;) {
+        int c = ahead;
+        ahead = -1;
+        if (c < 0) c = read_byte();
+        if (c != 0x1B) return c == 0x7F ? 0x08 : c;  // Backspace as DOS gives it
+        unsigned char s[32];
+        int n = 0, k = key_partial;
+        while (k == key_partial && n < static_cast<int>(sizeof s)) {
+            const int b = next_byte();
+            if (b < 0) break;
+            s[n++] = static_cast<unsigned char>(b);
+            k = key_scan(s, n);
+        }
+        if (n == 0) return 0x1B;
+        if (k == key_plain || (k == key_partial && n == 1)) {  // Esc, then a key (as Alt+key sends)
+            ahead = s[0];
+            return 0x1B;
+        }
+        if (k > 0) {
+            queued = k;
+            return 0x00;
+        }
+    }
+}
+
+int sys_tty_key(int& queued) {
+    reading = 1;
+    tcsetattr(0, TCSADRAIN, &raw);
+    const int c = raw_key(queued);
+    tcsetattr(0, TCSADRAIN, &orig);
+    reading = 0;
+    return c;
+}
+
+void sys_wide(const char*) {}  // POSIX texts are bytes: never text_wide
+
+void sys_seek(long n) { lseek(0, -static_cast<off_t>(n), SEEK_CUR); }
+
+void sys_restore() {
+    if (reading) tcsetattr(0, TCSANOW, &orig);
+    reading = 0;
+}
+
+static bool hung(const pollfd& p) { return p.revents & (POLLERR | POLLHUP); }
+
+bool sys_gone() {
+    if (!outpipe) return false;
+    pollfd p{1, 0, 0};  // no events asked: only an error or hang-up is told
+    return poll(&p, 1, 0) > 0 && hung(p);
+}
+
+void sys_error(const char* p, std::size_t n) {
+    const ssize_t w = write(2, p, n);
+    (void)w;
+}
+
+void sys_exit(int status) { _exit(status); }
+
+void sys_die(int sig) {
+    signal(sig, SIG_DFL);
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, sig);
+    sigprocmask(SIG_UNBLOCK, &s, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+// Sleeps in the kernel until a signal ends the process; on a pipe, poll
+// also wakes when the reader closes it.
+void sys_idle() {
+    if (outpipe) {
+        for (;;) {
+            pollfd p{1, 0, 0};
+            if (poll(&p, 1, -1) < 0) continue;
+            if (hung(p)) con_gone();
+            if (p.revents & POLLNVAL) break;
+        }
+    }
+    for (;;) pause();
+}

@@ -1,0 +1,57 @@
+// The seam between the portable console (console.cpp: the output buffer,
+// the key stream, the texts) and each platform's own file
+// (console_posix.cpp, console_win.cpp). Only the console files include it.
+#pragma once
+
+#include <csignal>
+#include <cstddef>
+
+// How tamrel's own CP932 texts are written: unchanged, as UTF-8, or by the
+// platform itself (sys_wide).
+enum con_textmode : int { text_cp932, text_utf8, text_wide };
+
+// What the platform found out about standard output in sys_init.
+struct sys_out {
+    bool linebuf;  // a terminal or console: flush at each newline
+    int text;      // a con_textmode
+};
+
+// Set by the flush timer's handler; cleared by each flush.
+extern volatile std::sig_atomic_t con_due;
+
+// Binary modes, the signal handlers (which call con_fatal), and the flush
+// timer, armed. Once per process.
+sys_out sys_init();
+void sys_timer(bool on);  // arms or disarms the flush timer
+
+// Writes to standard output: bytes written (> 0), or -1 with errno set.
+// Retries EINTR itself unless a fatal signal is pending. Signal-safe.
+long sys_write(const char* p, std::size_t n);
+// Reads up to n bytes of standard input: the count, 0 at its end, -1 on
+// an error.
+long sys_read(unsigned char* p, std::size_t n);
+// Whether standard input is a terminal (or the console); if so, makes
+// ready its single-key mode. Asked once, at the first key read.
+bool sys_stdin_tty();
+// One key from the terminal; a pair's second code goes into queued.
+int sys_tty_key(int& queued);
+// Writes tamrel's own CP932 text straight to the console (text_wide).
+void sys_wide(const char* cp932);
+
+// Signal-safe steps of ending: moves standard input's offset back by n
+// bytes (where it is a file), gives the terminal its settings back.
+void sys_seek(long n);
+void sys_restore();
+// Whether the reader of standard output has gone (a closed pipe).
+bool sys_gone();
+void sys_error(const char* p, std::size_t n);  // to standard error
+[[noreturn]] void sys_exit(int status);        // at once, no atexit
+[[noreturn]] void sys_die(int sig);            // by the signal's default action
+[[noreturn]] void sys_idle();                  // waits for a signal for ever
+
+// The fatal-signal handler of both platforms.
+void con_fatal(int sig);
+// Gives back the unread keys and the terminal: every end of the run.
+void con_leave();
+// The quiet end when the reader of standard output has gone.
+[[noreturn]] void con_gone();

@@ -1,0 +1,107 @@
+// The console on Windows: _write and _read on the runtime's descriptors,
+// single keys from the console runtime, Ctrl-C and Ctrl-Break through its
+// signals, and the flush timer (a timer-queue timer that only sets a flag).
+#define WIN32_LEAN_AND_MEAN
+#include <conio.h>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console_sys.h"
+#include "cp932.h"
+
+static HANDLE timer;  // the flush timer while it is armed
+static bool timing;   // the flush timer is set up
+
+// A console, not a file, pipe or NUL (which _isatty also calls a device).
+static bool console(int fd) {
+    DWORD mode;
+    return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &mode) != 0;
+}
+
+static void CALLBACK on_timer(PVOID, BOOLEAN) { con_due = 1; }
+
+sys_out sys_init() {
+    _setmode(1, _O_BINARY);  // bytes reach files and pipes unchanged: no CR added before LF
+    _setmode(0, _O_BINARY);  // and come from them unchanged: CR LF stays, Ctrl-Z is a byte
+    _setmode(2, _O_BINARY);  // the write-error line ends in LF, as on POSIX
+    // The runtime runs these handlers on a thread of its own.
+    std::signal(SIGINT, con_fatal);
+    std::signal(SIGBREAK, con_fatal);
+    std::signal(SIGTERM, con_fatal);
+    timing = true;
+    sys_timer(true);
+    if (!console(1)) return {false, text_cp932};
+    // The console shows characters of its output code page: UTF-8 and CP932
+    // take bytes, any other gets tamrel's texts as UTF-16.
+    const UINT cp = GetConsoleOutputCP();
+    return {true, cp == CP_UTF8 ? text_utf8 : cp == 932 ? text_cp932 : text_wide};
+}
+
+// Every 50 ms while the run goes on, so output waits at most about that.
+void sys_timer(bool on) {
+    if (!timing) return;
+    if (on && !timer) {
+        if (!CreateTimerQueueTimer(&timer, nullptr, on_timer, nullptr, 50, 50, WT_EXECUTEDEFAULT)) timer = nullptr;
+    } else if (!on && timer) {
+        DeleteTimerQueueTimer(nullptr, timer, nullptr);
+        timer = nullptr;
+    }
+}
+
+// The runtime reports a pipe whose reader has gone as EINVAL; it is EPIPE.
+long sys_write(const char* p, std::size_t n) {
+    const int w = _write(1, p, static_cast<unsigned>(n));
+    if (w < 0 && errno == EINVAL && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(1))) == FILE_TYPE_PIPE) errno = EPIPE;
+    return w;
+}
+
+long sys_read(unsigned char* p, std::size_t n) { return _read(0, p, static_cast<unsigned>(n)); }
+
+bool sys_stdin_tty() { return console(0); }
+
+// The runtime gives an extended key as 0x00 or 0xE0 and then its scan
+// code; DOS gives 0x00 and the scan code, the scan code on the next read.
+int sys_tty_key(int& queued) {
+    const int c = _getch();
+    if (c == 0x03) std::raise(SIGINT);  // Ctrl-C stays the interrupt when it comes as a key
+    if (c == 0x00 || c == 0xE0) {
+        queued = _getch();
+        return 0x00;
+    }
+    return c;
+}
+
+// Shown as UTF-16, which the console draws whatever its code page.
+void sys_wide(const char* cp932) {
+    wchar_t w[128];
+    DWORD n = 0;
+    while (*cp932 && n < sizeof w / sizeof w[0]) w[n++] = static_cast<wchar_t>(cp932_next(cp932));
+    DWORD done;
+    WriteConsoleW(GetStdHandle(STD_OUTPUT_HANDLE), w, n, &done, nullptr);
+}
+
+void sys_seek(long n) { _lseeki64(0, -static_cast<__int64>(n), SEEK_CUR); }
+
+void sys_restore() {}  // the console runtime changes no settings that outlive a read
+
+bool sys_gone() { return false; }
+
+void sys_error(const char* p, std::size_t n) { _write(2, p, static_cast<unsigned>(n)); }
+
+void sys_exit(int status) { _exit(status); }
+
+void sys_die(int sig) {
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);  // the runtime's default action: exit status 3
+    _exit(3);
+}
+
+void sys_idle() {
+    for (;;) Sleep(INFINITE);
+}

@@ -1,0 +1,467 @@
+// tamrel as a Unix filter: keys from files and pipes read in bulk and the
+// unread rest left for the next reader, output that reaches a pipe or file
+// within a fraction of a second, and write errors that are not success.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "expected.h"
+#include "runner.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double since(clock_type::time_point t0) { return std::chrono::duration<double>(clock_type::now() - t0).count(); }
+
+// Starts tamrel on an image with the given descriptors as its standard
+// input and output (-1: closed); standard error goes into errfd's pipe.
+struct child {
+    pid_t pid = -1;
+    int err = -1;  // read end of its standard error
+
+    child(const std::string& image, int in, int out) {
+        int e[2];
+        if (pipe(e) != 0) return;
+        std::vector<std::string> argv_s = tamrel_cmd();
+        argv_s.push_back(image);
+        pid = fork();
+        if (pid == 0) {
+            if (in >= 0) dup2(in, 0);
+            if (out >= 0)
+                dup2(out, 1);
+            else
+                close(1);
+            dup2(e[1], 2);
+            close(e[0]);
+            close(e[1]);
+            if (chdir(scratch().c_str()) != 0) _exit(126);
+            std::vector<char*> av;
+            for (auto& s : argv_s) av.push_back(s.data());
+            av.push_back(nullptr);
+            signal(SIGPIPE, SIG_DFL);
+            execvp(av[0], av.data());
+            _exit(127);
+        }
+        close(e[1]);
+        err = e[0];
+    }
+    ~child() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (err >= 0) close(err);
+    }
+    bool running() const { return waitpid(pid, nullptr, WNOHANG) == 0; }
+    // Waits (at most 20 s) for the end; its exit status, or 128 + signal.
+    int finish() {
+        int st = 0;
+        for (int i = 0; i < 20000 && waitpid(pid, &st, WNOHANG) == 0; ++i) usleep(1000);
+        if (kill(pid, 0) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &st, 0);
+        }
+        pid = -1;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    }
+    std::string stderr_text() {
+        std::string s;
+        char b[4096];
+        ssize_t n;
+        while ((n = read(err, b, sizeof b)) > 0) s.append(b, static_cast<std::size_t>(n));
+        return s;
+    }
+};
+
+// Reads from fd until want bytes came or seconds passed.
+std::string read_for(int fd, std::size_t want, double seconds) {
+    std::string s;
+    const auto t0 = clock_type::now();
+    while (s.size() < want && since(t0) < seconds) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) continue;
+        char b[4096];
+        const ssize_t n = read(fd, b, sizeof b);
+        if (n <= 0) break;
+        s.append(b, static_cast<std::size_t>(n));
+    }
+    return s;
+}
+
+// Reads a key (08h) and writes it (02h); the key is then run as a function
+// number, so a 00h key ends the program.
+const bytes keyloop = {
+    0xB4, 0x08,  // MOV AH, 08h        read key without echo
+    0xCD, 0x21,  // INT 21h            AX := key
+    0x88, 0xC2,  // MOV DL, AL
+    0x88, 0xC4,  // MOV AH, AL
+    0xCD, 0x21,  // INT 21h            the key as a function: 00h ends
+    0xB4, 0x02,  // MOV AH, 02h
+    0xCD, 0x21,  // INT 21h            write DL
+    0xEB, 0xF0,  // JMP 0000
+};
+
+// Reads one key (08h) and writes it, then ends as the tail bytes say.
+bytes one_key_then(const bytes& tail) {
+    bytes b = {
+        0xB4, 0x08,  // MOV AH, 08h
+        0xCD, 0x21,  // INT 21h     AX := key
+        0x88, 0xC2,  // MOV DL, AL
+        0xB4, 0x02,  // MOV AH, 02h
+        0xCD, 0x21,  // INT 21h     write it
+    };
+    b.insert(b.end(), tail.begin(), tail.end());
+    return b;
+}
+
+// Writes "A", then calls the unsupported function 4Ch for ever.
+const bytes a_then_4c = {
+    0xB2, 'A',   // MOV DL, 'A'
+    0xB4, 0x02,  // MOV AH, 02h
+    0xCD, 0x21,  // INT 21h     write "A"
+    0xB4, 0x4C,  // MOV AH, 4Ch
+    0xCD, 0x21,  // INT 21h     does nothing
+    0xEB, 0xFC,  // JMP 0008
+};
+
+// About 10,000 instructions per byte written, for ever: 80 blocks of 122
+// NOPs, each followed by JMP +2 over its rung; then 02h of "w" and a jump
+// to the last rung; each rung jumps to the one before, the first to 0000.
+bytes slow_writer() {
+    bytes b;
+    for (int i = 0; i < 80; ++i) {
+        b.insert(b.end(), 122, 0x90);                          // NOP x 122
+        b.insert(b.end(), {0xEB, 0x02});                       // JMP over the rung
+        b.insert(b.end(), {0xEB, i == 0 ? std::uint8_t{0x82}   // rung: JMP 0000
+                                        : std::uint8_t{0x80}}); // rung: JMP to the rung before
+    }
+    const int last_rung = static_cast<int>(b.size()) - 2;
+    b.insert(b.end(), {0xB4, 0x02, 0xB2, 'w', 0xCD, 0x21});  // MOV AH,02; MOV DL,'w'; INT 21h
+    const int here = static_cast<int>(b.size()) + 2;
+    b.insert(b.end(), {0xEB, static_cast<std::uint8_t>(last_rung - here)});  // JMP to the last rung
+    return b;
+}
+
+// Writes the 40,000-byte string at DX with 09h twice (80,000 bytes, more
+// than one 64 KiB buffer), then ends.
+bytes two_strings() {
+    bytes b = {
+        0xB4, 0x09,        // MOV AH, 09h
+        0xBA, 0x0D, 0x01,  // MOV DX, 010Dh
+        0xCD, 0x21,        // INT 21h
+        0xCD, 0x21,        // INT 21h
+        0xCD, 0x20,        // INT 20h
+        0x90, 0x90,        // NOP x 2
+    };
+    b.insert(b.end(), 40000, 's');
+    b.push_back('$');
+    return b;
+}
+
+// Writes the string at 0109h with 09h for ever.
+const bytes strloop = {
+    0xB4, 0x09,        // MOV AH, 09h
+    0xBA, 0x09, 0x01,  // MOV DX, 0109h
+    0xCD, 0x21,        // INT 21h
+    0xEB, 0xFC,        // JMP 0005
+    'L',  'o',  'o',  'p', '\n', '$',
+};
+
+std::string in_scratch(const std::string& name) { return scratch() + "/" + name; }
+
+int open_input(const std::string& name, const std::string& text) {
+    {
+        std::ofstream f(in_scratch(name), std::ios::binary | std::ios::trunc);
+        f << text;
+    }
+    return open(in_scratch(name).c_str(), O_RDONLY);
+}
+
+// prefix, n and ext as one name. (Built by appends: g++ 12 at -O2 warns
+// wrongly about "x" + std::to_string(n).)
+std::string named(const char* prefix, int n, const char* ext) {
+    std::string s = prefix;
+    s += std::to_string(n);
+    s += ext;
+    return s;
+}
+
+// The line a write error gives.
+std::string cannot_write(int err) {
+    std::string s = "tamrel: cannot write output: ";
+    s += std::strerror(err);
+    s += '\n';
+    return s;
+}
+
+std::string letters(std::size_t n) {
+    std::string s;
+    std::uint32_t x = 12345;  // a fixed sequence: the same letters every run
+    for (std::size_t i = 0; i < n; ++i) {
+        x = x * 1103515245 + 12345;
+        s += static_cast<char>('a' + (x >> 16) % 26);
+    }
+    return s;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ keys
+TEST(BulkKeys, FromPipeOrFile_EveryByteInOrder) {
+    const std::string text = letters(200000);  // three and a bit 64 KiB reads
+    const std::string image = write_image("keyloop.com", keyloop);
+    run_opts o;
+    o.input = text.substr(0, 30000) + '\0';  // what a pipe holds before it is read
+    expect_run(run({image}, o), text.substr(0, 30000) + normal);
+
+    const int in = open_input("keys-big.txt", text + '\0');
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    child c(image, in, out[1]);
+    close(out[1]);
+    close(in);
+    EXPECT_EQ(read_for(out[0], text.size() + normal.size() + 1, 20), text + normal);
+    EXPECT_EQ(c.finish(), 0);
+    close(out[0]);
+}
+
+// Two runs in turn on one open file: the second gets exactly the keys the
+// first did not take, however the first ended.
+TEST(BulkKeys, FromFile_NextRunGetsTheUntakenKeys) {
+    if (foreign()) GTEST_SKIP() << "the offset of a file shared by two processes; TAMREL_CMD is set";
+    struct row {
+        const char* name;
+        bytes tail;      // after one key has been read and written
+        bool terminate;  // the run goes on until SIGTERM ends it
+        std::string end;  // the first run's output after the key "a"
+    };
+    const std::vector<row> rows = {
+        {"INT 20h", {0xCD, 0x20}, false, normal},
+        {"end of the scan", {}, false, ""},
+        {"illegal instruction", {0x0F}, false, reported(10, 0x0F)},
+        {"endless loop", {0xEB, 0xFE}, false, "tamrel: [endless loop]@000a\n"},
+        {"breakpoint", {0xCC}, false, "tamrel: [breakpoint]@int3\n"},
+        {"SIGTERM", {0xB4, 0x4C, 0xCD, 0x21, 0xEB, 0xFC}, true, ""},
+    };
+    const std::string second = write_image("three-keys.com", {
+                                                                  0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2,  // read a key, DL := it
+                                                                  0xB4, 0x02, 0xCD, 0x21,              // write it
+                                                                  0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2,  // again
+                                                                  0xB4, 0x02, 0xCD, 0x21,              //
+                                                                  0xCD, 0x20,                          // INT 20h
+                                                              });
+    int n = 0;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const int in = open_input(named("keys", n, ".txt"), "abcdefgh");
+        const std::string first = write_image(named("first", n++, ".com"), one_key_then(r.tail));
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        {
+            child c(first, in, out[1]);
+            if (r.terminate) {
+                EXPECT_EQ(read_for(out[0], 1, 5), "a");
+                kill(c.pid, SIGTERM);
+                EXPECT_EQ(c.finish(), 128 + SIGTERM);
+            } else {
+                EXPECT_EQ(c.finish(), 0);
+            }
+        }
+        {
+            child c(second, in, out[1]);
+            EXPECT_EQ(c.finish(), 0);
+        }
+        close(out[1]);
+        close(in);
+        const std::string got = read_for(out[0], 1 << 20, 5);
+        std::string want = r.terminate ? "" : "a";  // a terminated run's "a" was read above
+        want += r.end;
+        want += "bc";
+        want += normal;
+        EXPECT_EQ(got, want);
+        close(out[0]);
+    }
+}
+
+// A prompt written before a read that has to wait reaches the other end
+// of the pipe first: a driver that answers only after each prompt.
+TEST(BulkKeys, Coprocess_PromptBeforeEachWaitingRead) {
+    const bytes prompt_and_read = {
+        0xB2, '?',   // MOV DL, '?'
+        0xB4, 0x02,  // MOV AH, 02h
+        0xCD, 0x21,  // INT 21h     write the prompt
+        0xB4, 0x01,  // MOV AH, 01h
+        0xCD, 0x21,  // INT 21h     read a key with echo
+        0x88, 0xC4,  // MOV AH, AL  the key as a function: 00h ends
+        0xCD, 0x21,  // INT 21h
+        0xEB, 0xF0,  // JMP 0000
+    };
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    child c(write_image("coprocess.com", prompt_and_read), in[0], out[1]);
+    close(in[0]);
+    close(out[1]);
+    std::string got;
+    for (const char* key : {"x", "y", "z", ""}) {  // "" stands for the 00h key
+        while (got.size() < 64 && (got.empty() || got.back() != '?')) {
+            const std::string more = read_for(out[0], 1, 5);
+            if (more.empty()) break;
+            got += more;
+        }
+        ASSERT_EQ(got.back(), '?') << got;  // the prompt came before the key was sent
+        ASSERT_EQ(write(in[1], key, 1), 1);
+    }
+    close(in[1]);
+    got += read_for(out[0], 1 << 20, 5);
+    EXPECT_EQ(got, "?x?y?z?" + std::string(1, '\0') + normal);
+    EXPECT_EQ(c.finish(), 0);
+    close(out[0]);
+}
+
+// ----------------------------------------------------------- latency
+TEST(Latency, OutputReachesAPipe_WhileTheRunGoesOn) {
+    const auto t0 = clock_type::now();
+    double arrived = -1;
+    bool running = false;
+    run_opts o;
+    o.want = 1;
+    o.stop_after = 1;  // then the reader goes away: noticed although nothing more is written
+    o.on_output = [&](pid_t pid) {
+        arrived = since(t0);
+        running = waitpid(pid, nullptr, WNOHANG) == 0;
+    };
+    const result r = run_image(a_then_4c, o);
+    EXPECT_LT(arrived, 0.5);
+    EXPECT_GE(arrived, 0);
+    EXPECT_TRUE(running);
+    EXPECT_LT(since(t0), 1.0);
+    expect_run(r, "A");
+}
+
+TEST(Latency, HeadGone_RunEndsSoonAfter) {
+    const auto t0 = clock_type::now();
+    double got10 = -1;
+    run_opts o;
+    o.want = 10;
+    o.stop_after = 10;
+    o.on_output = [&](pid_t) { got10 = since(t0); };
+    const result r = run_image(slow_writer(), o);
+    const double ended = since(t0);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.out.substr(0, 10), "wwwwwwwwww");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_LT(ended - got10, 0.5);
+}
+
+TEST(Latency, OutputReachesAFile_ReadWhileTheRunGoesOn) {
+    if (foreign()) GTEST_SKIP() << "ends the run by a POSIX signal; TAMREL_CMD is set";
+    const std::string path = in_scratch("latency.out");
+    const int out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = open("/dev/null", O_RDONLY);
+    child c(write_image("a4c.com", a_then_4c), in, out);
+    close(out);
+    close(in);
+    const auto t0 = clock_type::now();
+    std::string seen;
+    while (seen.empty() && since(t0) < 2) {
+        std::ifstream f(path, std::ios::binary);
+        std::getline(f, seen);
+        if (seen.empty()) usleep(5000);
+    }
+    EXPECT_LT(since(t0), 0.5);
+    EXPECT_EQ(seen, "A");
+    EXPECT_TRUE(c.running());
+    kill(c.pid, SIGTERM);
+    EXPECT_EQ(c.finish(), 128 + SIGTERM);
+}
+
+// ------------------------------------------------------- write errors
+TEST(WriteErrors, FullDevice_OneLineOnStderr_Status1) {
+    if (foreign()) GTEST_SKIP() << "/dev/full as the standard output of a Windows program; TAMREL_CMD is set";
+    struct row {
+        const char* name;
+        bytes image;
+    };
+    const std::vector<row> rows = {
+        {"hello", hello},
+        {"string loop", strloop},
+        {"more than one buffer", two_strings()},
+    };
+    const std::string want = cannot_write(ENOSPC);
+    int n = 0;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const int out = open("/dev/full", O_WRONLY);
+        ASSERT_GE(out, 0);
+        const int in = open("/dev/null", O_RDONLY);
+        child c(write_image(named("full", n++, ".com"), r.image), in, out);
+        close(out);
+        close(in);
+        EXPECT_EQ(c.finish(), 1);
+        EXPECT_EQ(c.stderr_text(), want);
+    }
+}
+
+TEST(WriteErrors, ClosedStdout_OneLineOnStderr_Status1) {
+    if (foreign()) GTEST_SKIP() << "a closed descriptor under wine; TAMREL_CMD is set";
+    const int in = open("/dev/null", O_RDONLY);
+    child c(write_image("closed.com", hello), in, -1);
+    close(in);
+    EXPECT_EQ(c.finish(), 1);
+    EXPECT_EQ(c.stderr_text(), cannot_write(EBADF));
+}
+
+// Nothing written, nothing to fail: a closed standard output is no error.
+TEST(WriteErrors, ClosedStdout_NothingWritten_Status0) {
+    if (foreign()) GTEST_SKIP() << "a closed descriptor under wine; TAMREL_CMD is set";
+    const int in = open("/dev/null", O_RDONLY);
+    child c(write_image("silent.com", {0x90}), in, -1);
+    close(in);
+    EXPECT_EQ(c.finish(), 0);
+    EXPECT_EQ(c.stderr_text(), "");
+}
+
+TEST(WriteErrors, ClosedPipe_QuietStatus0) {
+    struct row {
+        const char* name;
+        bytes image;
+    };
+    const std::vector<row> rows = {{"string loop", strloop}, {"slow writer", slow_writer()}, {"hello", hello}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        run_opts o;
+        o.stop_after = 1;
+        const result res = run_image(r.image, o);
+        EXPECT_FALSE(res.timed_out);
+        EXPECT_EQ(res.err, "");
+        EXPECT_EQ(res.status, 0);
+    }
+}
+
+// To a pipe tamrel's own texts stay CP932 bytes, whatever the locale says.
+TEST(OwnTexts, ThroughAPipe_Cp932EvenInAUtf8Locale) {
+    const char* was = std::getenv("LANG");
+    const std::string saved = was ? was : "";
+    setenv("LANG", "C.UTF-8", 1);
+    expect_run(run_image({0x0F}), reported(0, 0x0F));
+    expect_run(run({"-v"}), banner);
+    if (was)
+        setenv("LANG", saved.c_str(), 1);
+    else
+        unsetenv("LANG");
+}
