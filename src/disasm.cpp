@@ -18,7 +18,7 @@ enum form : std::uint8_t {
     f_moffs,   // mov ax,[addr16]
     f_movrm,   // mov r/m16,r16 — ModRM
     f_movrm8,  // mov r/m8,r8 — ModRM
-    f_xchgrm,  // xchg r/m16,r16 — ModRM
+    f_xchgrm,  // xchg r16,r/m16 — ModRM
     f_load,    // mov r16,r/m16 — ModRM, and tamrel always takes 4 bytes
     f_int3,    // int3
     f_int,     // int imm8
@@ -118,7 +118,7 @@ insn disasm(int pos) {
         break;
     case f_xchgrm:
         in.more = operand(rm, sizeof rm, m, pos + 2, reg16);
-        std::snprintf(t, n, "xchg %s,%s", rm, reg16[mreg]);
+        std::snprintf(t, n, "xchg %s,%s", reg16[mreg], rm);  // NASM's order: the reg field first
         break;
     case f_load:  // tamrel takes all 4 bytes whatever the 8086 would
         operand(rm, sizeof rm, m, pos + 2, reg16);

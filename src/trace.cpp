@@ -146,7 +146,7 @@ static void dosnote(char* out, std::size_t n) {
     case 0x09: {
         const std::size_t len = string_length(reg[DX]);
         preview(p, sizeof p, len ? filebuf.data() + (reg[DX] - 0x100u) : filebuf.data(), len);
-        std::snprintf(out, n, "09h write string: %zu %s %s", len, len == 1 ? "byte" : "bytes", p);
+        std::snprintf(out, n, "09h write string: %lu %s %s", static_cast<unsigned long>(len), len == 1 ? "byte" : "bytes", p);
         break;
     }
     default: std::snprintf(out, n, "%02xh: no such function, nothing done", static_cast<unsigned>(func)); break;
