@@ -33,18 +33,18 @@ struct row {
 constexpr std::array<row, 256> make_rows() {
     std::array<row, 256> t{};
     for (auto& r : t) r = {f_none, 1};
-    t[0x87] = {f_xchgrm, 2};                                        // XCHG r16, r/m16
-    t[0x88] = {f_movrm8, 2};                                        // MOV r/m8, r8
-    t[0x89] = {f_movrm, 2};                                         // MOV r/m16, r16
-    t[0x8B] = {f_load, 4};                                          // MOV r16, r/m16
-    t[0x90] = {f_nop, 1};                                           // NOP
+    t[0x87] = {f_xchgrm, 2};                                          // XCHG r16, r/m16
+    t[0x88] = {f_movrm8, 2};                                          // MOV r/m8, r8
+    t[0x89] = {f_movrm, 2};                                           // MOV r/m16, r16
+    t[0x8B] = {f_load, 4};                                            // MOV r16, r/m16
+    t[0x90] = {f_nop, 1};                                             // NOP
     for (unsigned op = 0x91; op <= 0x93; ++op) t[op] = {f_xchga, 1};  // XCHG AX, CX/DX/BX
-    t[0xA1] = {f_moffs, 3};                                         // MOV AX, [addr16]
+    t[0xA1] = {f_moffs, 3};                                           // MOV AX, [addr16]
     for (unsigned op = 0xB0; op <= 0xB7; ++op) t[op] = {f_movb, 2};   // MOV r8, imm8
     for (unsigned op = 0xB8; op <= 0xBB; ++op) t[op] = {f_movw, 3};   // MOV r16, imm16
-    t[0xCC] = {f_int3, 1};                                          // INT 3
-    t[0xCD] = {f_int, 2};                                           // INT imm8
-    t[0xEB] = {f_jmp, 2};                                           // JMP short rel8
+    t[0xCC] = {f_int3, 1};                                            // INT 3
+    t[0xCD] = {f_int, 2};                                             // INT imm8
+    t[0xEB] = {f_jmp, 2};                                             // JMP short rel8
     return t;
 }
 

@@ -16,9 +16,9 @@
 static std::FILE* file;  // null when tracing is off or has stopped
 static const char* name;
 static char buf[1 << 16];
-static int cur;          // the scan position of the instruction at hand
-static bool executing;   // parse runs it; else the loop guard stopped before it
-static int func;         // AH before an INT 21h: the DOS function
+static int cur;         // the scan position of the instruction at hand
+static bool executing;  // parse runs it; else the loop guard stopped before it
+static int func;        // AH before an INT 21h: the DOS function
 
 bool trace_open(const char* path) {
     name = path;
@@ -69,9 +69,12 @@ static void line(int pos, const insn* in, const char* note) {
     char b[24] = "";
     if (in) {
         int j = 0;
-        for (int i = 0; i < in->len; ++i) j += std::snprintf(b + j, sizeof b - static_cast<std::size_t>(j), i ? " %02x" : "%02x", static_cast<unsigned>(fetch(pos + i)));
+        for (int i = 0; i < in->len; ++i)
+            j += std::snprintf(b + j, sizeof b - static_cast<std::size_t>(j), i ? " %02x" : "%02x",
+                               static_cast<unsigned>(fetch(pos + i)));
         for (int i = 0; i < in->more; ++i)
-            j += std::snprintf(b + j, sizeof b - static_cast<std::size_t>(j), i ? " %02x" : " (%02x", static_cast<unsigned>(fetch(pos + in->len + i)));
+            j += std::snprintf(b + j, sizeof b - static_cast<std::size_t>(j), i ? " %02x" : " (%02x",
+                               static_cast<unsigned>(fetch(pos + in->len + i)));
         if (in->more) std::snprintf(b + j, sizeof b - static_cast<std::size_t>(j), ")");
     }
     k += std::snprintf(l + k, sizeof l - static_cast<std::size_t>(k),
@@ -80,7 +83,8 @@ static void line(int pos, const insn* in, const char* note) {
     if (note) k += std::snprintf(l + k, sizeof l - static_cast<std::size_t>(k), "  ; %s", note);
     if (k > static_cast<int>(sizeof l) - 2) k = static_cast<int>(sizeof l) - 2;
     l[k++] = '\n';
-    if (std::fwrite(l, 1, static_cast<std::size_t>(k), file) != static_cast<std::size_t>(k) || std::ferror(file)) fail();
+    if (std::fwrite(l, 1, static_cast<std::size_t>(k), file) != static_cast<std::size_t>(k) || std::ferror(file))
+        fail();
 }
 
 // Up to 16 of the count bytes at p, escaped as in C, in quotes, with
@@ -146,7 +150,8 @@ static void dosnote(char* out, std::size_t n) {
     case 0x09: {
         const std::size_t len = string_length(reg[DX]);
         preview(p, sizeof p, len ? filebuf.data() + (reg[DX] - 0x100u) : filebuf.data(), len);
-        std::snprintf(out, n, "09h write string: %lu %s %s", static_cast<unsigned long>(len), len == 1 ? "byte" : "bytes", p);
+        std::snprintf(out, n, "09h write string: %lu %s %s", static_cast<unsigned long>(len),
+                      len == 1 ? "byte" : "bytes", p);
         break;
     }
     default: std::snprintf(out, n, "%02xh: no such function, nothing done", static_cast<unsigned>(func)); break;

@@ -1,20 +1,21 @@
 // Unit tests of the disassembler: a table of encodings (each opcode row,
 // every ModRM class, jumps both ways, the buffer's end), the lengths against
 // parse for all 256 opcodes, and NASM assembling each text back to its bytes.
+#include "disasm.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "disasm.h"
 #include "harness.h"
 
 namespace {
 
 struct row {
     const char* name;
-    int pos;                    // image offset of the instruction
-    std::vector<int> bytes;     // the bytes there (then zeros)
+    int pos;                 // image offset of the instruction
+    std::vector<int> bytes;  // the bytes there (then zeros)
     const char* text;
     int len, more;
     int cpu;    // the 8086's length of it

@@ -58,17 +58,17 @@ TEST(Trace, Hello_EachInstructionWithRegistersAndWhatItDid) {
               "0005 0105  cd 21         int 0x21                    "
               "AX=0900 BX=0000 CX=0000 DX=0109 SP=0000 BP=0000 SI=0000 DI=0000  ; 09h write string: 5 bytes \"Hello\"\n"
               "0007 0107  cd 20         int 0x20                    "
-              "AX=0900 BX=0000 CX=0000 DX=0109 SP=0000 BP=0000 SI=0000 DI=0000  ; end: INT 20h, program terminated normally\n");
+              "AX=0900 BX=0000 CX=0000 DX=0109 SP=0000 BP=0000 SI=0000 DI=0000  ; end: INT 20h, program terminated "
+              "normally\n");
 }
 
 // A memory form of 89 takes 2 bytes in tamrel; the displacement an 8086
 // would take too is shown in parentheses, and the scan runs it next.
 TEST(Trace, MemoryForm_DisplacementInParenthesesThenScanned) {
-    EXPECT_EQ(trace_of({0x89, 0x40, 0x12}),
-              "0000 0100  89 40 (12)    mov [bx+si+0x12],ax         " + zeros +
-                  "  ; memory form: nothing done, and the displacement is scanned next\n"
-                  "0002 0102  12            db 0x12                     " +
-                  zeros + "  ; end: unsupported opcode\n");
+    EXPECT_EQ(trace_of({0x89, 0x40, 0x12}), "0000 0100  89 40 (12)    mov [bx+si+0x12],ax         " + zeros +
+                                                "  ; memory form: nothing done, and the displacement is scanned next\n"
+                                                "0002 0102  12            db 0x12                     " +
+                                                zeros + "  ; end: unsupported opcode\n");
 }
 
 TEST(Trace, DosCalls_NameTheFunctionAndWhatItDid) {
@@ -124,22 +124,33 @@ TEST(Trace, EachEnd_IsTheLastLineNamed) {
         std::string last;
     };
     const std::vector<row> rows = {
-        {"INT 20h", {0xCD, 0x20}, "0000 0100  cd 20         int 0x20                    " + zeros +
-                                      "  ; end: INT 20h, program terminated normally\n"},
-        {"21h/00h", {0xCD, 0x21}, "0000 0100  cd 21         int 0x21                    " + zeros +
-                                      "  ; end: 00h terminate, program terminated normally\n"},
+        {"INT 20h",
+         {0xCD, 0x20},
+         "0000 0100  cd 20         int 0x20                    " + zeros +
+             "  ; end: INT 20h, program terminated normally\n"},
+        {"21h/00h",
+         {0xCD, 0x21},
+         "0000 0100  cd 21         int 0x21                    " + zeros +
+             "  ; end: 00h terminate, program terminated normally\n"},
         {"CC", {0xCC}, "0000 0100  cc            int3                        " + zeros + "  ; end: breakpoint\n"},
-        {"CD 03", {0x90, 0xCD, 0x03},
+        {"CD 03",
+         {0x90, 0xCD, 0x03},
          "0001 0101  cd 03         int 0x3                     " + zeros + "  ; end: breakpoint\n"},
-        {"unsupported", {0x90, 0x0F},
+        {"unsupported",
+         {0x90, 0x0F},
          "0001 0101  0f            db 0xf                      " + zeros + "  ; end: unsupported opcode\n"},
-        {"jump out of the buffer", {0xEB, 0x80},
+        {"jump out of the buffer",
+         {0xEB, 0x80},
          "-007e 0082  00            db 0x0                      " + zeros + "  ; end: unsupported opcode\n"},
-        {"end of image", {0x90, 0x90},
-         "0002 0102                                            " + zeros + "  ; end: the scan reached the image size\n"},
-        {"jump to itself", {0x90, 0xEB, 0xFE},
+        {"end of image",
+         {0x90, 0x90},
+         "0002 0102                                            " + zeros +
+             "  ; end: the scan reached the image size\n"},
+        {"jump to itself",
+         {0x90, 0xEB, 0xFE},
          "0001 0101  eb fe         jmp short 0x101             " + zeros + "  ; end: endless loop, a jump to itself\n"},
-        {"loop guard", {0x90, 0xEB, 0xFD},
+        {"loop guard",
+         {0x90, 0xEB, 0xFD},
          "0000 0100  90            nop                         " + zeros +
              "  ; end: endless loop, stopped before this instruction\n"},
     };
@@ -223,7 +234,8 @@ TEST(Trace, Unopenable_OneStderrLine_Status1_NothingRun) {
         SCOPED_TRACE(r.path);
         const result res = run_traced(hello, r.path);
         EXPECT_EQ(res.out, "");
-        EXPECT_EQ(res.err, std::string("tamrel: cannot open trace file ") + r.path + ": " + std::strerror(r.err) + "\n");
+        EXPECT_EQ(res.err,
+                  std::string("tamrel: cannot open trace file ") + r.path + ": " + std::strerror(r.err) + "\n");
         EXPECT_EQ(res.status, 1);
     }
 }
@@ -242,8 +254,9 @@ TEST(Trace, EmptyOrVersion_NoTraceOpened) {
 TEST(Trace, DevFull_OneStderrLine_RunCompletes) {
     bytes longer(40000, 0x90);  // far more trace than one buffer, then hello
     const unsigned text = 0x100 + 40000 + 9;
-    for (int b : std::initializer_list<int>{0xB4, 0x09, 0xBA, static_cast<int>(text & 0xFF), static_cast<int>(text >> 8), 0xCD, 0x21, 0xCD, 0x20, 'H',
-                  'e', 'l', 'l', 'o', '$'})
+    for (int b :
+         std::initializer_list<int>{0xB4, 0x09, 0xBA, static_cast<int>(text & 0xFF), static_cast<int>(text >> 8), 0xCD,
+                                    0x21, 0xCD, 0x20, 'H', 'e', 'l', 'l', 'o', '$'})
         longer.push_back(static_cast<std::uint8_t>(b));
     for (const bytes& image : {hello, longer}) {
         const result r = run_traced(image, "/dev/full");
@@ -258,7 +271,7 @@ TEST(Trace, DevFull_OneStderrLine_RunCompletes) {
 TEST(Trace, ClosedPipe_OneStderrLine_RunCompletes) {
     if (foreign()) GTEST_SKIP() << "needs /dev/fd of a POSIX build";
     bytes image(30000, 0x90);  // about 4 MB of trace: more than the pipe holds
-    image.push_back(0xCD);  // INT 20h
+    image.push_back(0xCD);     // INT 20h
     image.push_back(0x20);
     const std::string name = write_image("pipe.com", image);
     int p[2];
@@ -313,7 +326,8 @@ TEST(Trace, EndlessRun_TraceKeepsUp) {
     ASSERT_FALSE(t.empty());
     EXPECT_EQ(t.back(), '\n');
     std::size_t calls = 0;
-    for (std::size_t at = 0; (at = t.find("; 02h write character: 1 byte \"A\"\n", at)) != std::string::npos; ++at) ++calls;
+    for (std::size_t at = 0; (at = t.find("; 02h write character: 1 byte \"A\"\n", at)) != std::string::npos; ++at)
+        ++calls;
     EXPECT_GE(calls, 65536u);  // at least one whole output buffer of A's
 }
 
