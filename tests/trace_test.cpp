@@ -307,7 +307,7 @@ TEST(Trace, ClosedPipe_OneStderrLine_RunCompletes) {
 }
 
 // A run that never ends writes a trace that never ends; when its standard
-// output goes away, every line up to the last INT 21h is in the file.
+// output goes away, every line before the INT 21h that met it is in the file.
 TEST(Trace, EndlessRun_TraceKeepsUp) {
     const bytes image = {
         0xB4, 0x02,  // MOV AH, 02h
@@ -329,6 +329,9 @@ TEST(Trace, EndlessRun_TraceKeepsUp) {
     for (std::size_t at = 0; (at = t.find("; 02h write character: 1 byte \"A\"\n", at)) != std::string::npos; ++at)
         ++calls;
     EXPECT_GE(calls, 65536u);  // at least one whole output buffer of A's
+    // The run ended inside an INT 21h, whose line never came; every line
+    // before it did.
+    EXPECT_NE(last_line(t).find("  mov dl,0x41  "), std::string::npos) << last_line(t);
 }
 
 }  // namespace
