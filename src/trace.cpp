@@ -128,7 +128,7 @@ static void keynote(char* out, std::size_t n, const char* what) {
     const int c = reg[AX] & 0xFF;
     if (con_ended())
         std::snprintf(out, n, "%s: end of input, AX unchanged", what);
-    else if (c >= 0x21 && c < 0x7F)
+    else if (c >= 0x20 && c < 0x7F)
         std::snprintf(out, n, "%s: key %02xh '%c'", what, static_cast<unsigned>(c), c);
     else
         std::snprintf(out, n, "%s: key %02xh", what, static_cast<unsigned>(c));
