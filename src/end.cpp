@@ -9,8 +9,10 @@ static const char version[] = "0.03";
 
 [[noreturn]] static void exit_process(int status) { std::exit(status); }
 quit_fn quit = exit_process;
+end_hook_fn end_hook;
 
 void end(int code) {
+    if (end_hook) end_hook(code);
     con_putc('\n');
     switch (code) {
     case term_notfound: con_puts("File not found."); break;

@@ -21,3 +21,7 @@ enum term : int {
 // harness may replace it with a jump back to itself (it must not return).
 using quit_fn = void (*)(int status);
 extern quit_fn quit;
+
+// Called first in end when set: the instruction trace writes its last line.
+using end_hook_fn = void (*)(int code);
+extern end_hook_fn end_hook;

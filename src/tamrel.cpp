@@ -9,6 +9,7 @@
 #include "console.h"
 #include "end.h"
 #include "engine.h"
+#include "trace.h"
 #include "x86.h"
 
 int load(const char* path) {
@@ -28,9 +29,15 @@ int load(const char* path) {
 int tamrel(int argc, char** argv) {
     con_init();
     if (argc < 2 || std::strcmp(argv[1], "-v") == 0) end(term_version);
+    // TAMREL_TRACE=FILE: the traced reference engine, whatever TAMREL_ENGINE says.
+    const char* t = std::getenv("TAMREL_TRACE");
+    const bool traced = t && *t;
+    if (traced && !trace_open(t)) return 1;
     const int size = load(argv[1]);
     const char* e = std::getenv("TAMREL_ENGINE");
-    if (e && std::strcmp(e, "scan") == 0)
+    if (traced)
+        trace_scan(size);
+    else if (e && std::strcmp(e, "scan") == 0)
         scan(size);
     else
         run(size);

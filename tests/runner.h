@@ -144,6 +144,12 @@ inline result run(const std::vector<std::string>& args, const run_opts& o = {}) 
                 continue;
             }
             (i == 0 ? r.out : r.err).append(b, static_cast<std::size_t>(n));
+            // Before the reader goes away, so that the child is seen as it
+            // was when the bytes came.
+            if (i == 0 && o.on_output && !called && r.out.size() >= o.want) {
+                called = true;
+                o.on_output(pid);
+            }
             if (i == 0 && o.stop_after && r.out.size() >= o.stop_after) {
                 close(fd);  // the reader goes away, like head -c
                 fd = -1;

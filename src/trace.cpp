@@ -1,0 +1,245 @@
+// The instruction trace: a copy of the scan loop that writes each executed
+// instruction, its registers after it and what it did to a file, through
+// a buffer of its own. The scan loop itself stays free of it.
+#include "trace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "console.h"
+#include "disasm.h"
+#include "end.h"
+#include "engine.h"
+#include "x86.h"
+
+static std::FILE* file;  // null when tracing is off or has stopped
+static const char* name;
+static char buf[1 << 16];
+static int cur;         // the scan position of the instruction at hand
+static bool executing;  // parse runs it; else the loop guard stopped before it
+static int func;        // AH before an INT 21h: the DOS function
+
+bool trace_open(const char* path) {
+    name = path;
+    file = std::fopen(path, "wb");
+    if (!file) {
+        std::fprintf(stderr, "tamrel: cannot open trace file %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    std::setvbuf(file, buf, _IOFBF, sizeof buf);
+    return true;
+}
+
+// The file cannot be written any more: say so once and trace no more.
+static void fail() {
+    const int e = errno;
+    std::fprintf(stderr, "tamrel: cannot write trace file %s: %s\n", name, std::strerror(e));
+    std::fclose(file);
+    file = nullptr;
+}
+
+static void flush() {
+    if (file && std::fflush(file) != 0) fail();
+}
+
+static void finish() {
+    flush();
+    if (file) std::fclose(file);
+    file = nullptr;
+}
+
+// A position as the illegal-instruction report prints it: four hex digits
+// at least, a minus sign in front of the image.
+static int position(char* out, std::size_t n, int pos) {
+    return pos < 0 ? std::snprintf(out, n, "-%04x", static_cast<unsigned>(-pos))
+                   : std::snprintf(out, n, "%04x", static_cast<unsigned>(pos));
+}
+
+// One line: image offset, program address, the bytes tamrel took (and in
+// parentheses those an 8086 would take too), the instruction, the eight
+// registers, and a note after a semicolon. Without an instruction the two
+// middle columns are blank.
+static void line(int pos, const insn* in, const char* note) {
+    if (!file) return;
+    char l[320];
+    int k = position(l, sizeof l, pos);
+    l[k++] = ' ';
+    k += position(l + k, sizeof l - static_cast<std::size_t>(k), pos + 0x100);
+    char b[24] = "";
+    if (in) {
+        int j = 0;
+        for (int i = 0; i < in->len; ++i)
+            j += std::snprintf(b + j, sizeof b - static_cast<std::size_t>(j), i ? " %02x" : "%02x",
+                               static_cast<unsigned>(fetch(pos + i)));
+        for (int i = 0; i < in->more; ++i)
+            j += std::snprintf(b + j, sizeof b - static_cast<std::size_t>(j), i ? " %02x" : " (%02x",
+                               static_cast<unsigned>(fetch(pos + in->len + i)));
+        if (in->more) std::snprintf(b + j, sizeof b - static_cast<std::size_t>(j), ")");
+    }
+    k += std::snprintf(l + k, sizeof l - static_cast<std::size_t>(k),
+                       "  %-13s %-27s AX=%04x BX=%04x CX=%04x DX=%04x SP=%04x BP=%04x SI=%04x DI=%04x", b,
+                       in ? in->text : "", reg[AX], reg[BX], reg[CX], reg[DX], reg[SP], reg[BP], reg[SI], reg[DI]);
+    if (note) k += std::snprintf(l + k, sizeof l - static_cast<std::size_t>(k), "  ; %s", note);
+    if (k > static_cast<int>(sizeof l) - 2) k = static_cast<int>(sizeof l) - 2;
+    l[k++] = '\n';
+    if (std::fwrite(l, 1, static_cast<std::size_t>(k), file) != static_cast<std::size_t>(k) || std::ferror(file))
+        fail();
+}
+
+// Up to 16 of the count bytes at p, escaped as in C, in quotes, with
+// "..." after when there are more.
+static void preview(char* out, std::size_t n, const std::uint8_t* p, std::size_t count) {
+    std::size_t k = 0;
+    out[k++] = '"';
+    for (std::size_t i = 0; i < count && i < 16; ++i) {
+        const int c = p[i];
+        char e[8];
+        if (c == '"' || c == '\\')
+            std::snprintf(e, sizeof e, "\\%c", c);
+        else if (c == '\n')
+            std::snprintf(e, sizeof e, "\\n");
+        else if (c == '\r')
+            std::snprintf(e, sizeof e, "\\r");
+        else if (c == '\t')
+            std::snprintf(e, sizeof e, "\\t");
+        else if (c >= 0x20 && c < 0x7F)
+            std::snprintf(e, sizeof e, "%c", c);
+        else
+            std::snprintf(e, sizeof e, "\\x%02x", static_cast<unsigned>(c));
+        for (const char* q = e; *q && k + 1 < n; ++q) out[k++] = *q;
+    }
+    for (const char* q = count > 16 ? "\"..." : "\""; *q && k + 1 < n; ++q) out[k++] = *q;
+    out[k] = '\0';
+}
+
+// The bytes function 09h writes: from program offset DX up to the first
+// "$", or to the end of filebuf; nothing for DX below 0100h.
+static std::size_t string_length(unsigned dx) {
+    if (dx < 0x100) return 0;
+    const unsigned start = dx - 0x100;
+    const void* d = std::memchr(filebuf.data() + start, '$', filebuf.size() - start);
+    return d ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(d) - (filebuf.data() + start))
+             : filebuf.size() - start;
+}
+
+// What the key read gave: its code from AL, or the end of input.
+static void keynote(char* out, std::size_t n, const char* what) {
+    const int c = reg[AX] & 0xFF;
+    if (con_ended())
+        std::snprintf(out, n, "%s: end of input, AX unchanged", what);
+    else if (c >= 0x20 && c < 0x7F)
+        std::snprintf(out, n, "%s: key %02xh '%c'", what, static_cast<unsigned>(c), c);
+    else
+        std::snprintf(out, n, "%s: key %02xh", what, static_cast<unsigned>(c));
+}
+
+// The note of an INT 21h call: the function and what it did.
+static void dosnote(char* out, std::size_t n) {
+    char p[80];
+    switch (func) {
+    case 0x01: keynote(out, n, "01h read key with echo"); break;
+    case 0x02: {
+        const std::uint8_t c = static_cast<std::uint8_t>(reg[DX] & 0xFF);
+        preview(p, sizeof p, &c, 1);
+        std::snprintf(out, n, "02h write character: 1 byte %s", p);
+        break;
+    }
+    case 0x05: std::snprintf(out, n, "05h printer output: the write-fault line"); break;
+    case 0x08: keynote(out, n, "08h read key without echo"); break;
+    case 0x09: {
+        const std::size_t len = string_length(reg[DX]);
+        preview(p, sizeof p, len ? filebuf.data() + (reg[DX] - 0x100u) : filebuf.data(), len);
+        std::snprintf(out, n, "09h write string: %lu %s %s", static_cast<unsigned long>(len),
+                      len == 1 ? "byte" : "bytes", p);
+        break;
+    }
+    default: std::snprintf(out, n, "%02xh: no such function, nothing done", static_cast<unsigned>(func)); break;
+    }
+}
+
+// The line of an instruction that has run, with what it did where the
+// registers do not show it.
+static void traced(int pos) {
+    const insn in = disasm(pos);
+    const int op = fetch(pos), m = fetch(pos + 1);
+    char note[160];
+    const char* n = note;
+    switch (op) {
+    case 0x87:
+    case 0x88:
+    case 0x89:
+        if (m >= 0xC0)
+            n = nullptr;
+        else if (in.more)
+            n = "memory form: nothing done, and the displacement is scanned next";
+        else
+            n = "memory form: nothing done";
+        break;
+    case 0x8B:
+        std::snprintf(note, sizeof note, "prints MOV_X_P: %04x%s", static_cast<unsigned>(address(pos + 2)),
+                      (m & 0xC7) == 0x06 ? "" : ", sets no register");
+        break;
+    case 0xA1: std::snprintf(note, sizeof note, "prints MOV_AX_P: %04x", static_cast<unsigned>(reg[AX])); break;
+    case 0xCD:
+        if (m == 0x21)
+            dosnote(note, sizeof note);
+        else
+            std::snprintf(note, sizeof note, "int %02xh: nothing done", static_cast<unsigned>(m));
+        break;
+    default: n = nullptr; break;
+    }
+    line(pos, &in, n);
+}
+
+// end is on its way: the last line names what ended the run.
+static void at_end(int) {
+    end_hook = nullptr;
+    const insn in = disasm(cur);
+    const int op = fetch(cur), m = fetch(cur + 1);
+    const char* n = "end";
+    if (!executing)
+        n = "end: endless loop, stopped before this instruction";
+    else if (op == 0xCC || (op == 0xCD && m == 0x03))
+        n = "end: breakpoint";
+    else if (op == 0xCD && m == 0x20)
+        n = "end: INT 20h, program terminated normally";
+    else if (op == 0xCD && m == 0x21 && func == 0x00)
+        n = "end: 00h terminate, program terminated normally";
+    else if (op == 0xEB)
+        n = "end: endless loop, a jump to itself";
+    line(cur, &in, n);
+    finish();
+}
+
+// Instructions that may write to standard output. A closed output pipe
+// ends the run inside such a write, so the lines before it go out first.
+static bool writes(int op) { return op == 0xCD || op == 0xA1 || op == 0x8B; }
+
+void trace_scan(int size) {
+    end_hook = at_end;
+    int pos = 0;
+    while (pos != size) {
+        cur = pos;
+        executing = false;
+        guard(pos);
+        executing = true;
+        const int op = fetch(pos);
+        if (writes(op)) flush();
+        func = reg[AX] >> 8;
+        const int step = parse(pos);
+        if (step == 0) {
+            const insn in = disasm(pos);
+            line(pos, &in, "end: unsupported opcode");
+            finish();
+            end_hook = nullptr;
+            illegal(pos);
+            return;
+        }
+        traced(pos);
+        pos += step;
+    }
+    line(pos, nullptr, "end: the scan reached the image size");
+    finish();
+    end_hook = nullptr;
+}
