@@ -56,24 +56,27 @@ def letters(n=10**7):
     return bytes(abc[r(52)] for _ in range(n)) + b"\0"
 
 
-def body(r, room):
+def body(r, room, nodx=False):
     """Random register instructions filling exactly room bytes; gives the
-    bytes and how many instructions they are."""
+    bytes and how many instructions they are. With nodx, DX (and so DL and
+    DH) is never touched."""
+    words = [0, 1, 3] if nodx else [0, 1, 2, 3]
+    halves = [0, 1, 3, 4, 5, 7] if nodx else list(range(8))
     out = bytearray()
     count = 0
     while len(out) < room:
         left = room - len(out)
         kind = r(6) if left >= 3 else (r(5) if left == 2 else 4)
         if kind == 5:                       # MOV r16, imm16
-            out += bytes([0xB8 + r(4), r(256), r(256)])
+            out += bytes([0xB8 + words[r(len(words))], r(256), r(256)])
         elif kind == 0:                     # MOV r8, imm8
-            out += bytes([0xB0 + r(8), r(256)])
+            out += bytes([0xB0 + halves[r(len(halves))], r(256)])
         elif kind in (1, 2, 3):             # 89 / 87 / 88 register forms
             op = (0x89, 0x87, 0x88)[kind - 1]
-            hi = 8 if op == 0x88 else 4     # byte forms: AL..BH; words: AX..BX
-            out += bytes([op, 0xC0 | r(hi) << 3 | r(hi)])
+            pick = halves if op == 0x88 else words  # byte forms: AL..BH; words: AX..BX
+            out += bytes([op, 0xC0 | pick[r(len(pick))] << 3 | pick[r(len(pick))]])
         else:                               # XCHG AX,CX/DX/BX or NOP
-            out += bytes([0x90 + r(4)])
+            out += bytes([0x90 + (words[r(len(words))] if nodx else r(4))])
         count += 1
     return bytes(out), count
 
@@ -99,6 +102,32 @@ def work(target=10000):
     # body, one JMP +2 per block, the tail's four, one rung per block
     per_iter = instrs + blocks + 4 + blocks
     return bytes(image), per_iter
+
+
+def keywork(target=10000):
+    """Reads a key with 08h, runs about target register instructions that
+    keep off DX, writes the key (DL) with 02h, for ever; the key also runs
+    as a function number, so a 00h key ends it. Laid out like work()."""
+    r = rng(0x5EED0004)
+    head = bytes([0xB4, 0x08, 0xCD, 0x21,   # MOV AH,08; INT 21h
+                  0x88, 0xC2, 0x88, 0xC4,   # MOV DL,AL; MOV AH,AL
+                  0xCD, 0x21])              # INT 21h: the key as a function
+    image = bytearray(head)
+    instrs = 0
+    blocks = 0
+    while instrs < target:
+        # the first block is shorter by the head, so that its rung reaches 0
+        b, n = body(r, 122 - len(head) if blocks == 0 else 122, nodx=True)
+        rung = [0xEB, 0x82] if blocks == 0 else [0xEB, 0x80]
+        image += b + bytes([0xEB, 0x02] + rung)
+        instrs += n
+        blocks += 1
+    tail = bytes([0xB4, 0x02, 0xCD, 0x21])              # MOV AH,02; INT 21h
+    jmp = len(image) - 2 - (len(image) + len(tail) + 2)  # JMP to the last rung
+    image += tail + bytes([0xEB, jmp & 0xFF])
+    # the head's five, body, one JMP +2 per block, the tail's three, one rung per block
+    per_key = 5 + instrs + blocks + 3 + blocks
+    return bytes(image), per_key
 
 
 def events():

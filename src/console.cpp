@@ -27,6 +27,7 @@ static std::atomic<int> len{0};
 static std::atomic<int> off{0};
 static sys_out out{false, text_cp932};
 static con_sink_fn sink;
+static std::uint64_t flushed;  // bytes that left the buffer, by flush or discard
 
 static volatile std::sig_atomic_t inflush;  // con_flush is writing
 static volatile std::sig_atomic_t pending;  // a fatal signal came meanwhile
@@ -75,13 +76,26 @@ void con_flush() {
         inflush = 0;
         if (err) failed(err);
     }
+    flushed += static_cast<std::uint64_t>(len.load(relaxed));
     off.store(0, relaxed);
     len.store(0, relaxed);
 }
 
 std::size_t con_buffered() { return static_cast<std::size_t>(len.load(relaxed) - off.load(relaxed)); }
 
+std::uint64_t con_count() { return flushed + static_cast<std::uint64_t>(len.load(relaxed)); }
+
+long con_since(std::uint64_t count, char* dst, std::size_t max) {
+    if (count < flushed) return -1;
+    const std::size_t at = static_cast<std::size_t>(count - flushed);
+    const std::size_t n = static_cast<std::size_t>(len.load(relaxed)) - at;
+    if (n > max) return -1;
+    std::memcpy(dst, buf + at, n);
+    return static_cast<long>(n);
+}
+
 void con_discard() {
+    flushed += static_cast<std::uint64_t>(len.load(relaxed));
     off.store(0, relaxed);
     len.store(0, relaxed);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__GNUC__)
 #define CON_PRINTF(f, a) __attribute__((format(printf, f, a)))
@@ -23,6 +24,11 @@ void con_puts(const char* s);  // s and a newline
 void con_printf(const char* fmt, ...) CON_PRINTF(1, 2);
 void con_flush();
 std::size_t con_buffered();  // bytes written but not yet flushed
+// Bytes written since the run began. The bytes written since a count are
+// in the buffer until it is next flushed: con_since copies them (at most
+// max) and gives their number, or -1 when they are not all there.
+std::uint64_t con_count();
+long con_since(std::uint64_t count, char* dst, std::size_t max);
 // One of tamrel's own texts, given in CP932: written as UTF-8 on a UTF-8
 // terminal, as the console's own characters on Windows, else unchanged.
 void con_text(const char* cp932);

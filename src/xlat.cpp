@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "console.h"
+#include "dos.h"
 #include "engine.h"
 #include "x86.h"
 
@@ -178,11 +179,16 @@ void apply(const block& b) {
         reg[i] = static_cast<std::uint16_t>(in[b.map[2 * i]] | in[b.map[2 * i + 1]] << 8);
 }
 
+block& get(int pos) {
+    block& b = blocks[static_cast<unsigned>(pos + bias)];
+    if (b.gen != gen) make(b, pos);
+    return b;
+}
+
 // Runs the block at pos and its event; gives the next entry, or -1 when
 // the run is over (the scan reached the image size, or the report).
 int step(int pos, bool& live) {
-    block& b = blocks[static_cast<unsigned>(pos + bias)];
-    if (b.gen != gen) make(b, pos);
+    block& b = get(pos);
     if (!b.same) apply(b);
     switch (b.kind) {
     case ev_size: return -1;
@@ -196,6 +202,110 @@ int step(int pos, bool& live) {
     // the key, not on the state.
     live = b.dos && (ah == 0x01 || ah == 0x08) && !con_ended();
     return next;
+}
+
+// ------------------------------------------------------------ key hops
+// From the state just after a key read, the way to the next key read is
+// fixed: a program that reads keys in a loop goes through the same few
+// states again and again. A hop keeps, for one such state, the bytes
+// written on the way and the state with which the next read runs, so the
+// way is run once per state, not once per key.
+struct alignas(32) hop {
+    std::uint32_t gen;  // the run it was made in
+    std::int32_t from;  // the entry after a read, and its registers: the key
+    regs fromreg;
+    std::int32_t at;  // the next read's INT 21h, and the registers it runs with
+    regs reg;
+    std::uint8_t n;  // bytes written on the way
+    char out[51];
+};
+static_assert(sizeof(hop) == 96);
+
+constexpr std::size_t hop_ways = 64;  // blocks on the way at most
+// Two places for each state's hop, found by a hash of the state.
+constexpr unsigned hop_bits = 14;
+std::array<hop, 1u << hop_bits> hops;
+
+// Registers as two words of 64 bits: one hash, one compare each.
+struct wide {
+    std::uint64_t a, b;
+};
+wide widen(const regs& r) {
+    wide w;
+    std::memcpy(&w.a, r.data(), 8);
+    std::memcpy(&w.b, r.data() + 4, 8);
+    return w;
+}
+
+bool same(const regs& x, const wide& y) {
+    const wide w = widen(x);
+    return w.a == y.a && w.b == y.b;
+}
+
+unsigned slot(int pos, const regs& r) {
+    std::uint64_t a, b;
+    std::memcpy(&a, r.data(), 8);
+    std::memcpy(&b, r.data() + 4, 8);
+    const std::uint64_t h = (a * 0x9E3779B97F4A7C15u) ^ (b * 0xC2B2AE3D27D4EB4Fu) ^ static_cast<std::uint64_t>(pos);
+    return static_cast<unsigned>((h ^ h >> 31) * 0x165667B19E3779F9u >> (64 - hop_bits));
+}
+
+// Whether the block's event is a key read, once its map has run.
+bool reads(const block& b) {
+    if (!b.dos) return false;
+    const std::uint8_t s = b.map[1];  // AH: byte 1
+    const int ah = s < 16 ? (reg[s / 2u] >> (s % 2 * 8) & 0xFF) : b.k[1];
+    return ah == 0x01 || ah == 0x08;
+}
+
+// Just after a key read that gave a key: hops from read to read while the
+// reads give keys; gives the entry at which the run goes on as usual (-1:
+// the run is over).
+int hopping(int pos) {
+    for (;;) {
+        const wide now = widen(reg);
+        auto found = [&](unsigned j) { return hops[j].gen == gen && hops[j].from == pos && same(hops[j].fromreg, now); };
+        const unsigned i = slot(pos, reg);
+        const unsigned hit = found(i) ? i : found(i ^ 1) ? i ^ 1 : ~0u;
+        if (hit != ~0u) {
+            const hop& h = hops[hit];
+            if (h.n == 1)
+                con_putc(h.out[0]);
+            else
+                con_write(h.out, h.n);
+            pos = h.at;
+            reg = h.reg;
+        } else {
+            const int from = pos;
+            const regs fromreg = reg;
+            const std::uint64_t mark = con_count();
+            for (std::size_t k = 0;; ++k) {
+                const block& b = get(pos);
+                if (b.kind == ev_exec && reads(b)) break;
+                if (k == hop_ways) return pos;  // too far to the next read: run as usual
+                bool live = false;
+                pos = step(pos, live);
+                if (pos < 0) return pos;
+            }
+            const block& b = get(pos);
+            apply(b);
+            pos = b.at;
+            const unsigned j = hops[i].gen != gen ? i : hops[i ^ 1].gen != gen ? i ^ 1 : i;  // a free place
+            hop& h = hops[j];
+            const long n = con_since(mark, h.out, sizeof h.out);
+            if (n >= 0) {
+                h.from = from;
+                h.fromreg = fromreg;
+                h.at = pos;
+                h.reg = reg;
+                h.n = static_cast<std::uint8_t>(n);
+                h.gen = gen;
+            }
+        }
+        msdos_api();  // the read, as its INT 21h runs it
+        pos += 2;
+        if (con_ended()) return pos;
+    }
 }
 
 // ------------------------------------------------------ periodic output
@@ -284,7 +394,10 @@ void run(int n) {
         }
         bool live = false;
         pos = step(pos, live);
+        if (live) {
+            searching = fresh = true;
+            pos = hopping(pos);
+        }
         if (pos < 0) return;
-        if (live) searching = fresh = true;
     }
 }
