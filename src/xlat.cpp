@@ -285,7 +285,7 @@ int hopping(int pos) {
                 if (k == hop_ways) return pos;  // too far to the next read: run as usual
                 bool live = false;
                 pos = step(pos, live);
-                if (pos < 0) return pos;
+                if (pos < 0 || live) return pos;  // a read on the way would make it the key's
             }
             const block& b = get(pos);
             apply(b);

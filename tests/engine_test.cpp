@@ -69,14 +69,14 @@ result under(const char* engine, const bytes& image, run_opts o) {
 }
 
 // Both engines, the same bytes and the same status; gives the default
-// engine's result. A run stopped by closing its output after limit bytes
-// is compared on those bytes.
+// engine's result. A run stopped by closing its output after stop_after
+// bytes is compared on those bytes.
 result agree(const bytes& image, run_opts o = {}) {
     const result ref = under("scan", image, o);
     const result got = under("", image, o);
     EXPECT_FALSE(ref.timed_out);
     EXPECT_FALSE(got.timed_out);
-    if (o.stop_after) {
+    if (o.stop_after && (got.out.size() >= o.stop_after || ref.out.size() >= o.stop_after)) {
         EXPECT_GE(got.out.size(), o.stop_after);
         EXPECT_GE(ref.out.size(), o.stop_after);
         EXPECT_TRUE(got.out.compare(0, o.stop_after, ref.out, 0, o.stop_after) == 0)
@@ -227,27 +227,35 @@ TEST(Engines, FiniteProgramsAgree) {
 
 namespace {
 
-// The lap of 256 INT 21h calls, each writing its own byte: code that runs
-// forward through chunks and comes back through a chain of short jumps,
-// one in each chunk (a short jump reaches only 126 bytes back).
-bytes lap256() {
-    bytes b = {0xB4, 0x02};  // MOV AH, 02h; the lap starts at 0002h
-    const int per = 28;      // calls per chunk: 112 bytes, then the two jumps
+// A loop longer than a short jump reaches back: head, then the units in
+// chunks that run forward, then tail, and the way back to offset 0
+// through a chain of short jumps, one in each chunk.
+bytes ring(const bytes& head, const std::vector<bytes>& units, const bytes& tail) {
+    bytes b = head;
     std::vector<std::size_t> slots;
-    for (int i = 0; i < 256; i += per) {
-        for (int j = i; j < i + per && j < 256; ++j) emit(b, {0xB2, j, 0xCD, 0x21});
-        if (i + per < 256) emit(b, {0xEB, 0x02});  // over this chunk's back jump
+    std::size_t i = 0;
+    while (i < units.size() || slots.empty()) {
+        const std::size_t start = b.size();
+        while (i < units.size() && b.size() + units[i].size() - start <= 100) b = cat({b, units[i++]});
+        if (i == units.size()) b = cat({b, tail});
+        else emit(b, {0xEB, 0x02});  // over this chunk's back jump
         slots.push_back(b.size());
         emit(b, {0xEB, 0x00});  // filled in below
     }
     for (std::size_t k = 0; k < slots.size(); ++k) {
-        const long target = k == 0 ? 2 : static_cast<long>(slots[k - 1]);
+        const long target = k == 0 ? 0 : static_cast<long>(slots[k - 1]);
         const long d = target - static_cast<long>(slots[k] + 2);
         EXPECT_GE(d, -128);
         b[slots[k] + 1] = static_cast<std::uint8_t>(d);
     }
-    // The last chunk falls into its back jump; the first jumps to the start.
     return b;
+}
+
+// The lap of 256 INT 21h calls, each writing its own byte.
+bytes lap256() {
+    std::vector<bytes> units;
+    for (int j = 0; j < 256; ++j) units.push_back({0xB2, static_cast<std::uint8_t>(j), 0xCD, 0x21});
+    return ring({0xB4, 0x02}, units, {0xB4, 0x02});  // AH is 02h wherever the lap starts again
 }
 
 // A 7-cycle of bytes (AL CL CH BL BH DL DH, through AH) and a 4-cycle of
@@ -400,4 +408,59 @@ TEST(Engines, SilentPeriod_ShowsOutputAndSleeps) {
     EXPECT_EQ(r.status, 128 + SIGTERM);
     EXPECT_EQ(state, 'S');
     EXPECT_LE(ticks, 2) << "clock ticks of CPU time in half a second of sleeping";
+}
+
+namespace {
+
+// Keys that are not all alike: a fixed sequence, the same on every run.
+std::string keys(std::size_t n, unsigned seed) {
+    std::string s;
+    for (unsigned x = seed; s.size() < n;) {
+        x = x * 1103515245u + 12345u;
+        s += static_cast<char>('!' + (x >> 16) % 90);
+    }
+    return s;
+}
+
+}  // namespace
+
+// Programs that read keys in a loop, over long inputs: the ways from one
+// read to the next are kept per state after the read and must write what
+// running them writes, whatever comes between two reads.
+TEST(Engines, KeyReadingLoopsAgree) {
+    // Read, then 70 calls of function 4Ch before the key is written: more
+    // blocks than a way from read to read may have.
+    const bytes far = ring({0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0xB4, 0x4C}, std::vector<bytes>(70, {0xCD, 0x21}),
+                           {0xB4, 0x02, 0xCD, 0x21});
+    bytes wordy = {0xB4, 0x01, 0xCD, 0x21, 0x88, 0xC6, 0xB4, 0x09, 0xBA, 0x40, 0x01, 0xCD, 0x21, 0xEB, 0xF1};
+    wordy.resize(0x40, 0x90);
+    const std::string text = std::string(70, 'w') + "$";  // more than a way keeps: written each time
+    wordy.insert(wordy.end(), text.begin(), text.end());
+    const std::vector<row> t = {
+        // read, write it, and run it as a function number: 00h ends
+        {"KeyAsFunction", {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0x88, 0xC4, 0xCD, 0x21, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xF0},
+         "", keys(20000, 1) + std::string(1, '\0')},
+        // keys pushed through CL, CH, BL, BH: the states after a read seldom repeat
+        {"KeysThroughRegisters",
+         {0xB4, 0x01, 0xCD, 0x21, 0x88, 0xEF, 0x88, 0xDD, 0x88, 0xCB, 0x88, 0xC1, 0x88, 0xFA, 0xB4, 0x02, 0xCD,
+          0x21, 0xEB, 0xEC},
+         "", keys(20000, 2)},
+        // a trace line and two writes between reads
+        {"TraceBetweenReads",
+         {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0xA1, 0x34, 0x12, 0xB4, 0x02, 0xCD, 0x21, 0xCD, 0x21, 0xEB, 0xEF}, "",
+         keys(5000, 3)},
+        {"FarToTheNextRead", far, "", keys(3000, 4)},
+        {"LongStringBetweenReads", wordy, "", keys(3000, 5)},
+        // the key decides the function: 05h, 09h, 4Ch and the rest
+        {"KeysAsFunctions", {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC4, 0xB2, '.', 0xCD, 0x21, 0xEB, 0xF4}, "",
+         std::string("\x05\x02\x4C\x09\x07\x05\x02\x02", 8) + std::string(1, '\0')},
+    };
+    for (const row& r : t) {
+        SCOPED_TRACE(r.name);
+        run_opts o;
+        o.input = r.input;
+        o.stop_after = 1 << 20;  // those that never end: the last key for ever
+        const result got = agree(r.image, o);
+        EXPECT_EQ(got.status, 0);
+    }
 }
