@@ -272,6 +272,13 @@ static int key() {
 
 int con_getch() { return key(); }
 
+int con_ahead() {
+    const int p = kpos.load(relaxed);
+    if (p >= klen.load(relaxed)) return -1;
+    kpos.store(p + 1, relaxed);
+    return kbuf[p];
+}
+
 // Shows the key, but not the two codes of an extended key: they would put
 // a NUL and a stray letter (48h is "H" for Up) on the screen.
 int con_getche() {

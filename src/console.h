@@ -41,6 +41,9 @@ void con_poll();
 // the key by writing it to the output; getch shows nothing.
 int con_getche();
 int con_getch();
+// A key read from a file or pipe ahead of time, taken without waiting:
+// its code, or -1 when none is waiting (then read with the two above).
+int con_ahead();
 // True once no key read can give a key any more: the input has ended (or
 // failed) and no second code of an extended key is waiting.
 bool con_ended();

@@ -302,8 +302,18 @@ int hopping(int pos) {
                 h.gen = gen;
             }
         }
-        msdos_api();  // the read, as its INT 21h runs it
         pos += 2;
+        // The read, as its INT 21h runs it: a key already read ahead is
+        // taken at once (01h shows it), any other read goes through DOS.
+        const int ah = reg[AX] >> 8;
+        const int c = con_ahead();
+        if (c >= 0) {
+            con_poll();
+            reg[AX] = static_cast<std::uint16_t>(c);
+            if (ah == 0x01) con_putc(c);
+            continue;
+        }
+        msdos_api();
         if (con_ended()) return pos;
     }
 }
