@@ -237,16 +237,13 @@ wide widen(const regs& r) {
     return w;
 }
 
-bool same(const regs& x, const wide& y) {
+bool equal(const regs& x, const wide& y) {
     const wide w = widen(x);
     return w.a == y.a && w.b == y.b;
 }
 
-unsigned slot(int pos, const regs& r) {
-    std::uint64_t a, b;
-    std::memcpy(&a, r.data(), 8);
-    std::memcpy(&b, r.data() + 4, 8);
-    const std::uint64_t h = (a * 0x9E3779B97F4A7C15u) ^ (b * 0xC2B2AE3D27D4EB4Fu) ^ static_cast<std::uint64_t>(pos);
+unsigned slot(int pos, const wide& r) {
+    const std::uint64_t h = (r.a * 0x9E3779B97F4A7C15u) ^ (r.b * 0xC2B2AE3D27D4EB4Fu) ^ static_cast<std::uint64_t>(pos);
     return static_cast<unsigned>((h ^ h >> 31) * 0x165667B19E3779F9u >> (64 - hop_bits));
 }
 
@@ -264,8 +261,8 @@ bool reads(const block& b) {
 int hopping(int pos) {
     for (;;) {
         const wide now = widen(reg);
-        auto found = [&](unsigned j) { return hops[j].gen == gen && hops[j].from == pos && same(hops[j].fromreg, now); };
-        const unsigned i = slot(pos, reg);
+        auto found = [&](unsigned j) { return hops[j].gen == gen && hops[j].from == pos && equal(hops[j].fromreg, now); };
+        const unsigned i = slot(pos, now);
         const unsigned hit = found(i) ? i : found(i ^ 1) ? i ^ 1 : ~0u;
         if (hit != ~0u) {
             const hop& h = hops[hit];
