@@ -210,37 +210,42 @@ int step(int pos, bool& live) {
 // states again and again. A hop keeps, for one such state, the bytes
 // written on the way and the state with which the next read runs, so the
 // way is run once per state, not once per key.
+
+// The registers as two words of 64 bits, AX to BX and SP to DI, each
+// register at 16 times its code: one hash and one compare each, and kept
+// in these two words from one hop to the next.
+struct wide {
+    std::uint64_t a, b;
+    bool operator==(const wide&) const = default;
+};
+
+wide widen() {
+    auto w = [](unsigned i) { return std::uint64_t{reg[i]} | std::uint64_t{reg[i + 1]} << 16; };
+    return {w(0) | w(2) << 32, w(4) | w(6) << 32};
+}
+
+void narrow(const wide& w) {
+    for (unsigned i = 0; i < 4; ++i) {
+        reg[i] = static_cast<std::uint16_t>(w.a >> 16 * i);
+        reg[i + 4] = static_cast<std::uint16_t>(w.b >> 16 * i);
+    }
+}
+
 struct alignas(32) hop {
     std::uint32_t gen;  // the run it was made in
     std::int32_t from;  // the entry after a read, and its registers: the key
-    regs fromreg;
+    wide fromreg;
     std::int32_t at;  // the next read's INT 21h, and the registers it runs with
-    regs reg;
-    std::uint8_t n;  // bytes written on the way
-    char out[51];
+    std::uint8_t n;   // bytes written on the way
+    char out[19];
+    wide reg;
 };
-static_assert(sizeof(hop) == 96);
+static_assert(sizeof(hop) == 64);
 
 constexpr std::size_t hop_ways = 64;  // blocks on the way at most
 // Two places for each state's hop, found by a hash of the state.
 constexpr unsigned hop_bits = 14;
 std::array<hop, 1u << hop_bits> hops;
-
-// Registers as two words of 64 bits: one hash, one compare each.
-struct wide {
-    std::uint64_t a, b;
-};
-wide widen(const regs& r) {
-    wide w;
-    std::memcpy(&w.a, r.data(), 8);
-    std::memcpy(&w.b, r.data() + 4, 8);
-    return w;
-}
-
-bool equal(const regs& x, const wide& y) {
-    const wide w = widen(x);
-    return w.a == y.a && w.b == y.b;
-}
 
 unsigned slot(int pos, const wide& r) {
     const std::uint64_t h = (r.a * 0x9E3779B97F4A7C15u) ^ (r.b * 0xC2B2AE3D27D4EB4Fu) ^ static_cast<std::uint64_t>(pos);
@@ -255,13 +260,45 @@ bool reads(const block& b) {
     return ah == 0x01 || ah == 0x08;
 }
 
+// Runs the way from the state after a read to the next read, as usual,
+// and keeps it as a hop when it can: gives the next read's position (its
+// registers in reg), or -1 when the run goes on as usual from the entry
+// left in pos (the way is too long, or the run is over: pos < 0).
+int record(int& pos, unsigned i) {
+    const int from = pos;
+    const wide fromreg = widen();
+    const std::uint64_t mark = con_count();
+    for (std::size_t k = 0;; ++k) {
+        const block& b = get(pos);
+        if (b.kind == ev_exec && reads(b)) break;
+        if (k == hop_ways) return -1;  // too far to the next read
+        bool live = false;
+        pos = step(pos, live);
+        if (pos < 0 || live) return -1;  // a read on the way would make it the key's
+    }
+    const block& b = get(pos);
+    apply(b);
+    const unsigned j = hops[i].gen != gen ? i : hops[i ^ 1].gen != gen ? i ^ 1 : i;  // a free place
+    hop& h = hops[j];
+    const long n = con_since(mark, h.out, sizeof h.out);
+    if (n >= 0) {
+        h.from = from;
+        h.fromreg = fromreg;
+        h.at = b.at;
+        h.reg = widen();
+        h.n = static_cast<std::uint8_t>(n);
+        h.gen = gen;
+    }
+    return b.at;
+}
+
 // Just after a key read that gave a key: hops from read to read while the
 // reads give keys; gives the entry at which the run goes on as usual (-1:
-// the run is over).
+// the run is over). The registers stay in now between hops.
 int hopping(int pos) {
+    wide now = widen();
     for (;;) {
-        const wide now = widen(reg);
-        auto found = [&](unsigned j) { return hops[j].gen == gen && hops[j].from == pos && equal(hops[j].fromreg, now); };
+        auto found = [&](unsigned j) { return hops[j].gen == gen && hops[j].from == pos && hops[j].fromreg == now; };
         const unsigned i = slot(pos, now);
         const unsigned hit = found(i) ? i : found(i ^ 1) ? i ^ 1 : ~0u;
         if (hit != ~0u) {
@@ -271,47 +308,29 @@ int hopping(int pos) {
             else
                 con_write(h.out, h.n);
             pos = h.at;
-            reg = h.reg;
+            now = h.reg;
         } else {
-            const int from = pos;
-            const regs fromreg = reg;
-            const std::uint64_t mark = con_count();
-            for (std::size_t k = 0;; ++k) {
-                const block& b = get(pos);
-                if (b.kind == ev_exec && reads(b)) break;
-                if (k == hop_ways) return pos;  // too far to the next read: run as usual
-                bool live = false;
-                pos = step(pos, live);
-                if (pos < 0 || live) return pos;  // a read on the way would make it the key's
-            }
-            const block& b = get(pos);
-            apply(b);
-            pos = b.at;
-            const unsigned j = hops[i].gen != gen ? i : hops[i ^ 1].gen != gen ? i ^ 1 : i;  // a free place
-            hop& h = hops[j];
-            const long n = con_since(mark, h.out, sizeof h.out);
-            if (n >= 0) {
-                h.from = from;
-                h.fromreg = fromreg;
-                h.at = pos;
-                h.reg = reg;
-                h.n = static_cast<std::uint8_t>(n);
-                h.gen = gen;
-            }
+            narrow(now);
+            const int at = record(pos, i);
+            if (at < 0) return pos;
+            pos = at;
+            now = widen();
         }
         pos += 2;
         // The read, as its INT 21h runs it: a key already read ahead is
         // taken at once (01h shows it), any other read goes through DOS.
-        const int ah = reg[AX] >> 8;
         const int c = con_ahead();
         if (c >= 0) {
             con_poll();
-            reg[AX] = static_cast<std::uint16_t>(c);
+            const int ah = static_cast<int>(now.a >> 8 & 0xFF);
+            now.a = (now.a & ~std::uint64_t{0xFFFF}) | static_cast<unsigned>(c);
             if (ah == 0x01) con_putc(c);
             continue;
         }
+        narrow(now);
         msdos_api();
         if (con_ended()) return pos;
+        now = widen();
     }
 }
 
