@@ -231,25 +231,64 @@ void narrow(const wide& w) {
     }
 }
 
-struct alignas(32) hop {
+// A hop is kept under the register bytes its way depends on: those that
+// become a function number (AH) at an INT 21h on the way or at the read,
+// or a character or string (DL, DX) that the way writes. Any other byte
+// only moves or gives way to a constant, so the registers at the read are
+// a map of the registers after the last one: some bytes kept, some set,
+// some moved. A filter's hops then depend on the key alone.
+struct alignas(64) hop {
     std::uint32_t gen;  // the run it was made in
-    std::int32_t from;  // the entry after a read, and its registers: the key
-    wide fromreg;
-    std::int32_t at;  // the next read's INT 21h, and the registers it runs with
-    std::uint8_t n;   // bytes written on the way
-    char out[19];
-    wide reg;
+    std::int32_t from;  // the entry after a read
+    wide mask;          // the bytes the way depends on (all-ones bytes)
+    wide key;           // their values
+    std::int32_t at;    // the next read's INT 21h
+    std::uint8_t n;     // bytes written on the way
+    std::uint8_t moves;
+    char out[18];
+    wide keep;  // the registers at the read: these bytes as they were,
+    wide set;   // these bytes set,
+    std::array<std::uint8_t, 32> move;  // and moves of a byte: to, from
 };
-static_assert(sizeof(hop) == 64);
+static_assert(sizeof(hop) == 128);
 
 constexpr std::size_t hop_ways = 64;  // blocks on the way at most
-// Two places for each state's hop, found by a hash of the state.
+// Two places for each hop, found by a hash of its entry and key.
 constexpr unsigned hop_bits = 14;
 std::array<hop, 1u << hop_bits> hops;
+// By entry: the bytes the hops kept from there depend on, in this run.
+struct need {
+    wide mask;
+    std::uint32_t gen;
+};
+std::array<need, span> needs;
+
+wide needed(int pos) {
+    const need& n = needs[static_cast<unsigned>(pos + bias)];
+    return n.gen == gen ? n.mask : wide{};
+}
 
 unsigned slot(int pos, const wide& r) {
     const std::uint64_t h = (r.a * 0x9E3779B97F4A7C15u) ^ (r.b * 0xC2B2AE3D27D4EB4Fu) ^ static_cast<std::uint64_t>(pos);
     return static_cast<unsigned>((h ^ h >> 31) * 0x165667B19E3779F9u >> (64 - hop_bits));
+}
+
+wide operator&(const wide& x, const wide& y) { return {x.a & y.a, x.b & y.b}; }
+
+std::uint64_t& half(wide& w, unsigned byte) { return byte < 8 ? w.a : w.b; }
+unsigned byteof(const wide& w, unsigned byte) { return static_cast<unsigned>((byte < 8 ? w.a : w.b) >> byte % 8 * 8 & 0xFF); }
+
+void mark(wide& w, unsigned byte) { half(w, byte) |= std::uint64_t{0xFF} << byte % 8 * 8; }
+
+// The registers at the read from those after the last one.
+wide jump(const hop& h, const wide& r) {
+    const std::uint64_t in[2] = {r.a, r.b};
+    std::uint64_t w[2] = {(r.a & h.keep.a) | h.set.a, (r.b & h.keep.b) | h.set.b};
+    for (unsigned i = 0; i < h.moves; ++i) {
+        const unsigned to = h.move[2 * i], from = h.move[2 * i + 1];
+        w[to / 8] |= (in[from / 8] >> from % 8 * 8 & 0xFF) << to % 8 * 8;
+    }
+    return {w[0], w[1]};
 }
 
 // Whether the block's event is a key read, once its map has run.
@@ -261,32 +300,75 @@ bool reads(const block& b) {
 }
 
 // Runs the way from the state after a read to the next read, as usual,
-// and keeps it as a hop when it can: gives the next read's position (its
-// registers in reg), or -1 when the run goes on as usual from the entry
-// left in pos (the way is too long, or the run is over: pos < 0).
-int record(int& pos, unsigned i) {
+// and keeps it as a hop when it can, following the maps of its blocks to
+// learn which bytes it depends on and what becomes of each. Gives the next
+// read's position (its registers in reg), or -1 when the run goes on as
+// usual from the entry left in pos (the way is too long, holds a trace
+// line, or the run is over: pos < 0).
+int record(int& pos) {
     const int from = pos;
     const wide fromreg = widen();
-    const std::uint64_t mark = con_count();
+    const std::uint64_t count = con_count();
+    // Each byte now: a byte of fromreg (below 16) or a constant (16).
+    std::array<std::uint8_t, 16> src;
+    for (unsigned i = 0; i < 16; ++i) src[i] = static_cast<std::uint8_t>(i);
+    wide deps{};
+    auto depend = [&](unsigned byte) {
+        if (src[byte] < 16) mark(deps, src[byte]);
+    };
+    auto follow = [&](const block& b) {
+        std::array<std::uint8_t, 16> s2;
+        for (unsigned i = 0; i < 16; ++i) s2[i] = b.map[i] < 16 ? src[b.map[i]] : 16;
+        src = s2;
+    };
     for (std::size_t k = 0;; ++k) {
         const block& b = get(pos);
         if (b.kind == ev_exec && reads(b)) break;
         if (k == hop_ways) return -1;  // too far to the next read
+        if (b.kind == ev_exec && !b.dos && fetch(b.at) != 0xCD) return -1;  // a trace line sets a register
+        follow(b);
+        if (b.dos) {
+            const unsigned ah = static_cast<unsigned>(b.map[1] < 16 ? byteof(widen(), b.map[1]) : b.k[1]);
+            depend(1);  // AH: the function
+            if (ah == 0x02 || ah == 0x09) depend(4);  // DL: the character, or with DH the string
+            if (ah == 0x09) depend(5);
+        }
         bool live = false;
         pos = step(pos, live);
         if (pos < 0 || live) return -1;  // a read on the way would make it the key's
     }
     const block& b = get(pos);
     apply(b);
+    follow(b);
+    depend(1);  // AH: that it is a read, and which
+    const wide was = needed(from);
+    const wide mask = {was.a | deps.a, was.b | deps.b};
+    needs[static_cast<unsigned>(from + bias)] = {mask, gen};
+    const wide key = fromreg & mask;
+    const unsigned i = slot(from, key);
     const unsigned j = hops[i].gen != gen ? i : hops[i ^ 1].gen != gen ? i ^ 1 : i;  // a free place
     hop& h = hops[j];
-    const long n = con_since(mark, h.out, sizeof h.out);
+    const long n = con_since(count, h.out, sizeof h.out);
     if (n >= 0) {
+        const wide now = widen();
         h.from = from;
-        h.fromreg = fromreg;
+        h.mask = mask;
+        h.key = key;
         h.at = b.at;
-        h.reg = widen();
         h.n = static_cast<std::uint8_t>(n);
+        h.keep = h.set = {};
+        h.moves = 0;
+        for (unsigned t = 0; t < 16; ++t) {
+            if (src[t] == t) {
+                mark(h.keep, t);
+            } else if (src[t] == 16) {
+                half(h.set, t) |= std::uint64_t{byteof(now, t)} << t % 8 * 8;
+            } else {
+                h.move[2 * h.moves] = static_cast<std::uint8_t>(t);
+                h.move[2 * h.moves + 1] = src[t];
+                ++h.moves;
+            }
+        }
         h.gen = gen;
     }
     return b.at;
@@ -298,8 +380,13 @@ int record(int& pos, unsigned i) {
 int hopping(int pos) {
     wide now = widen();
     for (;;) {
-        auto found = [&](unsigned j) { return hops[j].gen == gen && hops[j].from == pos && hops[j].fromreg == now; };
-        const unsigned i = slot(pos, now);
+        const wide mask = needed(pos);
+        const wide key = now & mask;
+        auto found = [&](unsigned j) {
+            const hop& h = hops[j];
+            return h.gen == gen && h.from == pos && h.key == key && h.mask == mask;
+        };
+        const unsigned i = slot(pos, key);
         const unsigned hit = found(i) ? i : found(i ^ 1) ? i ^ 1 : ~0u;
         if (hit != ~0u) {
             const hop& h = hops[hit];
@@ -308,10 +395,10 @@ int hopping(int pos) {
             else
                 con_write(h.out, h.n);
             pos = h.at;
-            now = h.reg;
+            now = jump(h, now);
         } else {
             narrow(now);
-            const int at = record(pos, i);
+            const int at = record(pos);
             if (at < 0) return pos;
             pos = at;
             now = widen();

@@ -436,7 +436,26 @@ TEST(Engines, KeyReadingLoopsAgree) {
     wordy.resize(0x40, 0x90);
     const std::string text = std::string(70, 'w') + "$";  // more than a way keeps: written each time
     wordy.insert(wordy.end(), text.begin(), text.end());
+    // The key picks a page: DX := key * 256, and function 09h writes the
+    // string at the start of that page.
+    bytes pages = {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC6, 0xB2, 0x00, 0xB4, 0x09, 0xCD, 0x21, 0xEB, 0xF2};
+    pages.resize(0x7B00, '$');
+    for (int k = 0x21; k <= 0x7A; ++k) {
+        std::string text = "<";  // by appends: g++ 12 warns wrongly about "<" + std::to_string(k)
+        text += std::to_string(k);
+        text += ">$";
+        std::copy(text.begin(), text.end(), pages.begin() + (k << 8) - 0x100);
+    }
+    std::string high;  // keys with the top bit set
+    for (char c : keys(20000, 6)) high += static_cast<char>(c | 0x80);
     const std::vector<row> t = {
+        {"KeysAsPages", pages, "", keys(20000, 7)},
+        {"HighKeys", {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0x88, 0xC4, 0xCD, 0x21, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xF0}, "",
+         high},
+        {"HighKeysThroughRegisters",
+         {0xB4, 0x01, 0xCD, 0x21, 0x88, 0xEF, 0x88, 0xDD, 0x88, 0xCB, 0x88, 0xC1, 0x88, 0xFA, 0xB4, 0x02, 0xCD,
+          0x21, 0xEB, 0xEC},
+         "", high},
         // read, write it, and run it as a function number: 00h ends
         {"KeyAsFunction", {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0x88, 0xC4, 0xCD, 0x21, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xF0},
          "", keys(20000, 1) + std::string(1, '\0')},
