@@ -245,27 +245,41 @@ struct alignas(64) hop {
     std::int32_t at;    // the next read's INT 21h
     std::uint8_t n;     // bytes written on the way
     std::uint8_t moves;
-    char out[18];
+    char out[82];
     wide keep;  // the registers at the read: these bytes as they were,
     wide set;   // these bytes set,
     std::array<std::uint8_t, 32> move;  // and moves of a byte: to, from
 };
-static_assert(sizeof(hop) == 128);
+static_assert(sizeof(hop) == 192);
 
 constexpr std::size_t hop_ways = 64;  // blocks on the way at most
 // Two places for each hop, found by a hash of its entry and key.
 constexpr unsigned hop_bits = 14;
 std::array<hop, 1u << hop_bits> hops;
 // By entry: the bytes the hops kept from there depend on, in this run.
+// An entry whose way cannot be kept (too long, a trace line on it) is not
+// tried again.
 struct need {
     wide mask;
     std::uint32_t gen;
+    bool never;
 };
 std::array<need, span> needs;
 
 wide needed(int pos) {
     const need& n = needs[static_cast<unsigned>(pos + bias)];
     return n.gen == gen ? n.mask : wide{};
+}
+
+bool never(int pos) {
+    const need& n = needs[static_cast<unsigned>(pos + bias)];
+    return n.gen == gen && n.never;
+}
+
+void give_up(int pos) {
+    need& n = needs[static_cast<unsigned>(pos + bias)];
+    if (n.gen != gen) n = {wide{}, gen, false};
+    n.never = true;
 }
 
 unsigned slot(int pos, const wide& r) {
@@ -324,8 +338,11 @@ int record(int& pos) {
     for (std::size_t k = 0;; ++k) {
         const block& b = get(pos);
         if (b.kind == ev_exec && reads(b)) break;
-        if (k == hop_ways) return -1;  // too far to the next read
-        if (b.kind == ev_exec && !b.dos && fetch(b.at) != 0xCD) return -1;  // a trace line sets a register
+        // Too far to the next read, or a trace line, which sets a register.
+        if (k == hop_ways || (b.kind == ev_exec && !b.dos && fetch(b.at) != 0xCD)) {
+            give_up(from);
+            return -1;
+        }
         follow(b);
         if (b.dos) {
             const unsigned ah = static_cast<unsigned>(b.map[1] < 16 ? byteof(widen(), b.map[1]) : b.k[1]);
@@ -343,7 +360,7 @@ int record(int& pos) {
     depend(1);  // AH: that it is a read, and which
     const wide was = needed(from);
     const wide mask = {was.a | deps.a, was.b | deps.b};
-    needs[static_cast<unsigned>(from + bias)] = {mask, gen};
+    needs[static_cast<unsigned>(from + bias)] = {mask, gen, false};
     const wide key = fromreg & mask;
     const unsigned i = slot(from, key);
     const unsigned j = hops[i].gen != gen ? i : hops[i ^ 1].gen != gen ? i ^ 1 : i;  // a free place
@@ -398,6 +415,7 @@ int hopping(int pos) {
             now = jump(h, now);
         } else {
             narrow(now);
+            if (never(pos)) return pos;
             const int at = record(pos);
             if (at < 0) return pos;
             pos = at;
