@@ -206,14 +206,13 @@ int step(int pos, bool& live) {
 
 // ------------------------------------------------------------ key hops
 // From the state just after a key read, the way to the next key read is
-// fixed: a program that reads keys in a loop goes through the same few
-// states again and again. A hop keeps, for one such state, the bytes
-// written on the way and the state with which the next read runs, so the
-// way is run once per state, not once per key.
+// fixed: a program that reads keys in a loop takes the same few ways again
+// and again. A hop keeps one way, the bytes it writes and what it does to
+// the registers, so each way is run once, not once per key.
 
-// The registers as two words of 64 bits, AX to BX and SP to DI, each
-// register at 16 times its code: one hash and one compare each, and kept
-// in these two words from one hop to the next.
+// The registers as two words of 64 bits: AX, CX, DX, BX in a and SP, BP,
+// SI, DI in b, each 16 bits above the one before, so register byte i is
+// bits 8i.. of a (i < 8) or of b. Kept in these two words from hop to hop.
 struct wide {
     std::uint64_t a, b;
     bool operator==(const wide&) const = default;
