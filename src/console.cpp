@@ -114,7 +114,33 @@ void con_poll() {
     if (con_due) tick();
 }
 
+// A write of a whole buffer or more, with nothing buffered, goes out from
+// the caller's bytes without a copy. A fatal signal meanwhile is handled
+// as during a flush: the bytes are written to the end, then the run ends
+// by it (a second signal ends it at once).
+static void direct(const char* p, std::size_t n) {
+    con_due = 0;
+    inflush = 1;
+    while (n > 0) {
+        const long w = sys_write(p, n);
+        if (w > 0) {
+            p += w;
+            n -= static_cast<std::size_t>(w);
+            flushed += static_cast<std::uint64_t>(w);
+        } else if (!(w < 0 && errno == EINTR)) {
+            inflush = 0;
+            failed(w < 0 ? errno : EIO);
+        }
+    }
+    inflush = 0;
+    if (pending) {
+        con_leave();
+        sys_die(pending);
+    }
+}
+
 void con_write(const char* p, std::size_t n) {
+    if (n >= sizeof buf && len.load(relaxed) == 0 && !sink && !out.linebuf) return direct(p, n);
     const bool nl = out.linebuf && std::memchr(p, '\n', n);
     while (n > 0) {
         int l = len.load(relaxed);
