@@ -189,7 +189,7 @@ TEST_F(machine, Movlh_All256ModRM_MatchRule) {
     });
 }
 
-TEST_F(machine, Movlh_SpecRows) {
+TEST_F(machine, Movlh_TableRows) {
     struct row {
         int m;
         regs before, after;
