@@ -247,9 +247,15 @@ struct alignas(64) hop {
     char out[82];
     wide keep;  // the registers at the read: these bytes as they were,
     wide set;   // these bytes set,
-    std::array<std::uint8_t, 32> move;  // and moves of a byte: to, from
+    struct mv {  // a byte moved: its word and shift there, and where from
+        std::uint8_t to, toshift, from, fromshift;
+    };
+    std::array<mv, 16> move;  // and these bytes moved
+    // By the key the read gives: the place of the hop that came next last
+    // time, looked at first (a guess, checked before use).
+    std::array<std::uint16_t, 256> next;
 };
-static_assert(sizeof(hop) == 192);
+static_assert(sizeof(hop) == 768);
 
 constexpr std::size_t hop_ways = 64;  // blocks on the way at most
 // Two places for each hop, found by a hash of its entry and key.
@@ -298,8 +304,8 @@ wide jump(const hop& h, const wide& r) {
     const std::uint64_t in[2] = {r.a, r.b};
     std::uint64_t w[2] = {(r.a & h.keep.a) | h.set.a, (r.b & h.keep.b) | h.set.b};
     for (unsigned i = 0; i < h.moves; ++i) {
-        const unsigned to = h.move[2 * i], from = h.move[2 * i + 1];
-        w[to / 8] |= (in[from / 8] >> from % 8 * 8 & 0xFF) << to % 8 * 8;
+        const hop::mv m = h.move[i];
+        w[m.to] |= (in[m.from] >> m.fromshift & 0xFF) << m.toshift;
     }
     return {w[0], w[1]};
 }
@@ -318,7 +324,8 @@ bool reads(const block& b) {
 // read's position (its registers in reg), or -1 when the run goes on as
 // usual from the entry left in pos (the way is too long, holds a trace
 // line, or the run is over: pos < 0).
-int record(int& pos) {
+int record(int& pos, unsigned& made) {
+    made = ~0u;
     const int from = pos;
     const wide fromreg = widen();
     const std::uint64_t count = con_count();
@@ -380,12 +387,12 @@ int record(int& pos) {
             } else if (src[t] == 16) {
                 half(h.set, t) |= std::uint64_t{byteof(now, t)} << t % 8 * 8;
             } else {
-                h.move[2 * h.moves] = static_cast<std::uint8_t>(t);
-                h.move[2 * h.moves + 1] = src[t];
-                ++h.moves;
+                h.move[h.moves++] = {static_cast<std::uint8_t>(t / 8), static_cast<std::uint8_t>(t % 8 * 8),
+                                     static_cast<std::uint8_t>(src[t] / 8), static_cast<std::uint8_t>(src[t] % 8 * 8)};
             }
         }
         h.gen = gen;
+        made = j;
     }
     return b.at;
 }
@@ -395,28 +402,43 @@ int record(int& pos) {
 // the run is over). The registers stay in now between hops.
 int hopping(int pos) {
     wide now = widen();
+    hop* last = nullptr;  // the hop that came before, and the key read since
+    unsigned key = 0;
     for (;;) {
-        const wide mask = needed(pos);
-        const wide key = now & mask;
-        auto found = [&](unsigned j) {
+        unsigned hit = ~0u;
+        if (last) {  // the hop that followed last time, if it fits
+            const unsigned j = last->next[key] % hops.size();
             const hop& h = hops[j];
-            return h.gen == gen && h.from == pos && h.key == key && h.mask == mask;
-        };
-        const unsigned i = slot(pos, key);
-        const unsigned hit = found(i) ? i : found(i ^ 1) ? i ^ 1 : ~0u;
+            if (h.gen == gen && h.from == pos && (now & h.mask) == h.key) hit = j;
+        }
+        if (hit == ~0u) {
+            const wide mask = needed(pos);
+            const wide k = now & mask;
+            auto found = [&](unsigned j) {
+                const hop& h = hops[j];
+                return h.gen == gen && h.from == pos && h.key == k && h.mask == mask;
+            };
+            const unsigned i = slot(pos, k);
+            hit = found(i) ? i : found(i ^ 1) ? i ^ 1 : ~0u;
+        }
         if (hit != ~0u) {
-            const hop& h = hops[hit];
+            if (last && last->next[key] != hit) last->next[key] = static_cast<std::uint16_t>(hit);
+            hop& h = hops[hit];
             if (h.n == 1)
                 con_putc(h.out[0]);
             else
                 con_write(h.out, h.n);
             pos = h.at;
             now = jump(h, now);
+            last = &h;
         } else {
             narrow(now);
             if (never(pos)) return pos;
-            const int at = record(pos);
+            unsigned made;
+            const int at = record(pos, made);
             if (at < 0) return pos;
+            if (last && made != ~0u) last->next[key] = static_cast<std::uint16_t>(made);
+            last = made != ~0u ? &hops[made] : nullptr;
             pos = at;
             now = widen();
         }
@@ -429,12 +451,14 @@ int hopping(int pos) {
             const int ah = static_cast<int>(now.a >> 8 & 0xFF);
             now.a = (now.a & ~std::uint64_t{0xFFFF}) | static_cast<unsigned>(c);
             if (ah == 0x01) con_putc(c);
+            key = static_cast<unsigned>(c);
             continue;
         }
         narrow(now);
         msdos_api();
         if (con_ended()) return pos;
         now = widen();
+        last = nullptr;
     }
 }
 
