@@ -299,6 +299,12 @@ static int key() {
 int con_getch() { return key(); }
 
 int con_ahead() {
+    if (keys) {  // the test seam's keys are all there at once
+        if (ended) return -1;
+        const int c = keys();
+        if (c < 0) ended = true;
+        return c;
+    }
     const int p = kpos.load(relaxed);
     if (p >= klen.load(relaxed)) return -1;
     kpos.store(p + 1, relaxed);
