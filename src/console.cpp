@@ -266,20 +266,27 @@ static int refill() {
     return kbuf[0];
 }
 
+// A byte read ahead from a file or pipe (only the stream fills kbuf), or -1.
+static int buffered() {
+    const int p = kpos.load(relaxed);
+    if (p >= klen.load(relaxed)) return -1;
+    kpos.store(p + 1, relaxed);
+    return kbuf[p];
+}
+
+// A key from the test seam, which is not asked again once it has ended.
+static int seam() {
+    if (ended) return -1;
+    const int c = keys();
+    if (c < 0) ended = true;
+    return c;
+}
+
 // One key from the test seam, the byte stream or the terminal. A terminal
 // read always waits, so the output is flushed first.
 static int key() {
-    const int p = kpos.load(relaxed);
-    if (p < klen.load(relaxed)) {  // a byte read ahead: only the stream fills kbuf
-        kpos.store(p + 1, relaxed);
-        return kbuf[p];
-    }
-    if (keys) {
-        if (ended) return -1;
-        const int c = keys();
-        if (c < 0) ended = true;
-        return c;
-    }
+    if (const int c = buffered(); c >= 0) return c;
+    if (keys) return seam();
     if (queued >= 0) {  // the second read of a pair: no wait, no terminal read
         const int c = queued;
         queued = -1;
@@ -298,18 +305,8 @@ static int key() {
 
 int con_getch() { return key(); }
 
-int con_ahead() {
-    if (keys) {  // the test seam's keys are all there at once
-        if (ended) return -1;
-        const int c = keys();
-        if (c < 0) ended = true;
-        return c;
-    }
-    const int p = kpos.load(relaxed);
-    if (p >= klen.load(relaxed)) return -1;
-    kpos.store(p + 1, relaxed);
-    return kbuf[p];
-}
+// The test seam's keys are all there at once.
+int con_ahead() { return keys ? seam() : buffered(); }
 
 // Shows the key, but not the two codes of an extended key: they would put
 // a NUL and a stray letter (48h is "H" for Up) on the screen.

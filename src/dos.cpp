@@ -13,17 +13,21 @@ static void key(int c) {
     if (c >= 0) reg[AX] = static_cast<std::uint16_t>(c & 0xFF);
 }
 
+std::size_t dos_string(unsigned dx, const std::uint8_t*& p) {
+    p = filebuf.data();
+    if (dx < 0x100) return 0;
+    p += dx - 0x100;
+    const std::size_t room = filebuf.size() - (dx - 0x100);
+    const void* dollar = std::memchr(p, '$', room);
+    return dollar ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(dollar) - p) : room;
+}
+
 // Write string: the bytes from program offset DX up to the first "$".
 // A string that would start in front of the image writes nothing; one with
 // no "$" before the end of filebuf is written up to that end.
 static void string() {
-    const unsigned dx = reg[DX];
-    if (dx < 0x100) return;
-    const unsigned start = dx - 0x100;
-    const auto* p = filebuf.data() + start;
-    const std::size_t room = filebuf.size() - start;
-    const void* dollar = std::memchr(p, '$', room);
-    const std::size_t n = dollar ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(dollar) - p) : room;
+    const std::uint8_t* p;
+    const std::size_t n = dos_string(reg[DX], p);
     con_write(reinterpret_cast<const char*>(p), n);
 }
 

@@ -9,6 +9,7 @@
 
 #include "console.h"
 #include "disasm.h"
+#include "dos.h"
 #include "end.h"
 #include "engine.h"
 #include "x86.h"
@@ -113,16 +114,6 @@ static void preview(char* out, std::size_t n, const std::uint8_t* p, std::size_t
     out[k] = '\0';
 }
 
-// The bytes function 09h writes: from program offset DX up to the first
-// "$", or to the end of filebuf; nothing for DX below 0100h.
-static std::size_t string_length(unsigned dx) {
-    if (dx < 0x100) return 0;
-    const unsigned start = dx - 0x100;
-    const void* d = std::memchr(filebuf.data() + start, '$', filebuf.size() - start);
-    return d ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(d) - (filebuf.data() + start))
-             : filebuf.size() - start;
-}
-
 // What the key read gave: its code from AL, or the end of input.
 static void keynote(char* out, std::size_t n, const char* what) {
     const int c = reg[AX] & 0xFF;
@@ -148,8 +139,9 @@ static void dosnote(char* out, std::size_t n) {
     case 0x05: std::snprintf(out, n, "05h printer output: the write-fault line"); break;
     case 0x08: keynote(out, n, "08h read key without echo"); break;
     case 0x09: {
-        const std::size_t len = string_length(reg[DX]);
-        preview(p, sizeof p, len ? filebuf.data() + (reg[DX] - 0x100u) : filebuf.data(), len);
+        const std::uint8_t* s;
+        const std::size_t len = dos_string(reg[DX], s);
+        preview(p, sizeof p, s, len);
         std::snprintf(out, n, "09h write string: %lu %s %s", static_cast<unsigned long>(len),
                       len == 1 ? "byte" : "bytes", p);
         break;

@@ -310,11 +310,16 @@ wide jump(const hop& h, const wide& r) {
     return {w[0], w[1]};
 }
 
+// AH once the block's map has run on reg: its function, if it ends in INT 21h.
+int ah_after(const block& b) {
+    const std::uint8_t s = b.map[1];  // AH: byte 1
+    return s < 16 ? reg[s / 2u] >> (s % 2 * 8) & 0xFF : b.k[1];
+}
+
 // Whether the block's event is a key read, once its map has run.
 bool reads(const block& b) {
     if (!b.dos) return false;
-    const std::uint8_t s = b.map[1];  // AH: byte 1
-    const int ah = s < 16 ? (reg[s / 2u] >> (s % 2 * 8) & 0xFF) : b.k[1];
+    const int ah = ah_after(b);
     return ah == 0x01 || ah == 0x08;
 }
 
@@ -351,7 +356,7 @@ int record(int& pos, unsigned& made) {
         }
         follow(b);
         if (b.dos) {
-            const unsigned ah = static_cast<unsigned>(b.map[1] < 16 ? byteof(widen(), b.map[1]) : b.k[1]);
+            const int ah = ah_after(b);
             depend(1);  // AH: the function
             if (ah == 0x02 || ah == 0x09) depend(4);  // DL: the character, or with DH the string
             if (ah == 0x09) depend(5);
@@ -512,8 +517,10 @@ int repeat(int pos, long period) {
 
 void run(int n) {
     size = n;
-    if (++gen == 0) {  // after 2^32 runs in one process: forget every block
+    if (++gen == 0) {  // after 2^32 runs in one process: forget every block and hop
         for (block& b : blocks) b.gen = 0;
+        for (hop& h : hops) h.gen = 0;
+        for (need& e : needs) e.gen = 0;
         gen = 1;
     }
     // Brent's cycle search over block-entry states: the saved state, the

@@ -263,12 +263,12 @@ bytes lap256() {
 // (DL) after 7.
 bytes rotation() {
     bytes b = {
-        0xB0, 'a', 0xB1, 'b', 0xB5, 'c', 0xB3, 'd',  // AL CL CH BL
-        0xB7, 'e', 0xB2, 'f', 0xB6, 'g',             // BH DL DH
         0xB8, 0x01, 0x00, 0x89, 0xC4,                // SP := 1
         0xB8, 0x02, 0x00, 0x89, 0xC5,                // BP := 2
         0xB8, 0x03, 0x00, 0x89, 0xC6,                // SI := 3
         0xB8, 0x04, 0x00, 0x89, 0xC7,                // DI := 4
+        0xB0, 'a', 0xB1, 'b', 0xB5, 'c', 0xB3, 'd',  // AL CL CH BL
+        0xB7, 'e', 0xB2, 'f', 0xB6, 'g',             // BH DL DH
     };
     const std::size_t loop = b.size();
     emit(b, {0x88, 0xC4});  // MOV AH, AL
@@ -282,13 +282,7 @@ bytes rotation() {
     emit(b, {0x87, 0xEC});  // XCHG SP, BP
     emit(b, {0x87, 0xF4});  // XCHG SP, SI
     emit(b, {0x87, 0xFC});  // XCHG SP, DI
-    emit(b, {0xB4, 0x02, 0xCD, 0x21});  // write DL
-    emit(b, {0x89, 0xE2});  // MOV DX, SP: the word cycle shows too,
-    emit(b, {0xCD, 0x21});  // as a control byte 1..4
-    emit(b, {0xB2, '.', 0xCD, 0x21});
-    // DL was overwritten: take it back from BH's old value next lap by
-    // keeping the byte cycle closed through AH, which MOV AH, 02h spoils:
-    // so reload AH from nothing here; AH is only a temporary.
+    emit(b, {0xB4, 0x02, 0xCD, 0x21});  // write DL (AH was only the cycle's temporary)
     emit(b, {0xEB, static_cast<int>(loop - (b.size() + 2)) & 0xFF});
     return b;
 }
