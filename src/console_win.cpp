@@ -57,7 +57,8 @@ void sys_timer(bool on) {
 // The runtime reports a pipe whose reader has gone as EINVAL; it is EPIPE.
 long sys_write(const char* p, std::size_t n) {
     const int w = _write(1, p, static_cast<unsigned>(n));
-    if (w < 0 && errno == EINVAL && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(1))) == FILE_TYPE_PIPE) errno = EPIPE;
+    if (w < 0 && errno == EINVAL && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(1))) == FILE_TYPE_PIPE)
+        errno = EPIPE;
     return w;
 }
 

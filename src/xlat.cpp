@@ -32,7 +32,7 @@ enum : std::uint8_t {
 struct block {
     std::array<std::uint8_t, 16> map;
     std::array<std::uint8_t, 16> k;
-    std::int32_t at;   // the event's position
+    std::int32_t at;    // the event's position
     std::uint32_t gen;  // the run this block was made in; 0: never made
     std::uint8_t kind;
     bool same;  // the map changes nothing
@@ -67,8 +67,10 @@ void make(block& b, int entry) {
     };
     auto copy = [&](int dst, int src) {  // byte dst := byte src, as of now
         const std::uint8_t s = m[static_cast<unsigned>(src)];
-        if (s >= 16) konst(dst, k[s - 16u]);
-        else m[static_cast<unsigned>(dst)] = s;
+        if (s >= 16)
+            konst(dst, k[s - 16u]);
+        else
+            m[static_cast<unsigned>(dst)] = s;
     };
     auto swapw = [&](int a, int c) {
         for (int h = 0; h < 2; ++h) {
@@ -117,8 +119,8 @@ void make(block& b, int entry) {
             }
             p += 2;
             break;
-        case 0x8B:  // MOV r16, [addr16]: prints a trace line
-        case 0xA1:  // MOV AX, [addr16]: prints a trace line
+        case 0x8B:                       // MOV r16, [addr16]: prints a trace line
+        case 0xA1:                       // MOV AX, [addr16]: prints a trace line
         case 0xCC: event = true; break;  // INT 3
         case 0x90: p += 1; break;        // NOP
         case 0x91:                       // XCHG AX, CX
@@ -149,11 +151,16 @@ void make(block& b, int entry) {
             break;
         }
         case 0xCD:  // INT imm8: 3, 20h and 21h act, any other vector does nothing
-            if (x == 0x03 || x == 0x20 || x == 0x21) event = true;
-            else p += 2;
+            if (x == 0x03 || x == 0x20 || x == 0x21)
+                event = true;
+            else
+                p += 2;
             break;
         case 0xEB: p += 2 + static_cast<std::int8_t>(x); break;  // JMP short: EB FE meets itself next
-        default: kind = ev_bad; event = true; break;
+        default:
+            kind = ev_bad;
+            event = true;
+            break;
         }
         if (event) break;
     }
@@ -175,8 +182,7 @@ void apply(const block& b) {
         in[2 * i + 1] = static_cast<std::uint8_t>(reg[i] >> 8);
     }
     std::memcpy(in + 16, b.k.data(), 16);
-    for (unsigned i = 0; i < 8; ++i)
-        reg[i] = static_cast<std::uint16_t>(in[b.map[2 * i]] | in[b.map[2 * i + 1]] << 8);
+    for (unsigned i = 0; i < 8; ++i) reg[i] = static_cast<std::uint16_t>(in[b.map[2 * i]] | in[b.map[2 * i + 1]] << 8);
 }
 
 block& get(int pos) {
@@ -245,8 +251,8 @@ struct alignas(64) hop {
     std::uint8_t n;     // bytes written on the way
     std::uint8_t moves;
     char out[82];
-    wide keep;  // the registers at the read: these bytes as they were,
-    wide set;   // these bytes set,
+    wide keep;   // the registers at the read: these bytes as they were,
+    wide set;    // these bytes set,
     struct mv {  // a byte moved: its word and shift there, and where from
         std::uint8_t to, toshift, from, fromshift;
     };
@@ -295,7 +301,9 @@ unsigned slot(int pos, const wide& r) {
 wide operator&(const wide& x, const wide& y) { return {x.a & y.a, x.b & y.b}; }
 
 std::uint64_t& half(wide& w, unsigned byte) { return byte < 8 ? w.a : w.b; }
-unsigned byteof(const wide& w, unsigned byte) { return static_cast<unsigned>((byte < 8 ? w.a : w.b) >> byte % 8 * 8 & 0xFF); }
+unsigned byteof(const wide& w, unsigned byte) {
+    return static_cast<unsigned>((byte < 8 ? w.a : w.b) >> byte % 8 * 8 & 0xFF);
+}
 
 void mark(wide& w, unsigned byte) { half(w, byte) |= std::uint64_t{0xFF} << byte % 8 * 8; }
 
@@ -357,7 +365,7 @@ int record(int& pos, unsigned& made) {
         follow(b);
         if (b.dos) {
             const int ah = ah_after(b);
-            depend(1);  // AH: the function
+            depend(1);                                // AH: the function
             if (ah == 0x02 || ah == 0x09) depend(4);  // DL: the character, or with DH the string
             if (ah == 0x09) depend(5);
         }

@@ -1,12 +1,13 @@
 // The console's portable parts in-process: the CP932 texts as UTF-8, the
 // locale decision, the end of input through the key seam, the sink seam
 // and con_idle with a sink.
+#include "console.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console.h"
 #include "cp932.h"
 #include "harness.h"
 
@@ -27,14 +28,20 @@ TEST(Cp932, ToUtf8) {
     };
     const std::vector<row> rows = {
         {"the illegal-instruction line",
-         "Tamrel(\x89\xBC)CPU\x82\xCD\x95\x73\x90\xB3\x96\xBD\x97\xDF\x82\xF0\x8C\x9F\x8F\x6F\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42",
-         "Tamrel(\xE4\xBB\xAE)CPU\xE3\x81\xAF\xE4\xB8\x8D\xE6\xAD\xA3\xE5\x91\xBD\xE4\xBB\xA4\xE3\x82\x92\xE6\xA4\x9C\xE5\x87\xBA"
+         "Tamrel(\x89\xBC)"
+         "CPU\x82\xCD\x95\x73\x90\xB3\x96\xBD\x97\xDF\x82\xF0\x8C\x9F\x8F\x6F\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42",
+         "Tamrel(\xE4\xBB\xAE)"
+         "CPU\xE3\x81\xAF\xE4\xB8\x8D\xE6\xAD\xA3\xE5\x91\xBD\xE4\xBB\xA4\xE3\x82\x92\xE6\xA4\x9C\xE5\x87\xBA"
          "\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82"},  // Tamrel(仮)CPUは不正命令を検出しました。
         {"the banner's ideograph", "Tamrel(\x89\xBC)", "Tamrel(\xE4\xBB\xAE)"},
         {"ASCII unchanged", " OF: 0x0000\n", " OF: 0x0000\n"},
-        {"half-width katakana", "\xB1\xDF", "\xEF\xBD\xB1\xEF\xBE\x9F"},          // ｱﾟ
-        {"pair not in the table", "a\x88\x9F" "b", "a\xEF\xBF\xBD" "b"},           // U+FFFD
-        {"lead byte at the end", "a\x89", "a\xEF\xBF\xBD"},                        // U+FFFD, NUL not taken
+        {"half-width katakana", "\xB1\xDF", "\xEF\xBD\xB1\xEF\xBE\x9F"},  // ｱﾟ
+        {"pair not in the table",
+         "a\x88\x9F"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},                                               // U+FFFD
+        {"lead byte at the end", "a\x89", "a\xEF\xBF\xBD"},  // U+FFFD, NUL not taken
         {"byte that starts nothing", "\x80\xA0\xFD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
     };
     for (const row& r : rows) {
@@ -60,15 +67,16 @@ TEST(Cp932, Utf8Locale_FirstSetVariableDecides) {
         {nullptr, nullptr, "C", false},
         {nullptr, nullptr, "ja_JP.SJIS", false},
         {nullptr, nullptr, nullptr, false},
-        {"C", nullptr, "C.UTF-8", false},       // LC_ALL first
-        {"", nullptr, "C.UTF-8", true},         // empty counts as unset
-        {nullptr, "en_US.UTF-8", "C", true},    // then LC_CTYPE
+        {"C", nullptr, "C.UTF-8", false},     // LC_ALL first
+        {"", nullptr, "C.UTF-8", true},       // empty counts as unset
+        {nullptr, "en_US.UTF-8", "C", true},  // then LC_CTYPE
         {nullptr, "POSIX", "C.UTF-8", false},
         {"", "", "de_DE.UTF-8", true},
         {"C.UTF-8", "C", "C", true},
     };
     for (const row& r : rows) {
-        SCOPED_TRACE(std::string(r.all ? r.all : "-") + " " + (r.ctype ? r.ctype : "-") + " " + (r.lang ? r.lang : "-"));
+        SCOPED_TRACE(std::string(r.all ? r.all : "-") + " " + (r.ctype ? r.ctype : "-") + " " +
+                     (r.lang ? r.lang : "-"));
         EXPECT_EQ(utf8_locale(r.all, r.ctype, r.lang), r.want);
     }
 }

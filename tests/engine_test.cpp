@@ -123,7 +123,8 @@ std::vector<row> finite() {
     t.push_back({"ImageSize", cat({fill(), dump()}), filled});
     t.push_back({"Endless", {0x90, 0xB0, 0x01, 0xEB, 0xFB}, "tamrel: [endless loop]@0000\n"});
     t.push_back({"JumpToItself", {0x90, 0xEB, 0xFE}, "tamrel: [endless loop]@0001\n"});
-    t.push_back({"EndlessAfterOutput", {0xB4, 0x02, 0xB2, 'x', 0xCD, 0x21, 0x90, 0xEB, 0xFD},
+    t.push_back({"EndlessAfterOutput",
+                 {0xB4, 0x02, 0xB2, 'x', 0xCD, 0x21, 0x90, 0xEB, 0xFD},
                  "xtamrel: [endless loop]@0006\n"});
     t.push_back({"JumpPastBuffer", {0xEB, 0x7F}, report + " OF: 0x0081\n OP: 0x00\n"});
     t.push_back({"OtherVectorsInside", cat({{0xCD, 0x10, 0xCD, 0x16, 0x89, 0x07, 0x88, 0x46, 0x87, 0x1E}, dump()}),
@@ -204,8 +205,13 @@ std::vector<row> finite() {
         0xCD, 0x21,  // 000C INT 21h      DL
         0xEB, 0xF0,  // 000E JMP 0000h
     };
-    t.push_back({"KeysUntilZero", echo, "ab\x02\x02" "Write fault error writing device PRN\n" "\x05" + normal, std::string("ab\x02\x05\0zz", 7)});
-        // 01h echoes 'q' and leaves AH = 0: the next INT 21h terminates.
+    t.push_back({"KeysUntilZero", echo,
+                 "ab\x02\x02"
+                 "Write fault error writing device PRN\n"
+                 "\x05" +
+                     normal,
+                 std::string("ab\x02\x05\0zz", 7)});
+    // 01h echoes 'q' and leaves AH = 0: the next INT 21h terminates.
     t.push_back({"KeyWithEcho", {0xB4, 0x01, 0xCD, 0x21, 0xCD, 0x21, 0xCD, 0x21}, "q" + normal, "qr"});
     return t;
 }
@@ -237,8 +243,10 @@ bytes ring(const bytes& head, const std::vector<bytes>& units, const bytes& tail
     while (i < units.size() || slots.empty()) {
         const std::size_t start = b.size();
         while (i < units.size() && b.size() + units[i].size() - start <= 100) b = cat({b, units[i++]});
-        if (i == units.size()) b = cat({b, tail});
-        else emit(b, {0xEB, 0x02});  // over this chunk's back jump
+        if (i == units.size())
+            b = cat({b, tail});
+        else
+            emit(b, {0xEB, 0x02});  // over this chunk's back jump
         slots.push_back(b.size());
         emit(b, {0xEB, 0x00});  // filled in below
     }
@@ -263,25 +271,25 @@ bytes lap256() {
 // (DL) after 7.
 bytes rotation() {
     bytes b = {
-        0xB8, 0x01, 0x00, 0x89, 0xC4,                // SP := 1
-        0xB8, 0x02, 0x00, 0x89, 0xC5,                // BP := 2
-        0xB8, 0x03, 0x00, 0x89, 0xC6,                // SI := 3
-        0xB8, 0x04, 0x00, 0x89, 0xC7,                // DI := 4
-        0xB0, 'a', 0xB1, 'b', 0xB5, 'c', 0xB3, 'd',  // AL CL CH BL
-        0xB7, 'e', 0xB2, 'f', 0xB6, 'g',             // BH DL DH
+        0xB8, 0x01, 0x00, 0x89, 0xC4,                  // SP := 1
+        0xB8, 0x02, 0x00, 0x89, 0xC5,                  // BP := 2
+        0xB8, 0x03, 0x00, 0x89, 0xC6,                  // SI := 3
+        0xB8, 0x04, 0x00, 0x89, 0xC7,                  // DI := 4
+        0xB0, 'a',  0xB1, 'b',  0xB5, 'c', 0xB3, 'd',  // AL CL CH BL
+        0xB7, 'e',  0xB2, 'f',  0xB6, 'g',             // BH DL DH
     };
     const std::size_t loop = b.size();
-    emit(b, {0x88, 0xC4});  // MOV AH, AL
-    emit(b, {0x88, 0xC8});  // MOV AL, CL
-    emit(b, {0x88, 0xE9});  // MOV CL, CH
-    emit(b, {0x88, 0xDD});  // MOV CH, BL
-    emit(b, {0x88, 0xFB});  // MOV BL, BH
-    emit(b, {0x88, 0xD7});  // MOV BH, DL
-    emit(b, {0x88, 0xF2});  // MOV DL, DH
-    emit(b, {0x88, 0xE6});  // MOV DH, AH
-    emit(b, {0x87, 0xEC});  // XCHG SP, BP
-    emit(b, {0x87, 0xF4});  // XCHG SP, SI
-    emit(b, {0x87, 0xFC});  // XCHG SP, DI
+    emit(b, {0x88, 0xC4});              // MOV AH, AL
+    emit(b, {0x88, 0xC8});              // MOV AL, CL
+    emit(b, {0x88, 0xE9});              // MOV CL, CH
+    emit(b, {0x88, 0xDD});              // MOV CH, BL
+    emit(b, {0x88, 0xFB});              // MOV BL, BH
+    emit(b, {0x88, 0xD7});              // MOV BH, DL
+    emit(b, {0x88, 0xF2});              // MOV DL, DH
+    emit(b, {0x88, 0xE6});              // MOV DH, AH
+    emit(b, {0x87, 0xEC});              // XCHG SP, BP
+    emit(b, {0x87, 0xF4});              // XCHG SP, SI
+    emit(b, {0x87, 0xFC});              // XCHG SP, DI
     emit(b, {0xB4, 0x02, 0xCD, 0x21});  // write DL (AH was only the cycle's temporary)
     emit(b, {0xEB, static_cast<int>(loop - (b.size() + 2)) & 0xFF});
     return b;
@@ -308,7 +316,11 @@ bytes strings() {
     emit(b, {0x87, 0xEF});  // XCHG DI, BP
     emit(b, {0xEB, static_cast<int>(loop - (b.size() + 2)) & 0xFF});
     b.resize(0x40, 0x90);
-    const std::string text = "1$" "22222$" "3333333333333$" + std::string(40, '4') + "$";
+    const std::string text =
+        "1$"
+        "22222$"
+        "3333333333333$" +
+        std::string(40, '4') + "$";
     b.insert(b.end(), text.begin(), text.end());
     return b;
 }
@@ -343,7 +355,11 @@ TEST(Engines, PeriodicOutputAgrees) {
 TEST(Engines, PeriodicOutput_ExactBytes) {
     run_opts o;
     o.stop_after = 1 << 20;
-    const std::string lap = "1" "22222" "3333333333333" + std::string(40, '4');
+    const std::string lap =
+        "1"
+        "22222"
+        "3333333333333" +
+        std::string(40, '4');
     std::string want;
     while (want.size() < o.stop_after) want += lap;
     EXPECT_TRUE(under("", strings(), o).out.compare(0, o.stop_after, want, 0, o.stop_after) == 0);
@@ -444,28 +460,37 @@ TEST(Engines, KeyReadingLoopsAgree) {
     for (char c : keys(20000, 6)) high += static_cast<char>(c | 0x80);
     const std::vector<row> t = {
         {"KeysAsPages", pages, "", keys(20000, 7)},
-        {"HighKeys", {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0x88, 0xC4, 0xCD, 0x21, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xF0}, "",
+        {"HighKeys",
+         {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0x88, 0xC4, 0xCD, 0x21, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xF0},
+         "",
          high},
         {"HighKeysThroughRegisters",
-         {0xB4, 0x01, 0xCD, 0x21, 0x88, 0xEF, 0x88, 0xDD, 0x88, 0xCB, 0x88, 0xC1, 0x88, 0xFA, 0xB4, 0x02, 0xCD,
-          0x21, 0xEB, 0xEC},
-         "", high},
+         {0xB4, 0x01, 0xCD, 0x21, 0x88, 0xEF, 0x88, 0xDD, 0x88, 0xCB,
+          0x88, 0xC1, 0x88, 0xFA, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xEC},
+         "",
+         high},
         // read, write it, and run it as a function number: 00h ends
-        {"KeyAsFunction", {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0x88, 0xC4, 0xCD, 0x21, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xF0},
-         "", keys(20000, 1) + std::string(1, '\0')},
+        {"KeyAsFunction",
+         {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0x88, 0xC4, 0xCD, 0x21, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xF0},
+         "",
+         keys(20000, 1) + std::string(1, '\0')},
         // keys pushed through CL, CH, BL, BH: the states after a read seldom repeat
         {"KeysThroughRegisters",
-         {0xB4, 0x01, 0xCD, 0x21, 0x88, 0xEF, 0x88, 0xDD, 0x88, 0xCB, 0x88, 0xC1, 0x88, 0xFA, 0xB4, 0x02, 0xCD,
-          0x21, 0xEB, 0xEC},
-         "", keys(20000, 2)},
+         {0xB4, 0x01, 0xCD, 0x21, 0x88, 0xEF, 0x88, 0xDD, 0x88, 0xCB,
+          0x88, 0xC1, 0x88, 0xFA, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xEC},
+         "",
+         keys(20000, 2)},
         // a trace line and two writes between reads
         {"TraceBetweenReads",
-         {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0xA1, 0x34, 0x12, 0xB4, 0x02, 0xCD, 0x21, 0xCD, 0x21, 0xEB, 0xEF}, "",
+         {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0xA1, 0x34, 0x12, 0xB4, 0x02, 0xCD, 0x21, 0xCD, 0x21, 0xEB, 0xEF},
+         "",
          keys(5000, 3)},
         {"FarToTheNextRead", far, "", keys(3000, 4)},
         {"LongStringBetweenReads", wordy, "", keys(3000, 5)},
         // the key decides the function: 05h, 09h, 4Ch and the rest
-        {"KeysAsFunctions", {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC4, 0xB2, '.', 0xCD, 0x21, 0xEB, 0xF4}, "",
+        {"KeysAsFunctions",
+         {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC4, 0xB2, '.', 0xCD, 0x21, 0xEB, 0xF4},
+         "",
          std::string("\x05\x02\x4C\x09\x07\x05\x02\x02", 8) + std::string(1, '\0')},
     };
     for (const row& r : t) {

@@ -72,10 +72,30 @@ TEST(Examples, Filter_Input_CopiedUpToNulOrEnd) {
         {"empty input", "", done},
         {"every plain code, then the end of input", plain, plain + done},
         {"a NUL ends the copy", std::string("ab\0cd", 5), "ab" + done},
-        {"01h writes the next byte first", "a\x01" "bc", "ab\x01" "c" + done},
-        {"02h is written twice", "a\x02" "b", "a\x02\x02" "b" + done},
-        {"05h adds the write fault", "a\x05" "b", "aWrite fault error writing device PRN\n\x05" "b" + done},
-        {"08h swallows the next byte", "a\x08" "bc", "a\x08" "c" + done},
+        {"01h writes the next byte first",
+         "a\x01"
+         "bc",
+         "ab\x01"
+         "c" +
+             done},
+        {"02h is written twice",
+         "a\x02"
+         "b",
+         "a\x02\x02"
+         "b" +
+             done},
+        {"05h adds the write fault",
+         "a\x05"
+         "b",
+         "aWrite fault error writing device PRN\n\x05"
+         "b" +
+             done},
+        {"08h swallows the next byte",
+         "a\x08"
+         "bc",
+         "a\x08"
+         "c" +
+             done},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

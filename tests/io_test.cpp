@@ -143,10 +143,10 @@ const bytes a_then_4c = {
 bytes slow_writer() {
     bytes b;
     for (int i = 0; i < 80; ++i) {
-        b.insert(b.end(), 122, 0x90);                          // NOP x 122
-        b.insert(b.end(), {0xEB, 0x02});                       // JMP over the rung
-        b.insert(b.end(), {0xEB, i == 0 ? std::uint8_t{0x82}   // rung: JMP 0000
-                                        : std::uint8_t{0x80}}); // rung: JMP to the rung before
+        b.insert(b.end(), 122, 0x90);                            // NOP x 122
+        b.insert(b.end(), {0xEB, 0x02});                         // JMP over the rung
+        b.insert(b.end(), {0xEB, i == 0 ? std::uint8_t{0x82}     // rung: JMP 0000
+                                        : std::uint8_t{0x80}});  // rung: JMP to the rung before
     }
     const int last_rung = static_cast<int>(b.size()) - 2;
     b.insert(b.end(), {0xB4, 0x02, 0xB2, 'w', 0xCD, 0x21});  // MOV AH,02; MOV DL,'w'; INT 21h
@@ -244,8 +244,8 @@ TEST(BulkKeys, FromFile_NextRunGetsTheUntakenKeys) {
     if (foreign()) GTEST_SKIP() << "the offset of a file shared by two processes; TAMREL_CMD is set";
     struct row {
         const char* name;
-        bytes tail;      // after one key has been read and written
-        bool terminate;  // the run goes on until SIGTERM ends it
+        bytes tail;       // after one key has been read and written
+        bool terminate;   // the run goes on until SIGTERM ends it
         std::string end;  // the first run's output after the key "a"
     };
     const std::vector<row> rows = {
@@ -256,13 +256,14 @@ TEST(BulkKeys, FromFile_NextRunGetsTheUntakenKeys) {
         {"breakpoint", {0xCC}, false, "tamrel: [breakpoint]@int3\n"},
         {"SIGTERM", {0xB4, 0x4C, 0xCD, 0x21, 0xEB, 0xFC}, true, ""},
     };
-    const std::string second = write_image("three-keys.com", {
-                                                                  0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2,  // read a key, DL := it
-                                                                  0xB4, 0x02, 0xCD, 0x21,              // write it
-                                                                  0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2,  // again
-                                                                  0xB4, 0x02, 0xCD, 0x21,              //
-                                                                  0xCD, 0x20,                          // INT 20h
-                                                              });
+    const std::string second =
+        write_image("three-keys.com", {
+                                          0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2,  // read a key, DL := it
+                                          0xB4, 0x02, 0xCD, 0x21,              // write it
+                                          0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2,  // again
+                                          0xB4, 0x02, 0xCD, 0x21,              //
+                                          0xCD, 0x20,                          // INT 20h
+                                      });
     int n = 0;
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);

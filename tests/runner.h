@@ -75,7 +75,7 @@ struct run_opts {
     // Called once the child has written at least want bytes (0: at start).
     std::size_t want = 0;
     std::function<void(pid_t)> on_output;
-    int pipe_size = 0;  // capacity of the stdout pipe in bytes (0: the system's)
+    int pipe_size = 0;             // capacity of the stdout pipe in bytes (0: the system's)
     const char* engine = nullptr;  // TAMREL_ENGINE for this run (nullptr: as inherited)
 };
 
