@@ -213,13 +213,21 @@ static std::atomic<int> klen{0};
 
 static con_keys_fn keys;
 static bool ended;       // the input has ended: never read again
+static bool fromseam;    // kbuf holds keys of the test seam, not of standard input
+static bool dry;         // the test seam has given its last key
 static int keymode;      // 0 not yet known, 1 a terminal, 2 a stream of bytes
 static int queued = -1;  // the scan code that follows an extended key's 0x00
 
 void con_keys(con_keys_fn fn) {
     keys = fn;
     ended = false;
+    dry = false;
     queued = -1;
+    if (fromseam) {  // the old seam's keys are not this one's
+        kpos.store(0, relaxed);
+        klen.store(0, relaxed);
+        fromseam = false;
+    }
 }
 
 bool con_ended() { return ended && queued < 0; }
@@ -228,7 +236,7 @@ void con_leave() {
     const int back = klen.load(relaxed) - kpos.load(relaxed);
     if (back > 0) {
         klen.store(kpos.load(relaxed), relaxed);
-        sys_seek(back);
+        if (!fromseam) sys_seek(back);
     }
     sys_restore();
 }
@@ -277,9 +285,28 @@ static int buffered() {
 // A key from the test seam, which is not asked again once it has ended.
 static int seam() {
     if (ended) return -1;
-    const int c = keys();
+    const int c = dry ? -1 : keys();
     if (c < 0) ended = true;
     return c;
+}
+
+// With kbuf empty, moves the test seam's next keys into it, so that they
+// are read ahead as a file's would be. The input ends, as from a file, at
+// the first read that finds none left.
+static void seam_fill() {
+    if (kpos.load(relaxed) < klen.load(relaxed) || dry || ended) return;
+    int n = 0;
+    while (n < static_cast<int>(sizeof kbuf)) {
+        const int c = keys();
+        if (c < 0) {
+            dry = true;
+            break;
+        }
+        kbuf[n++] = static_cast<unsigned char>(c);
+    }
+    kpos.store(0, relaxed);
+    klen.store(n, relaxed);
+    fromseam = true;
 }
 
 // One key from the test seam, the byte stream or the terminal. A terminal
@@ -306,7 +333,24 @@ static int key() {
 int con_getch() { return key(); }
 
 // The test seam's keys are all there at once.
-int con_ahead() { return keys ? seam() : buffered(); }
+int con_ahead() {
+    if (keys) seam_fill();
+    return buffered();
+}
+
+con_span con_batch() {
+    if (keys) seam_fill();
+    const int p = kpos.load(relaxed), l = len.load(relaxed);
+    const std::size_t room = out.linebuf ? 0 : sizeof buf - static_cast<std::size_t>(l);
+    return {kbuf + p, static_cast<std::size_t>(klen.load(relaxed) - p), buf + l, room};
+}
+
+void con_done(std::size_t keys_taken, std::size_t bytes) {
+    std::atomic_signal_fence(std::memory_order_release);
+    len.store(len.load(relaxed) + static_cast<int>(bytes), relaxed);
+    kpos.store(kpos.load(relaxed) + static_cast<int>(keys_taken), relaxed);
+    if (con_due) tick();
+}
 
 // Shows the key, but not the two codes of an extended key: they would put
 // a NUL and a stray letter (48h is "H" for Up) on the screen.

@@ -48,6 +48,21 @@ int con_ahead();
 // failed) and no second code of an extended key is waiting.
 bool con_ended();
 
+// For a loop that takes many keys read ahead at once and writes what they
+// give straight into the output buffer: con_batch gives the keys waiting
+// (none when the next would have to be read) and the room left in the
+// buffer (none on a line-buffered terminal); con_done then takes the first
+// keys of them and the first bytes of that room, as con_ahead and con_putc
+// would have, and flushes once the flush timer has gone off.
+struct con_span {
+    const unsigned char* key;
+    std::size_t keys;
+    char* out;
+    std::size_t room;
+};
+con_span con_batch();
+void con_done(std::size_t keys, std::size_t bytes);
+
 // Flushes, then waits without using the processor until a signal ends
 // the process (or, where it can be seen, the reader of standard output
 // goes away). With a sink installed, calls sink(nullptr, 0) after the

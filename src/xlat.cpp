@@ -8,6 +8,7 @@
 // parse exactly as the scan loop runs it. Between key reads the state at a
 // block entry (position and registers) decides all that follows, so when
 // one comes back the output repeats with that period for ever.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -242,28 +243,39 @@ void narrow(const wide& w) {
 // only moves or gives way to a constant, so the registers at the read are
 // a map of the registers after the last one: some bytes kept, some set,
 // some moved. A filter's hops then depend on the key alone.
+// The fields a key needs come first, in the order they are used.
 struct alignas(64) hop {
-    std::uint32_t gen;  // the run it was made in
-    std::int32_t from;  // the entry after a read
-    wide mask;          // the bytes the way depends on (all-ones bytes)
-    wide key;           // their values
-    std::int32_t at;    // the next read's INT 21h
-    std::uint8_t n;     // bytes written on the way
-    std::uint8_t moves;
+    std::uint64_t tag;   // tagof(the entry after a read), in the run it was made in
+    std::uint64_t then;  // tagof(the entry after the next read): the next hop's tag
+    wide mask;           // the bytes the way depends on (all-ones bytes)
+    wide key;            // their values
+    wide keep;           // the registers at the read: these bytes as they were,
+    wide set;            // these bytes set,
+    // A narrow hop leaves SP..DI as they are and moves at most two bytes,
+    // within AX..BX: rotated left by r0 and r1 and kept under m0 and m1.
+    std::uint64_t m0, m1;
+    std::uint8_t r0, r1;
+    bool narrow;
+    std::uint8_t n;  // bytes written on the way
     char out[82];
-    wide keep;   // the registers at the read: these bytes as they were,
-    wide set;    // these bytes set,
-    struct mv {  // a byte moved: its word and shift there, and where from
-        std::uint8_t to, toshift, from, fromshift;
+    std::uint8_t moves;
+    struct mv {                                     // any hop moves these: their word (0: a, 1: b) and shift
+        std::uint8_t to, toshift, from, fromshift;  // there, and where from
     };
-    std::array<mv, 16> move;  // and these bytes moved
-    // By the key the read gives: the place of the hop that came next last
-    // time, looked at first (a guess, checked before use).
-    std::array<std::uint16_t, 256> next;
+    std::array<mv, 16> move;
+    // By the key the read gives: the hop that came next last time, looked
+    // at first (a guess, checked before use), as its byte offset in hops:
+    // one add away, where an index would cost a multiply on every key.
+    std::array<std::uint32_t, 256> next;
 };
-static_assert(sizeof(hop) == 768);
+static_assert(sizeof(hop) == 1280);
 
 constexpr std::size_t hop_ways = 64;  // blocks on the way at most
+
+// A hop's tag: the run and the entry, so that one compare checks both. A
+// tag is never 0, the tag of a place never used.
+std::uint64_t tagof(int pos) { return std::uint64_t{gen} << 32 | static_cast<std::uint32_t>(pos); }
+int entryof(std::uint64_t tag) { return static_cast<int>(static_cast<std::uint32_t>(tag)); }
 // Two places for each hop, found by a hash of its entry and key.
 constexpr unsigned hop_bits = 14;
 std::array<hop, 1u << hop_bits> hops;
@@ -276,6 +288,12 @@ struct need {
     bool never;
 };
 std::array<need, span> needs;
+
+hop& guess(const hop& l, unsigned key) {
+    return *reinterpret_cast<hop*>(reinterpret_cast<char*>(hops.data()) + l.next[key]);
+}
+
+void guessed(hop& l, unsigned key, unsigned j) { l.next[key] = static_cast<std::uint32_t>(j * sizeof(hop)); }
 
 wide needed(int pos) {
     const need& n = needs[static_cast<unsigned>(pos + bias)];
@@ -307,15 +325,24 @@ unsigned byteof(const wide& w, unsigned byte) {
 
 void mark(wide& w, unsigned byte) { half(w, byte) |= std::uint64_t{0xFF} << byte % 8 * 8; }
 
-// The registers at the read from those after the last one.
+bool fits(const hop& h, const wide& r) { return (((r.a & h.mask.a) ^ h.key.a) | ((r.b & h.mask.b) ^ h.key.b)) == 0; }
+
+std::uint64_t rotl(std::uint64_t x, unsigned n) { return x << n | x >> (-n & 63); }
+
+// The registers at the read from those after the last one, in plain words
+// and without a branch that depends on the move.
 wide jump(const hop& h, const wide& r) {
-    const std::uint64_t in[2] = {r.a, r.b};
-    std::uint64_t w[2] = {(r.a & h.keep.a) | h.set.a, (r.b & h.keep.b) | h.set.b};
+    if (h.narrow) return {(r.a & h.keep.a) | h.set.a | (rotl(r.a, h.r0) & h.m0) | (rotl(r.a, h.r1) & h.m1), r.b};
+    std::uint64_t a = (r.a & h.keep.a) | h.set.a, b = (r.b & h.keep.b) | h.set.b;
     for (unsigned i = 0; i < h.moves; ++i) {
         const hop::mv m = h.move[i];
-        w[m.to] |= (in[m.from] >> m.fromshift & 0xFF) << m.toshift;
+        const std::uint64_t v = ((m.from ? r.b : r.a) >> m.fromshift & 0xFF) << m.toshift;
+        if (m.to)
+            b |= v;
+        else
+            a |= v;
     }
-    return {w[0], w[1]};
+    return {a, b};
 }
 
 // AH once the block's map has run on reg: its function, if it ends in INT 21h.
@@ -382,15 +409,16 @@ int record(int& pos, unsigned& made) {
     needs[static_cast<unsigned>(from + bias)] = {mask, gen, false};
     const wide key = fromreg & mask;
     const unsigned i = slot(from, key);
-    const unsigned j = hops[i].gen != gen ? i : hops[i ^ 1].gen != gen ? i ^ 1 : i;  // a free place
+    const std::uint64_t g = std::uint64_t{gen} << 32;
+    const unsigned j = hops[i].tag < g ? i : hops[i ^ 1].tag < g ? i ^ 1 : i;  // a free place
     hop& h = hops[j];
     const long n = con_since(count, h.out, sizeof h.out);
     if (n >= 0) {
         const wide now = widen();
-        h.from = from;
+        h.tag = tagof(from);
+        h.then = tagof(b.at + 2);
         h.mask = mask;
         h.key = key;
-        h.at = b.at;
         h.n = static_cast<std::uint8_t>(n);
         h.keep = h.set = {};
         h.moves = 0;
@@ -404,10 +432,62 @@ int record(int& pos, unsigned& made) {
                                      static_cast<std::uint8_t>(src[t] / 8), static_cast<std::uint8_t>(src[t] % 8 * 8)};
             }
         }
-        h.gen = gen;
+        h.narrow = h.moves <= 2 && h.keep.b == ~std::uint64_t{0};
+        h.m0 = h.m1 = 0;
+        h.r0 = h.r1 = 0;
+        for (unsigned q = 0; q < h.moves; ++q) {
+            const hop::mv m = h.move[q];
+            h.narrow = h.narrow && m.from == 0 && m.to == 0;
+            (q ? h.m1 : h.m0) = std::uint64_t{0xFF} << m.toshift;
+            (q ? h.r1 : h.r0) = static_cast<std::uint8_t>((m.toshift - m.fromshift) % 64u);
+        }
         made = j;
     }
     return b.at;
+}
+
+// The common case, without a call per key: while the guessed hop fits,
+// its bytes fit in the buffer and a key is read ahead, runs the hop and
+// takes the key, as the loop below would. Stops at the first that does not
+// hold, with pos, now, last and key as the loop needs them.
+void race(int& pos, wide& now, hop*& last, unsigned& key) {
+    const con_span s = con_batch();
+    const unsigned char* k = s.key;
+    const unsigned char* const kend = k + s.keys;
+    char* o = s.out;
+    char* const oend = o + s.room;
+    std::uint64_t t = tagof(pos);
+    wide r = now;
+    hop* l = last;
+    unsigned c = key;
+    // In turns of as many keys as there is room for their bytes, however
+    // many each writes: a hop's and an echo.
+    constexpr std::size_t most = sizeof l->out + 1;
+    for (std::size_t m;
+         (m = std::min(static_cast<std::size_t>(kend - k), static_cast<std::size_t>(oend - o) / most));) {
+        const unsigned char* const stop = k + m;
+        do {
+            hop& h = guess(*l, c);
+            if (h.tag != t || !fits(h, r)) goto done;
+            r = jump(h, r);
+            if (h.n == 1)
+                *o = h.out[0];
+            else
+                std::memcpy(o, h.out, h.n);
+            o += h.n;
+            c = *k++;
+            if ((r.a >> 8 & 0xFF) == 0x01) *o++ = static_cast<char>(c);  // 01h shows the key
+            r.a = (r.a & ~std::uint64_t{0xFFFF}) | c;
+            t = h.then;
+            l = &h;
+        } while (k != stop);
+    }
+done:
+    con_done(static_cast<std::size_t>(k - s.key), static_cast<std::size_t>(o - s.out));
+    pos = entryof(t);
+    now = r;
+    last = l;
+    key = c;
 }
 
 // Just after a key read that gave a key: hops from read to read while the
@@ -418,30 +498,30 @@ int hopping(int pos) {
     hop* last = nullptr;  // the hop that came before, and the key read since
     unsigned key = 0;
     for (;;) {
+        if (last) race(pos, now, last, key);
         unsigned hit = ~0u;
         if (last) {  // the hop that followed last time, if it fits
-            const unsigned j = last->next[key] % hops.size();
-            const hop& h = hops[j];
-            if (h.gen == gen && h.from == pos && (now & h.mask) == h.key) hit = j;
+            const hop& h = guess(*last, key);
+            if (h.tag == tagof(pos) && fits(h, now)) hit = static_cast<unsigned>(&h - hops.data());
         }
         if (hit == ~0u) {
             const wide mask = needed(pos);
             const wide k = now & mask;
             auto found = [&](unsigned j) {
                 const hop& h = hops[j];
-                return h.gen == gen && h.from == pos && h.key == k && h.mask == mask;
+                return h.tag == tagof(pos) && h.key == k && h.mask == mask;
             };
             const unsigned i = slot(pos, k);
             hit = found(i) ? i : found(i ^ 1) ? i ^ 1 : ~0u;
         }
         if (hit != ~0u) {
-            if (last && last->next[key] != hit) last->next[key] = static_cast<std::uint16_t>(hit);
+            if (last) guessed(*last, key, hit);
             hop& h = hops[hit];
             if (h.n == 1)
                 con_putc(h.out[0]);
             else
                 con_write(h.out, h.n);
-            pos = h.at;
+            pos = entryof(h.then) - 2;
             now = jump(h, now);
             last = &h;
         } else {
@@ -450,7 +530,7 @@ int hopping(int pos) {
             unsigned made;
             const int at = record(pos, made);
             if (at < 0) return pos;
-            if (last && made != ~0u) last->next[key] = static_cast<std::uint16_t>(made);
+            if (last && made != ~0u) guessed(*last, key, made);
             last = made != ~0u ? &hops[made] : nullptr;
             pos = at;
             now = widen();
@@ -527,7 +607,7 @@ void run(int n) {
     size = n;
     if (++gen == 0) {  // after 2^32 runs in one process: forget every block and hop
         for (block& b : blocks) b.gen = 0;
-        for (hop& h : hops) h.gen = 0;
+        for (hop& h : hops) h.tag = 0;
         for (need& e : needs) e.gen = 0;
         gen = 1;
     }
