@@ -91,7 +91,48 @@ void sys_seek(long n) { _lseeki64(0, -static_cast<__int64>(n), SEEK_CUR); }
 
 void sys_restore() {}  // the console runtime changes no settings that outlive a read
 
-bool sys_gone() { return false; }
+// A pipe whose reader has gone is in its closing state. The state comes
+// from ntdll's NtQueryInformationFile (FilePipeLocalInformation), which
+// needs only the right to read attributes, which the write end of a pipe
+// has; nothing is written to ask it. A pipe that does not answer (as the
+// POSIX pipes under wine do not) is taken to be there: its next write
+// will tell.
+namespace {
+struct pipe_local {  // FILE_PIPE_LOCAL_INFORMATION
+    ULONG type, configuration, most, instances, inquota, readable, outquota, writable, state, end;
+};
+struct io_status {  // IO_STATUS_BLOCK
+    union {
+        LONG status;
+        PVOID pointer;
+    };
+    ULONG_PTR information;
+};
+using query_fn = LONG(WINAPI*)(HANDLE, io_status*, PVOID, ULONG, int);
+constexpr int file_pipe_local_information = 24;
+constexpr ULONG pipe_closing = 4;  // FILE_PIPE_CLOSING_STATE
+}  // namespace
+
+static HANDLE outpipe() {  // standard output if it is a pipe, else nullptr
+    static const HANDLE h = [] {
+        const HANDLE o = reinterpret_cast<HANDLE>(_get_osfhandle(1));
+        return GetFileType(o) == FILE_TYPE_PIPE ? o : nullptr;
+    }();
+    return h;
+}
+
+bool sys_gone() {
+    static const query_fn query = [] {
+        const HMODULE nt = GetModuleHandleW(L"ntdll.dll");
+        return nt ? reinterpret_cast<query_fn>(reinterpret_cast<void*>(GetProcAddress(nt, "NtQueryInformationFile")))
+                  : nullptr;
+    }();
+    const HANDLE h = outpipe();
+    if (!h || !query) return false;
+    io_status io{};
+    pipe_local info{};
+    return query(h, &io, &info, sizeof info, file_pipe_local_information) >= 0 && info.state == pipe_closing;
+}
 
 void sys_error(const char* p, std::size_t n) { _write(2, p, static_cast<unsigned>(n)); }
 
@@ -103,6 +144,13 @@ void sys_die(int sig) {
     _exit(3);
 }
 
+// With standard output a pipe, wakes every 50 ms only to see whether its
+// reader has gone; otherwise sleeps until a signal.
 void sys_idle() {
-    for (;;) Sleep(INFINITE);
+    if (!outpipe())
+        for (;;) Sleep(INFINITE);
+    for (;;) {
+        Sleep(50);
+        if (sys_gone()) con_gone();
+    }
 }

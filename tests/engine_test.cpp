@@ -458,6 +458,23 @@ TEST(Engines, KeyReadingLoopsAgree) {
     }
     std::string high;  // keys with the top bit set
     for (char c : keys(20000, 6)) high += static_cast<char>(c | 0x80);
+    std::string abcd;  // four keys: few ways, each taken again and again
+    for (char c : keys(20000, 8)) abcd += "abcd"[c % 4];
+    // The two keys before this one are kept in DL and BL and written: each
+    // way moves two bytes that the next way writes.
+    const bytes carried = {
+        0xB4, 0x08,  // 0000 MOV AH, 08h
+        0xCD, 0x21,  // 0002 INT 21h      AL := key
+        0xB4, 0x02,  // 0004 MOV AH, 02h
+        0xCD, 0x21,  // 0006 INT 21h      DL: the key before
+        0x88, 0xD6,  // 0008 MOV DH, DL
+        0x88, 0xDA,  // 000A MOV DL, BL
+        0xCD, 0x21,  // 000C INT 21h      BL: the key before that
+        0x88, 0xF3,  // 000E MOV BL, DH
+        0x88, 0xC2,  // 0010 MOV DL, AL
+        0xB6, 0x00,  // 0012 MOV DH, 00h
+        0xEB, 0xEA,  // 0014 JMP 0000h
+    };
     const std::vector<row> t = {
         {"KeysAsPages", pages, "", keys(20000, 7)},
         {"HighKeys",
@@ -485,6 +502,7 @@ TEST(Engines, KeyReadingLoopsAgree) {
          {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0xA1, 0x34, 0x12, 0xB4, 0x02, 0xCD, 0x21, 0xCD, 0x21, 0xEB, 0xEF},
          "",
          keys(5000, 3)},
+        {"TwoKeysCarried", carried, "", abcd},
         {"FarToTheNextRead", far, "", keys(3000, 4)},
         {"LongStringBetweenReads", wordy, "", keys(3000, 5)},
         // the key decides the function: 05h, 09h, 4Ch and the rest

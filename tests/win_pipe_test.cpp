@@ -1,0 +1,152 @@
+// tamrel.exe writing into a Windows pipe (one made by CreatePipe, as cmd
+// makes one for "|") whose reader goes away: the run must end soon after,
+// quietly and with status 0, whether or not it writes again. Built with
+// the Windows build and run under wine; tamrel.exe is looked for beside
+// this program, and TAMREL_ENGINE is passed on to it.
+//
+//     win_pipe_test.exe        (exit status 0: every case passed)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bytes = std::vector<unsigned char>;
+
+// "A", then INT 21h 4Ch (which does nothing) for ever: nothing more is
+// ever written, so only a look at the pipe can tell that its reader left.
+const bytes a_then_4c = {
+    0xB2, 'A',   // MOV DL, 'A'
+    0xB4, 0x02,  // MOV AH, 02h
+    0xCD, 0x21,  // INT 21h     write "A"
+    0xB4, 0x4C,  // MOV AH, 4Ch
+    0xCD, 0x21,  // INT 21h     does nothing
+    0xEB, 0xFC,  // JMP 0008
+};
+
+// "w" for ever, about 10,000 instructions apart: 80 blocks of 122 NOPs,
+// each followed by JMP +2 over its rung; each rung jumps to the one
+// before, the first to 0000; after the last block, 02h of "w".
+bytes slow_writer() {
+    bytes b;
+    for (int i = 0; i < 80; ++i) {
+        b.insert(b.end(), 122, 0x90);
+        b.insert(b.end(), {0xEB, 0x02});
+        b.insert(b.end(), {0xEB, static_cast<unsigned char>(i == 0 ? 0x82 : 0x80)});
+    }
+    const int last_rung = static_cast<int>(b.size()) - 2;
+    b.insert(b.end(), {0xB4, 0x02, 0xB2, 'w', 0xCD, 0x21});
+    const int here = static_cast<int>(b.size()) + 2;
+    b.insert(b.end(), {0xEB, static_cast<unsigned char>(last_rung - here)});
+    return b;
+}
+
+std::string here() {  // this program's directory, with its separator
+    char p[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, p, sizeof p);
+    std::string s(p, n);
+    return s.substr(0, s.find_last_of("\\/") + 1);
+}
+
+int failures;
+
+void check(bool ok, const char* name, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "FAILED %s: %s\n", name, what);
+        ++failures;
+    }
+}
+
+double now() { return static_cast<double>(GetTickCount64()) / 1000.0; }
+
+// Runs tamrel.exe on image with standard output the write end of a new
+// pipe; reads want bytes (within 0.5 s), then closes the read end. The run
+// must still be going when they arrive (still), and must end within limit
+// seconds after the read end is closed, with status 0 and nothing on
+// standard error.
+void reader_leaves(const char* name, const bytes& image, std::size_t want, const std::string& expect, bool still,
+                   double limit) {
+    const std::string dir = here();
+    const std::string com = dir + name + ".com";
+    FILE* f = std::fopen(com.c_str(), "wb");
+    if (!f || std::fwrite(image.data(), 1, image.size(), f) != image.size() || std::fclose(f) != 0)
+        return check(false, name, "cannot write the COM file");
+
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE r, w, er, ew;
+    if (!CreatePipe(&r, &w, &sa, 0) || !CreatePipe(&er, &ew, &sa, 0)) return check(false, name, "CreatePipe");
+    SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(er, HANDLE_FLAG_INHERIT, 0);
+    HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in;
+    si.hStdOutput = w;
+    si.hStdError = ew;
+    PROCESS_INFORMATION pi{};
+    std::string cmd = "\"" + dir + "tamrel.exe\" \"" + com + "\"";
+    const BOOL made = CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    CloseHandle(w);
+    CloseHandle(ew);
+    CloseHandle(in);
+    if (!made) {
+        CloseHandle(r);
+        CloseHandle(er);
+        return check(false, name, "cannot start tamrel.exe");
+    }
+
+    std::string got;
+    const double t0 = now();
+    while (got.size() < want && now() - t0 < 0.5) {
+        DWORD avail = 0;
+        if (!PeekNamedPipe(r, nullptr, 0, nullptr, &avail, nullptr)) break;
+        if (avail == 0) {
+            Sleep(5);
+            continue;
+        }
+        char b[64];
+        DWORD n = 0;
+        const DWORD ask = static_cast<DWORD>(want - got.size() < sizeof b ? want - got.size() : sizeof b);
+        if (!ReadFile(r, b, ask, &n, nullptr)) break;
+        got.append(b, n);
+    }
+    check(got == expect, name, "the bytes did not arrive within 0.5 s");
+    if (still) check(WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT, name, "the run ended before its reader left");
+    const double left = now();
+    CloseHandle(r);
+    const DWORD ended = WaitForSingleObject(pi.hProcess, static_cast<DWORD>(limit * 1000));
+    check(ended == WAIT_OBJECT_0, name, "the run went on after its reader had gone");
+    if (ended != WAIT_OBJECT_0) {
+        TerminateProcess(pi.hProcess, 99);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+    } else {
+        std::printf("%s: ended %.2f s after its reader left\n", name, now() - left);
+    }
+    DWORD status = 99;
+    GetExitCodeProcess(pi.hProcess, &status);
+    if (ended == WAIT_OBJECT_0) check(status == 0, name, "exit status not 0");
+    char e[256];
+    DWORD en = 0;
+    DWORD eavail = 0;
+    if (PeekNamedPipe(er, nullptr, 0, nullptr, &eavail, nullptr) && eavail > 0) ReadFile(er, e, sizeof e, &en, nullptr);
+    check(en == 0, name, "something on standard error");
+    CloseHandle(er);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    DeleteFileA(com.c_str());
+}
+
+}  // namespace
+
+int main() {
+    // Nothing is written after "A": the run notices all the same.
+    reader_leaves("a4c", a_then_4c, 1, "A", true, 1.0);
+    // Writes go on slowly: the next flush finds the pipe closed.
+    reader_leaves("slow", slow_writer(), 10, "wwwwwwwwww", true, 0.5);
+    if (failures == 0) std::printf("win_pipe_test: all passed\n");
+    return failures == 0 ? 0 : 1;
+}
