@@ -335,6 +335,9 @@ TEST(BulkKeys, Coprocess_PromptBeforeEachWaitingRead) {
 
 // ----------------------------------------------------------- latency
 TEST(Latency, OutputReachesAPipe_WhileTheRunGoesOn) {
+    // tamrel.exe can ask a Windows pipe whether its reader has gone
+    // (win_pipe_test checks that), not a POSIX pipe handed to it by wine.
+    if (foreign()) GTEST_SKIP() << "a POSIX pipe's reader leaving unseen by a foreign build; TAMREL_CMD is set";
     const auto t0 = clock_type::now();
     double arrived = -1;
     bool running = false;

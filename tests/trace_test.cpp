@@ -243,8 +243,11 @@ TEST(Trace, Unopenable_OneStderrLine_Status1_NothingRun) {
         SCOPED_TRACE(r.path);
         const result res = run_traced(hello, r.path);
         EXPECT_EQ(res.out, "");
-        EXPECT_EQ(res.err,
-                  std::string("tamrel: cannot open trace file ") + r.path + ": " + std::strerror(r.err) + "\n");
+        const std::string line = std::string("tamrel: cannot open trace file ") + r.path + ": ";
+        std::string want = line + std::strerror(r.err) + "\n";
+        // The Windows runtime calls a directory a file it may not open.
+        if (foreign() && r.err == EISDIR && res.err == line + std::strerror(EACCES) + "\n") want = res.err;
+        EXPECT_EQ(res.err, want);
         EXPECT_EQ(res.status, 1);
     }
 }
