@@ -12,37 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "writers.h"
+
 namespace {
 
-using bytes = std::vector<unsigned char>;
-
-// "A", then INT 21h 4Ch (which does nothing) for ever: nothing more is
-// ever written, so only a look at the pipe can tell that its reader left.
-const bytes a_then_4c = {
-    0xB2, 'A',   // MOV DL, 'A'
-    0xB4, 0x02,  // MOV AH, 02h
-    0xCD, 0x21,  // INT 21h     write "A"
-    0xB4, 0x4C,  // MOV AH, 4Ch
-    0xCD, 0x21,  // INT 21h     does nothing
-    0xEB, 0xFC,  // JMP 0008
-};
-
-// "w" for ever, about 10,000 instructions apart: 80 blocks of 122 NOPs,
-// each followed by JMP +2 over its rung; each rung jumps to the one
-// before, the first to 0000; after the last block, 02h of "w".
-bytes slow_writer() {
-    bytes b;
-    for (int i = 0; i < 80; ++i) {
-        b.insert(b.end(), 122, 0x90);
-        b.insert(b.end(), {0xEB, 0x02});
-        b.insert(b.end(), {0xEB, static_cast<unsigned char>(i == 0 ? 0x82 : 0x80)});
-    }
-    const int last_rung = static_cast<int>(b.size()) - 2;
-    b.insert(b.end(), {0xB4, 0x02, 0xB2, 'w', 0xCD, 0x21});
-    const int here = static_cast<int>(b.size()) + 2;
-    b.insert(b.end(), {0xEB, static_cast<unsigned char>(last_rung - here)});
-    return b;
-}
+using writers::a_then_4c;
+using writers::bytes;
+using writers::slow_writer;
 
 std::string here() {  // this program's directory, with its separator
     char p[MAX_PATH];

@@ -1,0 +1,42 @@
+// Two programs that run for ever, for the tests of output that must reach
+// a reader soon, and of a reader that goes away: shared by the I/O tests
+// and the Windows pipe test.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace writers {
+
+using bytes = std::vector<std::uint8_t>;
+
+// Writes "A", then calls the unsupported function 4Ch for ever: nothing
+// more is ever written.
+inline const bytes a_then_4c = {
+    0xB2, 'A',   // MOV DL, 'A'
+    0xB4, 0x02,  // MOV AH, 02h
+    0xCD, 0x21,  // INT 21h     write "A"
+    0xB4, 0x4C,  // MOV AH, 4Ch
+    0xCD, 0x21,  // INT 21h     does nothing
+    0xEB, 0xFC,  // JMP 0008
+};
+
+// About 10,000 instructions per byte written, for ever: 80 blocks of 122
+// NOPs, each followed by JMP +2 over its rung; then 02h of "w" and a jump
+// to the last rung; each rung jumps to the one before, the first to 0000.
+inline bytes slow_writer() {
+    bytes b;
+    for (int i = 0; i < 80; ++i) {
+        b.insert(b.end(), 122, 0x90);                            // NOP x 122
+        b.insert(b.end(), {0xEB, 0x02});                         // JMP over the rung
+        b.insert(b.end(), {0xEB, i == 0 ? std::uint8_t{0x82}     // rung: JMP 0000
+                                        : std::uint8_t{0x80}});  // rung: JMP to the rung before
+    }
+    const int last_rung = static_cast<int>(b.size()) - 2;
+    b.insert(b.end(), {0xB4, 0x02, 0xB2, 'w', 0xCD, 0x21});  // MOV AH,02; MOV DL,'w'; INT 21h
+    const int here = static_cast<int>(b.size()) + 2;
+    b.insert(b.end(), {0xEB, static_cast<std::uint8_t>(last_rung - here)});  // JMP to the last rung
+    return b;
+}
+
+}  // namespace writers
