@@ -258,10 +258,12 @@ struct alignas(64) hop {
     bool narrow;
     std::uint8_t n;  // bytes written on the way
     char out[82];
-    std::uint8_t moves;
-    struct mv {                                     // any hop moves these: their word (0: a, 1: b) and shift
-        std::uint8_t to, toshift, from, fromshift;  // there, and where from
+    // Every hop's moved bytes: the word (0: a, 1: b) and shift of each,
+    // there and where it comes from.
+    struct mv {
+        std::uint8_t to, toshift, from, fromshift;
     };
+    std::uint8_t moves;
     std::array<mv, 16> move;
     // By the key the read gives: the hop that came next last time, looked
     // at first (a guess, checked before use), as its byte offset in hops:
@@ -330,7 +332,8 @@ bool fits(const hop& h, const wide& r) { return (((r.a & h.mask.a) ^ h.key.a) | 
 std::uint64_t rotl(std::uint64_t x, unsigned n) { return x << n | x >> (-n & 63); }
 
 // The registers at the read from those after the last one, in plain words
-// and without a branch that depends on the move.
+// (an array indexed by word would stall a load on every key): a narrow
+// hop's in two rotates and masks, any other's byte by moved byte.
 wide jump(const hop& h, const wide& r) {
     if (h.narrow) return {(r.a & h.keep.a) | h.set.a | (rotl(r.a, h.r0) & h.m0) | (rotl(r.a, h.r1) & h.m1), r.b};
     std::uint64_t a = (r.a & h.keep.a) | h.set.a, b = (r.b & h.keep.b) | h.set.b;
