@@ -39,12 +39,11 @@ void check(bool ok, const char* name, const char* what) {
 double now() { return static_cast<double>(GetTickCount64()) / 1000.0; }
 
 // Runs tamrel.exe on image with standard output the write end of a new
-// pipe; reads want bytes (within 0.5 s), then closes the read end. The run
-// must still be going when they arrive (still), and must end within limit
-// seconds after the read end is closed, with status 0 and nothing on
-// standard error.
-void reader_leaves(const char* name, const bytes& image, std::size_t want, const std::string& expect, bool still,
-                   double limit) {
+// pipe; reads the bytes of expect (within 0.5 s), then closes the read
+// end. The run must still be going when they arrive, and must end within
+// limit seconds after the read end is closed, with status 0 and nothing
+// on standard error.
+void reader_leaves(const char* name, const bytes& image, const std::string& expect, double limit) {
     const std::string dir = here();
     const std::string com = dir + name + ".com";
     FILE* f = std::fopen(com.c_str(), "wb");
@@ -75,6 +74,7 @@ void reader_leaves(const char* name, const bytes& image, std::size_t want, const
         return check(false, name, "cannot start tamrel.exe");
     }
 
+    const std::size_t want = expect.size();
     std::string got;
     const double t0 = now();
     while (got.size() < want && now() - t0 < 0.5) {
@@ -91,7 +91,7 @@ void reader_leaves(const char* name, const bytes& image, std::size_t want, const
         got.append(b, n);
     }
     check(got == expect, name, "the bytes did not arrive within 0.5 s");
-    if (still) check(WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT, name, "the run ended before its reader left");
+    check(WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT, name, "the run ended before its reader left");
     const double left = now();
     CloseHandle(r);
     const DWORD ended = WaitForSingleObject(pi.hProcess, static_cast<DWORD>(limit * 1000));
@@ -120,9 +120,9 @@ void reader_leaves(const char* name, const bytes& image, std::size_t want, const
 
 int main() {
     // Nothing is written after "A": the run notices all the same.
-    reader_leaves("a4c", a_then_4c, 1, "A", true, 1.0);
+    reader_leaves("a4c", a_then_4c, "A", 1.0);
     // Writes go on slowly: the next flush finds the pipe closed.
-    reader_leaves("slow", slow_writer(), 10, "wwwwwwwwww", true, 0.5);
+    reader_leaves("slow", slow_writer(), "wwwwwwwwww", 0.5);
     if (failures == 0) std::printf("win_pipe_test: all passed\n");
     return failures == 0 ? 0 : 1;
 }
