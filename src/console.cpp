@@ -50,10 +50,11 @@ static int drain(bool yield) {
     }
 }
 
-// A write failed: quietly when the reader has gone, else with one line on
-// standard error and status 1, so the failure is not taken for success.
+// A write failed: quietly when the reader has gone (a closed pipe, or a
+// socket its peer reset), else with one line on standard error and status
+// 1, so the failure is not taken for success.
 [[noreturn]] static void failed(int err) {
-    if (err == EPIPE) con_gone();
+    if (err == EPIPE || err == ECONNRESET) con_gone();
     con_leave();
     char t[200];
     const int n = std::snprintf(t, sizeof t, "tamrel: cannot write output: %s\n", std::strerror(err));

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <termios.h>
@@ -85,14 +86,81 @@ void sys_timer(bool on) {
     setitimer(ITIMER_REAL, &v, nullptr);
 }
 
-long sys_write(const char* p, std::size_t n) { return write(1, p, n); }
-
-long sys_read(unsigned char* p, std::size_t n) {
-    ssize_t r;
-    do r = read(0, p, n);
-    while (r < 0 && errno == EINTR);
+// Waits until fd can be read (in) or written, for at most ms milliseconds
+// (-1: for ever): > 0 when it can, 0 when the time ran out, -1 with errno
+// set (EINTR when a signal came). A terminal is waited on with select,
+// since poll on macOS does not take one; pipes, sockets and the rest with
+// poll, which has no limit on the descriptor's number. Signal-safe.
+static int await(int fd, bool in, int ms) {
+    struct stat st;
+    if (fd < FD_SETSIZE && fstat(fd, &st) == 0 && S_ISCHR(st.st_mode)) {
+        fd_set s;
+        FD_ZERO(&s);
+        FD_SET(fd, &s);
+        timeval t{ms / 1000, ms % 1000 * 1000};
+        return select(fd + 1, in ? &s : nullptr, in ? nullptr : &s, nullptr, ms < 0 ? nullptr : &t);
+    }
+    pollfd p{fd, static_cast<short>(in ? POLLIN : POLLOUT), 0};
+    const int r = poll(&p, 1, ms);
+    if (r > 0 && (p.revents & POLLNVAL)) {
+        errno = EBADF;
+        return -1;
+    }
     return r;
 }
+
+// A descriptor the caller made non-blocking has nothing to give or no room.
+static bool again(int e) { return e == EAGAIN || e == EWOULDBLOCK; }
+
+// A non-blocking descriptor (its flag belongs to the caller, and stays)
+// is written as a blocking one would be: tamrel waits until there is room.
+// A wait that a signal cuts short gives EINTR, so that the caller sees
+// whether a fatal signal is pending.
+static long put(int fd, const char* p, std::size_t n) {
+    for (;;) {
+        const ssize_t w = write(fd, p, n);
+        if (w >= 0 || !again(errno)) return w;
+        if (await(fd, false, -1) < 0) return -1;
+    }
+}
+
+long sys_write(const char* p, std::size_t n) { return put(1, p, n); }
+
+// EAGAIN is never the end of input: the read waits until a key can be read.
+long sys_read(unsigned char* p, std::size_t n) {
+    for (;;) {
+        const ssize_t r = read(0, p, n);
+        if (r >= 0) return r;
+        if (errno == EINTR) continue;
+        if (!again(errno) || (await(0, true, -1) < 0 && errno != EINTR)) return -1;
+    }
+}
+
+int sys_create(const char* path) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0 || fd > 2) return fd;
+    // On 0, 1 or 2 (closed by the caller) the file would take their place.
+    const int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    const int e = errno;
+    close(fd);
+    errno = e;
+    return high;
+}
+
+int sys_put(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        const long w = put(fd, p, n);
+        if (w > 0) {
+            p += w;
+            n -= static_cast<std::size_t>(w);
+        } else if (!(w < 0 && errno == EINTR)) {
+            return w < 0 ? errno : EIO;
+        }
+    }
+    return 0;
+}
+
+void sys_close(int fd) { close(fd); }
 
 bool sys_stdin_tty() {
     if (!isatty(0) || tcgetattr(0, &orig) != 0) return false;
@@ -115,9 +183,8 @@ static int read_byte() {
 // The next byte if it comes within 50 ms, else -1. A terminal sends the
 // bytes of a key's sequence together; a person cannot type that fast.
 static int next_byte() {
-    pollfd p{0, POLLIN, 0};
     int r;
-    do r = poll(&p, 1, 50);
+    do r = await(0, true, 50);
     while (r < 0 && errno == EINTR);
     return r > 0 ? read_byte() : -1;
 }

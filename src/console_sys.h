@@ -1,6 +1,7 @@
 // The seam between the portable console (console.cpp: the output buffer,
 // the key stream, the texts) and each platform's own file
-// (console_posix.cpp, console_win.cpp). Only the console files include it.
+// (console_posix.cpp, console_win.cpp). Only the console files and the
+// trace include it.
 #pragma once
 
 #include <csignal>
@@ -24,12 +25,21 @@ extern volatile std::sig_atomic_t con_due;
 sys_out sys_init();
 void sys_timer(bool on);  // arms or disarms the flush timer
 
-// Writes to standard output: bytes written (> 0), or -1 with errno set.
-// Retries EINTR itself unless a fatal signal is pending. Signal-safe.
+// Writes to standard output: bytes written (> 0), or -1 with errno set
+// (EINTR: a signal came; the caller sees whether it is a fatal one). Where
+// standard output is non-blocking, waits for room. Signal-safe.
 long sys_write(const char* p, std::size_t n);
 // Reads up to n bytes of standard input: the count, 0 at its end, -1 on
-// an error.
+// an error. Where standard input is non-blocking, waits for a byte.
 long sys_read(unsigned char* p, std::size_t n);
+// The trace file: created (or emptied) for writing on a descriptor above
+// 2, so that it never stands in for a closed standard one; -1 with errno
+// set when it cannot be.
+int sys_create(const char* path);
+// Writes all n bytes to fd, waiting for room where it is non-blocking: 0,
+// or the errno of the write that failed.
+int sys_put(int fd, const char* p, std::size_t n);
+void sys_close(int fd);
 // Whether standard input is a terminal (or the console); if so, makes
 // ready its single-key mode. Asked once, at the first key read.
 bool sys_stdin_tty();

@@ -5,6 +5,7 @@
 #include <conio.h>
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -63,6 +64,31 @@ long sys_write(const char* p, std::size_t n) {
 }
 
 long sys_read(unsigned char* p, std::size_t n) { return _read(0, p, static_cast<unsigned>(n)); }
+
+int sys_create(const char* path) {
+    int fd = _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    // On 0, 1 or 2 (closed by the caller) the file would take their place:
+    // the runtime gives the lowest free descriptor, so a copy goes higher.
+    int low[3], n = 0;
+    while (fd >= 0 && fd <= 2 && n < 3) {
+        low[n++] = fd;
+        fd = _dup(fd);
+    }
+    for (int i = 0; i < n; ++i) _close(low[i]);
+    return fd;
+}
+
+int sys_put(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        const int w = _write(fd, p, static_cast<unsigned>(n));
+        if (w <= 0) return w < 0 ? errno : EIO;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return 0;
+}
+
+void sys_close(int fd) { _close(fd); }
 
 bool sys_stdin_tty() { return console(0); }
 

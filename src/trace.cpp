@@ -8,46 +8,48 @@
 #include <cstring>
 
 #include "console.h"
+#include "console_sys.h"
 #include "disasm.h"
 #include "dos.h"
 #include "end.h"
 #include "engine.h"
 #include "x86.h"
 
-static std::FILE* file;  // null when tracing is off or has stopped
+static int file = -1;  // -1 when tracing is off or has stopped
 static const char* name;
 static char buf[1 << 16];
-static int cur;         // the scan position of the instruction at hand
-static bool executing;  // parse runs it; else the loop guard stopped before it
-static int func;        // AH before an INT 21h: the DOS function
+static std::size_t used;  // bytes in buf not yet written
+static int cur;           // the scan position of the instruction at hand
+static bool executing;    // parse runs it; else the loop guard stopped before it
+static int func;          // AH before an INT 21h: the DOS function
 
 bool trace_open(const char* path) {
     name = path;
-    file = std::fopen(path, "wb");
-    if (!file) {
+    file = sys_create(path);
+    if (file < 0) {
         std::fprintf(stderr, "tamrel: cannot open trace file %s: %s\n", path, std::strerror(errno));
         return false;
     }
-    std::setvbuf(file, buf, _IOFBF, sizeof buf);
     return true;
 }
 
 // The file cannot be written any more: say so once and trace no more.
-static void fail() {
-    const int e = errno;
-    std::fprintf(stderr, "tamrel: cannot write trace file %s: %s\n", name, std::strerror(e));
-    std::fclose(file);
-    file = nullptr;
+static void fail(int err) {
+    std::fprintf(stderr, "tamrel: cannot write trace file %s: %s\n", name, std::strerror(err));
+    sys_close(file);
+    file = -1;
 }
 
 static void flush() {
-    if (file && std::fflush(file) != 0) fail();
+    if (file >= 0 && used > 0)
+        if (const int err = sys_put(file, buf, used)) fail(err);
+    used = 0;
 }
 
 static void finish() {
     flush();
-    if (file) std::fclose(file);
-    file = nullptr;
+    if (file >= 0) sys_close(file);
+    file = -1;
 }
 
 // A position as the illegal-instruction report prints it: four hex digits
@@ -62,7 +64,7 @@ static int position(char* out, std::size_t n, int pos) {
 // registers, and a note after a semicolon. Without an instruction the two
 // middle columns are blank.
 static void line(int pos, const insn* in, const char* note) {
-    if (!file) return;
+    if (file < 0) return;
     char l[320];
     int k = position(l, sizeof l, pos);
     l[k++] = ' ';
@@ -84,8 +86,9 @@ static void line(int pos, const insn* in, const char* note) {
     if (note) k += std::snprintf(l + k, sizeof l - static_cast<std::size_t>(k), "  ; %s", note);
     if (k > static_cast<int>(sizeof l) - 2) k = static_cast<int>(sizeof l) - 2;
     l[k++] = '\n';
-    if (std::fwrite(l, 1, static_cast<std::size_t>(k), file) != static_cast<std::size_t>(k) || std::ferror(file))
-        fail();
+    if (used + static_cast<std::size_t>(k) > sizeof buf) flush();
+    std::memcpy(buf + used, l, static_cast<std::size_t>(k));
+    used += static_cast<std::size_t>(k);
 }
 
 // Up to 16 of the count bytes at p, escaped as in C, in quotes, with
