@@ -1,18 +1,23 @@
 // tamrel as a Unix filter: keys from files and pipes read in bulk and the
 // unread rest left for the next reader, output that reaches a pipe or file
 // within a fraction of a second, and write errors that are not success.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -444,4 +449,217 @@ TEST(OwnTexts, ThroughAPipe_Cp932EvenInAUtf8Locale) {
         setenv("LANG", saved.c_str(), 1);
     else
         unsetenv("LANG");
+}
+
+// ------------------------------------------- non-blocking descriptors
+namespace {
+
+// The bytes of one of the examples.
+bytes example(const char* name) {
+    std::ifstream f(std::string(EXAMPLES_DIR) + "/" + name, std::ios::binary);
+    return bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// "0005 0105  cd 21 ... AX=...": an image offset, a program address, and
+// the registers further on.
+bool trace_line(const std::string& l) {
+    const auto hex = [&](std::size_t at) { return l.find_first_not_of("0123456789abcdef", at) == at + 4; };
+    return l.size() > 10 && hex(0) && l[4] == ' ' && hex(5) && l.find(" AX=") != std::string::npos;
+}
+
+void nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+// The test's own end of a pipe or socket, which tamrel must not inherit.
+void cloexec(int fd) { fcntl(fd, F_SETFD, FD_CLOEXEC); }
+bool is_nonblocking(int fd) { return (fcntl(fd, F_GETFL) & O_NONBLOCK) != 0; }
+
+// Everything from fd until its writer has gone (or 20 s passed).
+std::string read_all(int fd) { return read_for(fd, std::size_t{1} << 30, 20); }
+
+// Writes s to a pipe as its reader takes it; gives up after 5 s (a run
+// that has stopped reading must not hang the test).
+void feed(int fd, const std::string& s) {
+    const auto t0 = clock_type::now();
+    for (std::size_t at = 0; at < s.size() && since(t0) < 5;) {
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, 10) <= 0) continue;
+        const ssize_t w = write(fd, s.data() + at, std::min<std::size_t>(s.size() - at, 4096));
+        if (w <= 0) return;
+        at += static_cast<std::size_t>(w);
+    }
+}
+
+}  // namespace
+
+// A parent may hand over a pipe whose O_NONBLOCK flag is set (the flag
+// belongs to the open pipe, which the child shares). Empty at the start,
+// its keys come later: each read waits for them, and none is lost.
+TEST(NonBlocking, Stdin_EmptyAtStart_KeysCome300msLater) {
+    struct row {
+        const char* name;
+        bytes image;
+    };
+    const std::vector<row> rows = {
+        {"keyecho", example("keyecho.com")},
+        {"filter", example("filter.com")},
+        // 01h, the key before written after it: the hops carry a byte in BL
+        {"key hop through BL",
+         {0xB4, 0x01, 0xCD, 0x21, 0x88, 0xC6, 0x88, 0xDA, 0x88, 0xC3, 0xB4, 0x02, 0xCD, 0x21, 0x88, 0xF4, 0xCD,
+          0x21, 0xEB, 0xEC}},
+    };
+    const std::string first = letters(3000), second = letters(70000).substr(3000) + '\0';
+    int n = 0;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string image = write_image(named("nbin", n++, ".com"), r.image);
+        run_opts o;
+        o.input = first + second;
+        const result blocking = run({image}, o);
+        ASSERT_EQ(blocking.status, 0);
+        int in[2], out[2];
+        ASSERT_EQ(pipe(in), 0);
+        ASSERT_EQ(pipe(out), 0);
+        nonblocking(in[0]);
+        cloexec(in[1]);
+        cloexec(out[0]);
+        child c(image, in[0], out[1]);
+        close(out[1]);
+        std::thread keys([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            feed(in[1], first);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // empty again meanwhile
+            feed(in[1], second);
+            close(in[1]);
+        });
+        const std::string got = read_all(out[0]);
+        keys.join();
+        EXPECT_TRUE(got == blocking.out) << got.size() << " bytes, not the " << blocking.out.size()
+                                         << " of a blocking run: " << got.substr(0, 80);
+        EXPECT_EQ(c.finish(), 0);
+        EXPECT_EQ(c.stderr_text(), "");
+        EXPECT_TRUE(is_nonblocking(in[0])) << "the flag is the parent's: it stays";
+        close(in[0]);
+        close(out[0]);
+    }
+}
+
+// A non-blocking output pipe whose reader is slow: each write that finds
+// the pipe full waits for room. The first MiB is byte for byte that of a
+// blocking run; then the reader stops and, while tamrel waits for room,
+// goes away: the run ends quietly and soon.
+TEST(NonBlocking, Stdout_SlowReader_SameBytesAsBlocking) {
+    struct row {
+        const char* name;
+        bytes image;
+    };
+    const std::vector<row> rows = {
+        {"string loop", strloop},
+        {"wave", example("wave.com")},
+        {"char loop", {0xB2, 'A', 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xFC}},
+    };
+    const std::size_t mib = 1 << 20;
+    int n = 0;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string image = write_image(named("nbout", n++, ".com"), r.image);
+        run_opts o;
+        o.stop_after = mib;
+        const result blocking = run({image}, o);
+        ASSERT_GE(blocking.out.size(), mib);
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        nonblocking(out[1]);
+        cloexec(out[0]);
+        const int in = open("/dev/null", O_RDONLY);
+        child c(image, in, out[1]);
+        close(in);
+        std::string got;
+        while (got.size() < mib) {  // a page at a time, a pause after each
+            const std::string more = read_for(out[0], 4096, 5);
+            if (more.empty()) break;
+            got += more;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the pipe fills: tamrel waits for room
+        EXPECT_TRUE(c.running());
+        const auto t0 = clock_type::now();
+        close(out[0]);
+        EXPECT_EQ(c.finish(), 0);
+        EXPECT_LT(since(t0), 1.0);
+        EXPECT_EQ(c.stderr_text(), "");
+        EXPECT_TRUE(is_nonblocking(out[1]));
+        close(out[1]);
+        ASSERT_GE(got.size(), mib);
+        EXPECT_TRUE(got.compare(0, mib, blocking.out, 0, mib) == 0) << "the first MiB differs";
+    }
+}
+
+// With standard output closed (>&-), the trace file must not take its
+// descriptor: the write error is the one without a trace, and the trace
+// holds trace lines only.
+TEST(WriteErrors, ClosedStdoutWithTrace_SameErrorAndTheTraceHoldsOnlyItsLines) {
+    if (foreign()) GTEST_SKIP() << "a closed descriptor under wine; TAMREL_CMD is set";
+    struct row {
+        const char* name;
+        bytes image;
+    };
+    const std::vector<row> rows = {{"hello", hello}, {"more than one buffer", two_strings()}};
+    int n = 0;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string trace = in_scratch(named("closed", n, ".trace"));
+        setenv("TAMREL_TRACE", trace.c_str(), 1);
+        const int in = open("/dev/null", O_RDONLY);
+        child c(write_image(named("closedtr", n++, ".com"), r.image), in, -1);
+        unsetenv("TAMREL_TRACE");
+        close(in);
+        EXPECT_EQ(c.finish(), 1);
+        EXPECT_EQ(c.stderr_text(), cannot_write(EBADF));
+        std::ifstream f(trace, std::ios::binary);
+        int lines = 0;
+        for (std::string l; std::getline(f, l); ++lines)
+            ASSERT_TRUE(trace_line(l)) << "line " << lines << ": " << l.substr(0, 80);
+        EXPECT_GT(lines, 0);
+    }
+}
+
+// A TCP connection as standard output whose reader leaves mid-write (its
+// unread data makes the close a reset): the reader has gone, as with a
+// closed pipe, so the run ends quietly with status 0.
+TEST(WriteErrors, TcpReaderLeaves_QuietStatus0) {
+    struct row {
+        const char* name;
+        bytes image;
+    };
+    const std::vector<row> rows = {{"string loop", strloop}, {"char loop", {0xB2, 'A', 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xFC}}};
+    const int lst = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(lst, 0);
+    cloexec(lst);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t al = sizeof a;
+    ASSERT_EQ(bind(lst, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(getsockname(lst, reinterpret_cast<sockaddr*>(&a), &al), 0);
+    ASSERT_EQ(listen(lst, 1), 0);
+    int n = 0;
+    for (const row& r : rows) {
+        const std::string image = write_image(named("tcp", n++, ".com"), r.image);
+        for (int i = 0; i < 10; ++i) {
+            SCOPED_TRACE(std::string(r.name) + ", run " + std::to_string(i));
+            const int peer = socket(AF_INET, SOCK_STREAM, 0);
+            cloexec(peer);
+            ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+            const int s = accept(lst, nullptr, nullptr);
+            ASSERT_GE(s, 0);
+            const int in = open("/dev/null", O_RDONLY);
+            child c(image, in, s);
+            close(in);
+            close(s);
+            EXPECT_FALSE(read_for(peer, 1000 + 1000 * i, 5).empty());
+            close(peer);  // bytes left unread: the close resets the connection
+            EXPECT_EQ(c.finish(), 0);
+            EXPECT_EQ(c.stderr_text(), "");
+        }
+    }
+    close(lst);
 }

@@ -30,7 +30,9 @@ struct session {
     termios before{};
     std::string out;
 
-    explicit session(const bytes& image) {
+    // nonblocking: the terminal is handed over with O_NONBLOCK set, as a
+    // parent that polls it may leave it.
+    explicit session(const bytes& image, bool nonblocking = false) {
         const std::string name = write_image("pty" + std::to_string(counter()++) + ".com", image);
         int sync[2];
         if (pipe(sync) != 0) return;
@@ -48,6 +50,7 @@ struct session {
                 setpgid(0, 0);
                 if (read(sync[0], &c, 1) != 1) _exit(125);  // the parent has read the settings
                 if (chdir(scratch().c_str()) != 0) _exit(126);
+                if (nonblocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
                 std::vector<std::string> cmd = tamrel_cmd();
                 cmd.push_back(name);
                 std::vector<char*> av;
@@ -281,30 +284,54 @@ TEST(Terminal, KeysAsDosGivesThem) {
         {"unknown sequence dropped", 0x08, "\x1B[1;5Aab", two("ab")},
         {"Tab, Ctrl+A", 0x08, "\t\x01", two("\t\x01")},
     };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.name);
-        session s(read_two(r.fn));
+    for (const bool nonblocking : {false, true})
+        for (const row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + (nonblocking ? ", non-blocking terminal" : ""));
+            session s(read_two(r.fn), nonblocking);
+            ASSERT_TRUE(s.wait_for("?"));
+            s.wait_raw();
+            s.send(r.keys);
+            EXPECT_EQ(s.finish(), 0);
+            EXPECT_EQ(s.out, r.want);
+            s.expect_restored();
+        }
+}
+
+TEST(Terminal, LoneEsc_IsAKeyOfItsOwn) {
+    // Esc alone comes back as 0x1B once the short wait is over, without
+    // another key; the "[A" typed after it are then two keys, not an
+    // arrow. The wait on a terminal is a select, which macOS takes for a
+    // terminal (its poll does not), for a blocking and a non-blocking one.
+    for (const bool nonblocking : {false, true}) {
+        SCOPED_TRACE(nonblocking ? "non-blocking terminal" : "blocking terminal");
+        session s(read_two(0x08), nonblocking);
         ASSERT_TRUE(s.wait_for("?"));
         s.wait_raw();
-        s.send(r.keys);
+        const auto t0 = std::chrono::steady_clock::now();
+        s.send("\x1B");
+        ASSERT_TRUE(s.wait_for("?\x1B"));
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.2);
+        s.wait_raw();
+        s.send("[A");
         EXPECT_EQ(s.finish(), 0);
-        EXPECT_EQ(s.out, r.want);
+        EXPECT_EQ(s.out, "?\x1B[" + normal);
         s.expect_restored();
     }
 }
 
-TEST(Terminal, LoneEsc_IsAKeyOfItsOwn) {
-    // Esc alone comes back as 0x1B once the short wait is over; the "[A"
-    // typed after it are then two keys, not an arrow.
-    session s(read_two(0x08));
+// Single keys from a terminal handed over non-blocking: each read waits
+// for its key instead of taking "nothing yet" for the end of input.
+TEST(Terminal, NonBlocking_EachReadWaitsForItsKey) {
+    session s(read_two(0x01), true);
     ASSERT_TRUE(s.wait_for("?"));
-    s.wait_raw();
-    s.send("\x1B");
-    ASSERT_TRUE(s.wait_for("?\x1B"));
-    s.wait_raw();
-    s.send("[A");
+    EXPECT_TRUE(s.wait_raw());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    s.send("a");
+    ASSERT_TRUE(s.wait_for("?aa"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    s.send("b");
     EXPECT_EQ(s.finish(), 0);
-    EXPECT_EQ(s.out, "?\x1B[" + normal);
+    EXPECT_EQ(s.out, "?aabb" + normal);
     s.expect_restored();
 }
 

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -79,7 +80,7 @@ struct run_opts {
     const char* engine = nullptr;  // TAMREL_ENGINE for this run (nullptr: as inherited)
 };
 
-inline result run(const std::vector<std::string>& args, const run_opts& o = {}) {
+inline result run_once(const std::vector<std::string>& args, const run_opts& o) {
     std::vector<std::string> argv_s = tamrel_cmd();
     argv_s.insert(argv_s.end(), args.begin(), args.end());
     int in[2], out[2], err[2];
@@ -174,6 +175,22 @@ inline result run(const std::vector<std::string>& args, const run_opts& o = {}) 
     }
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     return r;
+}
+
+// A start of TAMREL_CMD (wine) that failed before tamrel ran: status 1
+// with no output and an empty standard error. tamrel itself never ends
+// so: its status 1 always comes with its line on standard error.
+inline bool failed_start(const result& r) {
+    return foreign() && !r.timed_out && r.status == 1 && r.out.empty() && r.err.empty();
+}
+
+// Runs tamrel with args; a failed start of TAMREL_CMD is retried once, and
+// said so on standard error. A second failed start is the test's result.
+inline result run(const std::vector<std::string>& args, const run_opts& o = {}) {
+    const result r = run_once(args, o);
+    if (!failed_start(r)) return r;
+    std::fprintf(stderr, "runner: %s did not start (status 1, no output, empty stderr): retried once\n", foreign());
+    return run_once(args, o);
 }
 
 // Runs an image written under a name of its own, then removes it: the
