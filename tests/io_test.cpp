@@ -502,9 +502,8 @@ TEST(NonBlocking, Stdin_EmptyAtStart_KeysCome300msLater) {
         {"keyecho", example("keyecho.com")},
         {"filter", example("filter.com")},
         // 01h, the key before written after it: the hops carry a byte in BL
-        {"key hop through BL",
-         {0xB4, 0x01, 0xCD, 0x21, 0x88, 0xC6, 0x88, 0xDA, 0x88, 0xC3, 0xB4, 0x02, 0xCD, 0x21, 0x88, 0xF4, 0xCD,
-          0x21, 0xEB, 0xEC}},
+        {"key hop through BL", {0xB4, 0x01, 0xCD, 0x21, 0x88, 0xC6, 0x88, 0xDA, 0x88, 0xC3,
+                                0xB4, 0x02, 0xCD, 0x21, 0x88, 0xF4, 0xCD, 0x21, 0xEB, 0xEC}},
     };
     const std::string first = letters(3000), second = letters(70000).substr(3000) + '\0';
     int n = 0;
@@ -630,7 +629,8 @@ TEST(WriteErrors, TcpReaderLeaves_QuietStatus0) {
         const char* name;
         bytes image;
     };
-    const std::vector<row> rows = {{"string loop", strloop}, {"char loop", {0xB2, 'A', 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xFC}}};
+    const std::vector<row> rows = {{"string loop", strloop},
+                                   {"char loop", {0xB2, 'A', 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xFC}}};
     const int lst = socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(lst, 0);
     cloexec(lst);
