@@ -1,13 +1,20 @@
 // The console's portable parts in-process: the CP932 texts as UTF-8, the
 // locale decision, the end of input through the key seam, the sink seam
-// and con_idle with a sink.
+// and con_idle with a sink; the trace file's writes.
 #include "console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "console_sys.h"
 #include "cp932.h"
 #include "harness.h"
 
@@ -135,4 +142,35 @@ TEST_F(machine, Idle_FlushesToTheSinkThenCallsItWithNothing) {
     con_write("last", 4);
     EXPECT_THROW(con_idle(), idled);
     EXPECT_EQ(before_idle, "last");
+}
+
+// What the trace file is written with: into a non-blocking pipe whose
+// reader takes a page at a time, every byte arrives once and in order,
+// and a reader that has gone is an error, not a hang.
+TEST(SysPut, NonBlockingPipe_EveryByteOnce) {
+    std::string data;
+    for (int i = 0; data.size() < (1u << 20); ++i) data += std::to_string(i) + ' ';
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    fcntl(p[1], F_SETFL, fcntl(p[1], F_GETFL) | O_NONBLOCK);
+    std::string got;
+    std::thread reader([&] {
+        char b[4096];
+        for (ssize_t n; (n = read(p[0], b, sizeof b)) > 0;) {
+            got.append(b, static_cast<std::size_t>(n));
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    EXPECT_EQ(sys_put(p[1], data.data(), data.size()), 0);
+    sys_close(p[1]);
+    reader.join();
+    close(p[0]);
+    EXPECT_TRUE(got == data) << got.size() << " bytes of " << data.size();
+
+    ASSERT_EQ(pipe(p), 0);
+    fcntl(p[1], F_SETFL, fcntl(p[1], F_GETFL) | O_NONBLOCK);
+    close(p[0]);
+    signal(SIGPIPE, SIG_IGN);
+    EXPECT_EQ(sys_put(p[1], data.data(), data.size()), EPIPE);
+    sys_close(p[1]);
 }
