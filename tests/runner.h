@@ -178,8 +178,10 @@ inline result run_once(const std::vector<std::string>& args, const run_opts& o) 
 }
 
 // A start of TAMREL_CMD (wine) that failed before tamrel ran: status 1
-// with no output and an empty standard error. tamrel itself never ends
-// so: its status 1 always comes with its line on standard error.
+// with no output and an empty standard error (wine now and then finds the
+// address of its shared user data taken, and with WINEDEBUG=-all says
+// nothing). tamrel itself never ends so: its status 1 always comes with
+// its line on standard error.
 inline bool failed_start(const result& r) {
     return foreign() && !r.timed_out && r.status == 1 && r.out.empty() && r.err.empty();
 }
