@@ -18,8 +18,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "expected.h"
@@ -662,4 +664,61 @@ TEST(WriteErrors, TcpReaderLeaves_QuietStatus0) {
         }
     }
     close(lst);
+}
+
+// Both ends non-blocking at once, keys coming in chunks and the output
+// taken in chunks, each of a random size after a random pause: in every
+// run of a few dozen the output is byte for byte that of a blocking run.
+TEST(NonBlocking, BothEnds_RandomMoments_EveryByteOnce) {
+    const std::string image = write_image("nbfilter.com", example("filter.com"));
+    const std::string keys = letters(150000) + '\0';
+    run_opts o;
+    o.input = keys;
+    const result blocking = run({image}, o);
+    ASSERT_EQ(blocking.status, 0);
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int runs = foreign() ? 6 : 30;  // a wine start is slow
+    for (int i = 0; i < runs; ++i) {
+        SCOPED_TRACE("run " + std::to_string(i));
+        int in[2], out[2];
+        ASSERT_EQ(pipe(in), 0);
+        ASSERT_EQ(pipe(out), 0);
+        nonblocking(in[0]);
+        nonblocking(out[1]);
+        cloexec(in[1]);
+        cloexec(out[0]);
+        child c(image, in[0], out[1]);
+        close(in[0]);
+        close(out[1]);
+        std::vector<std::pair<int, int>> chunks;  // (bytes, microseconds before them), drawn here: rng is not shared
+        for (std::size_t n = 0; n < keys.size();) {
+            chunks.emplace_back(pick(1, 16384), pick(0, 3000));
+            n += static_cast<std::size_t>(chunks.back().first);
+        }
+        std::thread feeder([&] {
+            std::size_t at = 0;
+            for (const auto& [bytes, pause] : chunks) {
+                std::this_thread::sleep_for(std::chrono::microseconds(pause));
+                feed(in[1], keys.substr(at, static_cast<std::size_t>(bytes)));
+                at += static_cast<std::size_t>(bytes);
+            }
+            close(in[1]);
+        });
+        std::string got;
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::microseconds(pick(0, 3000)));  // slower than the keys come
+            const std::string more = read_for(out[0], static_cast<std::size_t>(pick(1, 4096)), 20);
+            if (more.empty()) break;
+            got += more;
+        }
+        feeder.join();
+        close(out[0]);
+        EXPECT_EQ(c.finish(), 0);
+        EXPECT_EQ(c.stderr_text(), "");
+        ASSERT_TRUE(got == blocking.out) << got.size() << " bytes, not the " << blocking.out.size()
+                                         << " of a blocking run";
+    }
 }
