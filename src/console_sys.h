@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 
 // How tamrel's own CP932 texts are written: unchanged, as UTF-8, or by the
 // platform itself (sys_wide).
@@ -27,6 +28,8 @@ void sys_timer(bool on);  // arms or disarms the flush timer
 // Writes to standard output: bytes written (> 0), or -1 with errno set.
 // Retries EINTR itself unless a fatal signal is pending. Signal-safe.
 long sys_write(const char* p, std::size_t n);
+// The same for another descriptor (the trace file). Signal-safe.
+long sys_write_to(int fd, const char* p, std::size_t n);
 // Reads up to n bytes of standard input: the count, 0 at its end, -1 on
 // an error.
 long sys_read(unsigned char* p, std::size_t n);
@@ -38,6 +41,8 @@ int sys_tty_key(int& queued);
 // Writes tamrel's own CP932 text straight to the console (text_wide).
 void sys_wide(const char* cp932);
 
+// Standard input's offset where it is a file, else -1. Signal-safe.
+std::int64_t sys_tell();
 // Signal-safe steps of ending: moves standard input's offset back by n
 // bytes (where it is a file), gives the terminal its settings back.
 void sys_seek(long n);

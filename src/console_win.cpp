@@ -62,6 +62,8 @@ long sys_write(const char* p, std::size_t n) {
     return w;
 }
 
+long sys_write_to(int fd, const char* p, std::size_t n) { return _write(fd, p, static_cast<unsigned>(n)); }
+
 long sys_read(unsigned char* p, std::size_t n) { return _read(0, p, static_cast<unsigned>(n)); }
 
 bool sys_stdin_tty() { return console(0); }
@@ -85,6 +87,11 @@ void sys_wide(const char* cp932) {
     while (*cp932 && n < sizeof w / sizeof w[0]) w[n++] = static_cast<wchar_t>(cp932_next(cp932));
     DWORD done;
     WriteConsoleW(GetStdHandle(STD_OUTPUT_HANDLE), w, n, &done, nullptr);
+}
+
+std::int64_t sys_tell() {
+    if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(0))) != FILE_TYPE_DISK) return -1;
+    return _lseeki64(0, 0, SEEK_CUR);
 }
 
 void sys_seek(long n) { _lseeki64(0, -static_cast<__int64>(n), SEEK_CUR); }

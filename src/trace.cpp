@@ -1,6 +1,7 @@
 // The instruction trace: a copy of the scan loop that writes each executed
 // instruction, its registers after it and what it did to a file, through
-// a buffer of its own. The scan loop itself stays free of it.
+// a buffer of its own, which a fatal signal also writes out. The scan loop
+// itself stays free of it.
 #include "trace.h"
 
 #include <cerrno>
@@ -16,7 +17,7 @@
 
 static std::FILE* file;  // null when tracing is off or has stopped
 static const char* name;
-static char buf[1 << 16];
+static con_file out;  // the lines not yet written to file
 static int cur;         // the scan position of the instruction at hand
 static bool executing;  // parse runs it; else the loop guard stopped before it
 static int func;        // AH before an INT 21h: the DOS function
@@ -28,26 +29,37 @@ bool trace_open(const char* path) {
         std::fprintf(stderr, "tamrel: cannot open trace file %s: %s\n", path, std::strerror(errno));
         return false;
     }
-    std::setvbuf(file, buf, _IOFBF, sizeof buf);
     return true;
 }
 
 // The file cannot be written any more: say so once and trace no more.
-static void fail() {
-    const int e = errno;
+static void fail(int e) {
+    con_also(nullptr);
     std::fprintf(stderr, "tamrel: cannot write trace file %s: %s\n", name, std::strerror(e));
     std::fclose(file);
     file = nullptr;
 }
 
 static void flush() {
-    if (file && std::fflush(file) != 0) fail();
+    if (!file) return;
+    if (const int e = con_file_flush(out)) fail(e);
 }
 
 static void finish() {
     flush();
+    con_also(nullptr);
     if (file) std::fclose(file);
     file = nullptr;
+}
+
+// Puts a line into the buffer, flushing it first when the line does not fit.
+static void put(const char* l, int k) {
+    if (out.len.load(std::memory_order_relaxed) + k > static_cast<int>(sizeof out.buf)) flush();
+    if (!file) return;
+    const int at = out.len.load(std::memory_order_relaxed);
+    std::memcpy(out.buf + at, l, static_cast<std::size_t>(k));
+    std::atomic_signal_fence(std::memory_order_release);
+    out.len.store(at + k, std::memory_order_relaxed);
 }
 
 // A position as the illegal-instruction report prints it: four hex digits
@@ -84,8 +96,7 @@ static void line(int pos, const insn* in, const char* note) {
     if (note) k += std::snprintf(l + k, sizeof l - static_cast<std::size_t>(k), "  ; %s", note);
     if (k > static_cast<int>(sizeof l) - 2) k = static_cast<int>(sizeof l) - 2;
     l[k++] = '\n';
-    if (std::fwrite(l, 1, static_cast<std::size_t>(k), file) != static_cast<std::size_t>(k) || std::ferror(file))
-        fail();
+    put(l, k);
 }
 
 // Up to 16 of the count bytes at p, escaped as in C, in quotes, with
@@ -209,6 +220,8 @@ static void at_end(int) {
 static bool writes(int op) { return op == 0xCD || op == 0xA1 || op == 0x8B; }
 
 void trace_scan(int size) {
+    out.fd = fileno(file);
+    con_also(&out);
     end_hook = at_end;
     int pos = 0;
     while (pos != size) {
