@@ -29,21 +29,14 @@ static sigset_t ours;                       // the signals tamrel catches
 // SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGABRT) keep their default action: the
 // state they come from is not one to write from. SIGALRM is the flush timer;
 // SIGPIPE and SIGXFSZ are ignored, so that a write tells of them instead.
+// clang-format off
 static const int fatal[] = {
     SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
 #if defined(__linux__)
-    SIGIO,  // SIGPOLL too; on the BSDs it is ignored by default
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGLOST
-    SIGLOST,
+    SIGIO, SIGPWR, SIGSTKFLT,  // (SIGIO is SIGPOLL; on the BSDs it is ignored by default)
 #endif
 };
+// clang-format on
 
 static void catch_signal(int sig, void (*fn)(int), int flags) {
     struct sigaction sa;

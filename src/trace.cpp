@@ -17,7 +17,7 @@
 
 static std::FILE* file;  // null when tracing is off or has stopped
 static const char* name;
-static con_file out;  // the lines not yet written to file
+static con_file out;    // the lines not yet written to file
 static int cur;         // the scan position of the instruction at hand
 static bool executing;  // parse runs it; else the loop guard stopped before it
 static int func;        // AH before an INT 21h: the DOS function

@@ -373,8 +373,8 @@ namespace {
 // the terminal holds while nobody reads it), then reads seven keys and
 // writes each with 02h, and ends.
 bytes key_write_keys() {
-    bytes b = {0xB4, 0x08, 0xCD, 0x21,  // read a key
-               0xB4, 0x09, 0xBA, 0, 0};  // MOV AH, 09h; MOV DX, the string
+    bytes b = {0xB4, 0x08, 0xCD, 0x21,      // read a key
+               0xB4, 0x09, 0xBA, 0,    0};  // MOV AH, 09h; MOV DX, the string
     for (int i = 0; i < 20; ++i) b.insert(b.end(), {0xCD, 0x21});
     for (int i = 0; i < 7; ++i) b.insert(b.end(), {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0xB4, 0x02, 0xCD, 0x21});
     b.insert(b.end(), {0xCD, 0x20});
@@ -434,8 +434,7 @@ TEST(Terminal, CtrlZBetweenReads_RestoresWhileStopped) {
 // Every signal whose default action ends the process, during a key wait:
 // the prompt written, the terminal restored, the end by that signal.
 TEST(Terminal, EveryTerminatingSignalWhileWaiting_Restores) {
-    std::vector<int> sigs = {SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2,
-                             SIGXCPU, SIGPROF, SIGVTALRM, SIGSYS};
+    std::vector<int> sigs = {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGXCPU, SIGPROF, SIGVTALRM, SIGSYS};
 #if defined(__linux__)
     sigs.insert(sigs.end(), {SIGPWR, SIGIO, SIGRTMIN});
 #endif

@@ -24,68 +24,12 @@
 #include <thread>
 #include <vector>
 
+#include "child.h"
 #include "expected.h"
 #include "runner.h"
 #include "writers.h"
 
 namespace {
-
-// tamrel started on image with the descriptors in and out as its standard
-// input and output; its standard error goes into a pipe. setup runs in the
-// child just before tamrel starts (limits, signal masks).
-struct proc {
-    pid_t pid = -1;
-    int err = -1;
-
-    proc(const std::string& image, int in, int out, const std::function<void()>& setup = {}) {
-        int e[2];
-        if (pipe(e) != 0) return;
-        std::vector<std::string> argv_s = tamrel_cmd();
-        argv_s.push_back(image);
-        pid = fork();
-        if (pid == 0) {
-            dup2(in, 0);
-            dup2(out, 1);
-            dup2(e[1], 2);
-            for (int fd = 3; fd < 1024; ++fd) close(fd);  // no other end of a pipe stays open in tamrel
-            if (chdir(scratch().c_str()) != 0) _exit(126);
-            if (setup) setup();
-            std::vector<char*> av;
-            for (auto& s : argv_s) av.push_back(s.data());
-            av.push_back(nullptr);
-            execvp(av[0], av.data());
-            _exit(127);
-        }
-        close(e[1]);
-        err = e[0];
-    }
-    ~proc() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (err >= 0) close(err);
-    }
-    // Waits (at most 20 s) for the end: the exit status, or 128 + signal.
-    int finish() {
-        int st = 0;
-        pid_t w = 0;
-        for (int i = 0; i < 20000 && (w = waitpid(pid, &st, WNOHANG)) == 0; ++i) usleep(1000);
-        if (w == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &st, 0);
-            st = 0xFF00;  // status 255: it had to be killed
-        }
-        pid = -1;
-        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    }
-    std::string stderr_text() {
-        std::string s;
-        char b[4096];
-        for (ssize_t n; (n = read(err, b, sizeof b)) > 0;) s.append(b, static_cast<std::size_t>(n));
-        return s;
-    }
-};
 
 std::string path_of(const std::string& name) { return scratch() + "/" + name; }
 
@@ -162,32 +106,24 @@ const bytes filter = {
     0xEB, 0xEF,        // JMP 0000
 };
 
-// Reads one key, writes it, then calls the unsupported function 4Ch for
-// ever: the key's byte may sit in the output buffer when a signal comes.
-const bytes key_then_idle = {
-    0xB4, 0x08,  // MOV AH, 08h
-    0xCD, 0x21,  // INT 21h     AX := key
-    0x88, 0xC2,  // MOV DL, AL
-    0xB4, 0x02,  // MOV AH, 02h
-    0xCD, 0x21,  // INT 21h     write it
+using writers::one_key_then;
+
+// After the key, the unsupported function 4Ch for ever: the key's byte may
+// sit in the output buffer when a signal comes.
+const bytes key_then_idle = one_key_then({
     0xB4, 0x4C,  // MOV AH, 4Ch
     0xCD, 0x21,  // INT 21h     does nothing
     0xEB, 0xFC,  // JMP 000C
-};
+});
 
-// Reads one key and writes it, then writes a 60,000-byte string for ever.
+// After the key, a 60,000-byte string for ever.
 bytes key_then_strings() {
-    bytes b = {
-        0xB4, 0x08,        // MOV AH, 08h
-        0xCD, 0x21,        // INT 21h     AX := key
-        0x88, 0xC2,        // MOV DL, AL
-        0xB4, 0x02,        // MOV AH, 02h
-        0xCD, 0x21,        // INT 21h     write it
+    bytes b = one_key_then({
         0xB4, 0x09,        // MOV AH, 09h
         0xBA, 0x13, 0x01,  // MOV DX, 0113h
         0xCD, 0x21,        // INT 21h     write the string
         0xEB, 0xFC,        // JMP 000F
-    };
+    });
     b.insert(b.end(), 60000, '.');
     b.push_back('$');
     return b;
@@ -222,7 +158,7 @@ TEST(Signals, BulkRead_SigintAtRandom_OffsetIsTheFirstKeyNotTaken) {
         posix_fadvise(in, 0, 0, POSIX_FADV_DONTNEED);
         posix_fadvise(in, 0, 0, POSIX_FADV_RANDOM);
         const int out = output("bulk.out");
-        proc p(image, in, out);
+        child p(image, in, out);
         close(out);
         ASSERT_TRUE(reading(in));
         const int t = pause_up_to(30000);
@@ -259,7 +195,7 @@ TEST(Limits, FileSizeLimit_OnStdout_IsAWriteError) {
         SCOPED_TRACE(r.name);
         const int in = input("limit.in", "abc");
         const int out = output("limit.out");
-        proc p(image, in, out, file_limit(r.limit));
+        child p(image, in, out, file_limit(r.limit));
         close(out);
         EXPECT_EQ(p.finish(), 1);
         EXPECT_EQ(p.stderr_text(), std::string("tamrel: cannot write output: ") + std::strerror(EFBIG) + "\n");
@@ -276,17 +212,27 @@ TEST(Limits, FileSizeLimit_OnStdout_IsAWriteError) {
 TEST(Limits, FileSizeLimit_OnTheTrace_RunGoesOnUntraced) {
     if (foreign()) GTEST_SKIP() << "a POSIX resource limit; TAMREL_CMD is set";
     const std::string image = write_image("loop.com", {
-                                                          0xB4, 0x09,        // MOV AH, 09h
-                                                          0xBA, 0x09, 0x01,  // MOV DX, 0109h
-                                                          0xCD, 0x21,        // INT 21h
-                                                          0xEB, 0xFC,        // JMP 0005
-                                                          'L', 'o', 'o', 'p', '\n', '$',
+                                                          0xB4,
+                                                          0x09,  // MOV AH, 09h
+                                                          0xBA,
+                                                          0x09,
+                                                          0x01,  // MOV DX, 0109h
+                                                          0xCD,
+                                                          0x21,  // INT 21h
+                                                          0xEB,
+                                                          0xFC,  // JMP 0005
+                                                          'L',
+                                                          'o',
+                                                          'o',
+                                                          'p',
+                                                          '\n',
+                                                          '$',
                                                       });
     setenv("TAMREL_TRACE", "limit.trace", 1);
     int o[2];
     ASSERT_EQ(pipe(o), 0);
     const int in = open("/dev/null", O_RDONLY);
-    proc p(image, in, o[1], file_limit(50000));
+    child p(image, in, o[1], file_limit(50000));
     unsetenv("TAMREL_TRACE");
     close(in);
     close(o[1]);
@@ -296,7 +242,8 @@ TEST(Limits, FileSizeLimit_OnTheTrace_RunGoesOnUntraced) {
     EXPECT_EQ(read_for(o[0], 100000), want);
     close(o[0]);  // the reader goes away, as head -c does
     EXPECT_EQ(p.finish(), 0);
-    EXPECT_EQ(p.stderr_text(), "tamrel: cannot write trace file limit.trace: " + std::string(std::strerror(EFBIG)) + "\n");
+    EXPECT_EQ(p.stderr_text(),
+              "tamrel: cannot write trace file limit.trace: " + std::string(std::strerror(EFBIG)) + "\n");
     EXPECT_EQ(slurp("limit.trace").size(), 50000u);
 }
 
@@ -314,7 +261,7 @@ TEST(Signals, IgnoredByTheCaller_StayIgnored) {
             ASSERT_EQ(pipe(o), 0);
             const int in = open("/dev/null", O_RDONLY);
             const sighandler_t was = signal(sig, SIG_IGN);
-            proc p(image, in, o[1]);
+            child p(image, in, o[1]);
             signal(sig, was);
             close(in);
             close(o[1]);
@@ -345,7 +292,7 @@ TEST(Signals, BlockedByTheCaller_TimerAndSignalsStillWork) {
         int o[2];
         ASSERT_EQ(pipe(o), 0);
         const int in = open("/dev/null", O_RDONLY);
-        proc p(image, in, o[1], block);
+        child p(image, in, o[1], block);
         close(in);
         close(o[1]);
         EXPECT_EQ(read_for(o[0], 1), "A");
@@ -365,8 +312,7 @@ TEST(Signals, BlockedByTheCaller_TimerAndSignalsStillWork) {
 // written out, the keys not taken given back, the end by that signal.
 TEST(Signals, EveryTerminatingSignal_FlushesAndGivesKeysBack) {
     if (foreign()) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set";
-    std::vector<int> sigs = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU,
-                             SIGVTALRM, SIGPROF, SIGSYS};
+    std::vector<int> sigs = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS};
 #if defined(__linux__)
     sigs.insert(sigs.end(), {SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX});
 #endif
@@ -376,7 +322,7 @@ TEST(Signals, EveryTerminatingSignal_FlushesAndGivesKeysBack) {
         for (int k = 0; k < 3; ++k, ++run) {
             const int in = input("sig.in", "abcdefgh");
             const int out = output("sig.out");
-            proc p(image, in, out);
+            child p(image, in, out);
             close(out);
             ASSERT_TRUE(reading(in));
             const int t = pause_up_to(20000);
@@ -399,8 +345,9 @@ TEST(Signals, TraceOnSigterm_EndsWhereTheRunWas) {
     if (foreign()) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set";
     bytes lap = {0xB4, 0x4C};  // MOV AH, 4Ch
     for (int i = 0; i < 50; ++i)
-        lap.insert(lap.end(), {static_cast<std::uint8_t>(0xB0 + i % 4), static_cast<std::uint8_t>(i)});  // MOV AL..BL, i
-    lap.insert(lap.end(), {0xCD, 0x21});  // INT 21h: nothing done
+        lap.insert(lap.end(),
+                   {static_cast<std::uint8_t>(0xB0 + i % 4), static_cast<std::uint8_t>(i)});  // MOV AL..BL, i
+    lap.insert(lap.end(), {0xCD, 0x21});                                                      // INT 21h: nothing done
     lap.insert(lap.end(), {0xEB, static_cast<std::uint8_t>(2 - static_cast<int>(lap.size() + 2))});  // JMP 0002
     const std::string image = write_image("lap.com", lap);
     std::set<std::string> lasts;
@@ -409,11 +356,11 @@ TEST(Signals, TraceOnSigterm_EndsWhereTheRunWas) {
         setenv("TAMREL_TRACE", "lap.trace", 1);
         const int in = open("/dev/null", O_RDONLY);
         const int out = open("/dev/null", O_WRONLY);
-        proc p(image, in, out);
+        child p(image, in, out);
         unsetenv("TAMREL_TRACE");
         close(in);
         close(out);
-        struct stat st{};
+        struct stat st {};
         for (int i = 0; i < 10000 && (stat(path_of("lap.trace").c_str(), &st) != 0 || st.st_size == 0); ++i)
             usleep(1000);
         pause_up_to(20000);
