@@ -238,8 +238,8 @@ con_sink_fn con_sink(con_sink_fn fn) {
 
 // ------------------------------------------------------------------ keys
 // Keys from a file or pipe wait in kbuf[kpos, klen); at the end of the run
-// the offset of a file goes back by what is left, so the next reader of
-// the same input starts at the first key this run did not take.
+// the offset of a file is set to the first key this run did not take, so
+// the next reader of the same input starts there.
 static unsigned char kbuf[1 << 16];
 static std::atomic<int> kpos{0};
 static std::atomic<int> klen{0};
@@ -265,22 +265,17 @@ void con_keys(con_keys_fn fn) {
 
 bool con_ended() { return ended && queued < 0; }
 
-// While a read fills kbuf, kfrom is the offset of its first byte in a
-// file (-1 elsewhere): the read's count is not known until it returns, so
-// an end meanwhile asks the file how far it went.
+// kfrom is the offset in a file of kbuf[0] (-1 for a pipe), taken before
+// the read that fills kbuf: while that read runs, its count is not known,
+// but none of its keys is taken. The offset set at the end is absolute, so
+// an end that interrupts another one sets the same.
 static std::atomic<std::int64_t> kfrom{-1};
 static volatile std::sig_atomic_t inread;
 
 void con_leave() {
-    long back = klen.load(relaxed) - kpos.load(relaxed);
-    if (inread) {  // none of the keys that read took is used yet
-        const std::int64_t at = kfrom.load(relaxed);
-        back = at >= 0 ? static_cast<long>(sys_tell() - at) : 0;
-    }
-    if (back > 0) {
-        klen.store(kpos.load(relaxed), relaxed);
-        if (!fromseam) sys_seek(back);
-    }
+    const std::int64_t at = kfrom.load(relaxed);
+    const int p = kpos.load(relaxed);
+    if (at >= 0 && !fromseam && (inread || p < klen.load(relaxed))) sys_seek_to(at + p);
     sys_restore();
 }
 

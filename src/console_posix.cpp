@@ -216,7 +216,7 @@ void sys_wide(const char*) {}  // POSIX texts are bytes: never text_wide
 
 std::int64_t sys_tell() { return lseek(0, 0, SEEK_CUR); }
 
-void sys_seek(long n) { lseek(0, -static_cast<off_t>(n), SEEK_CUR); }
+void sys_seek_to(std::int64_t at) { lseek(0, static_cast<off_t>(at), SEEK_SET); }
 
 void sys_restore() {
     if (reading) tcsetattr(0, TCSANOW, &orig);

@@ -43,9 +43,9 @@ void sys_wide(const char* cp932);
 
 // Standard input's offset where it is a file, else -1. Signal-safe.
 std::int64_t sys_tell();
-// Signal-safe steps of ending: moves standard input's offset back by n
-// bytes (where it is a file), gives the terminal its settings back.
-void sys_seek(long n);
+// Signal-safe steps of ending: sets standard input's offset (a file's)
+// to at, gives the terminal its settings back.
+void sys_seek_to(std::int64_t at);
 void sys_restore();
 // Whether the reader of standard output has gone (a closed pipe).
 bool sys_gone();

@@ -94,7 +94,7 @@ std::int64_t sys_tell() {
     return _lseeki64(0, 0, SEEK_CUR);
 }
 
-void sys_seek(long n) { _lseeki64(0, -static_cast<__int64>(n), SEEK_CUR); }
+void sys_seek_to(std::int64_t at) { _lseeki64(0, at, SEEK_SET); }
 
 void sys_restore() {}  // the console runtime changes no settings that outlive a read
 
