@@ -20,6 +20,7 @@
 static struct termios orig;                 // the terminal's own settings
 static struct termios raw;                  // single-key mode
 static volatile std::sig_atomic_t reading;  // raw is in force: from the first key read to the end
+static volatile std::sig_atomic_t taken;    // raw was set once: the end restores orig
 static bool outpipe;                        // standard output is a pipe or socket
 static bool timing;                         // the flush timer is set up
 static sigset_t ours;                       // the signals tamrel catches
@@ -205,7 +206,8 @@ static int raw_key(int& queued) {
 // ends: keys typed while the program writes then wait, unechoed and
 // unedited, for its next read, as a keyboard buffer holds them.
 int sys_tty_key(int& queued) {
-    if (!reading) {
+    if (!taken) {
+        taken = 1;
         reading = 1;
         tcsetattr(0, TCSADRAIN, &raw);
     }
@@ -219,8 +221,10 @@ std::int64_t sys_tell() { return lseek(0, 0, SEEK_CUR); }
 void sys_seek_to(std::int64_t at) { lseek(0, static_cast<off_t>(at), SEEK_SET); }
 
 void sys_restore() {
-    if (reading) tcsetattr(0, TCSANOW, &orig);
+    // reading first: SIGCONT from here on leaves the terminal alone, and a
+    // fatal signal before the restore below makes it itself.
     reading = 0;
+    if (taken) tcsetattr(0, TCSANOW, &orig);
 }
 
 static bool hung(const pollfd& p) { return p.revents & (POLLERR | POLLHUP); }
