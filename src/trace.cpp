@@ -17,7 +17,7 @@
 
 static std::FILE* file;  // null when tracing is off or has stopped
 static const char* name;
-static con_file out;    // the lines not yet written to file
+static con_file lines;  // the lines not yet written to file
 static int cur;         // the scan position of the instruction at hand
 static bool executing;  // parse runs it; else the loop guard stopped before it
 static int func;        // AH before an INT 21h: the DOS function
@@ -42,7 +42,7 @@ static void fail(int e) {
 
 static void flush() {
     if (!file) return;
-    if (const int e = con_file_flush(out)) fail(e);
+    if (const int e = con_file_flush(lines)) fail(e);
 }
 
 static void finish() {
@@ -54,12 +54,12 @@ static void finish() {
 
 // Puts a line into the buffer, flushing it first when the line does not fit.
 static void put(const char* l, int k) {
-    if (out.len.load(std::memory_order_relaxed) + k > static_cast<int>(sizeof out.buf)) flush();
+    if (lines.len.load(std::memory_order_relaxed) + k > static_cast<int>(sizeof lines.buf)) flush();
     if (!file) return;
-    const int at = out.len.load(std::memory_order_relaxed);
-    std::memcpy(out.buf + at, l, static_cast<std::size_t>(k));
+    const int at = lines.len.load(std::memory_order_relaxed);
+    std::memcpy(lines.buf + at, l, static_cast<std::size_t>(k));
     std::atomic_signal_fence(std::memory_order_release);
-    out.len.store(at + k, std::memory_order_relaxed);
+    lines.len.store(at + k, std::memory_order_relaxed);
 }
 
 // A position as the illegal-instruction report prints it: four hex digits
@@ -220,8 +220,8 @@ static void at_end(int) {
 static bool writes(int op) { return op == 0xCD || op == 0xA1 || op == 0x8B; }
 
 void trace_scan(int size) {
-    out.fd = fileno(file);
-    con_also(&out);
+    lines.fd = fileno(file);
+    con_also(&lines);
     end_hook = at_end;
     int pos = 0;
     while (pos != size) {
