@@ -35,11 +35,11 @@ struct child {
             dup2(e[1], 2);
             for (int fd = 3; fd < 1024; ++fd) close(fd);
             if (chdir(scratch().c_str()) != 0) _exit(126);
+            default_signals();
             if (setup) setup();
             std::vector<char*> av;
             for (auto& s : argv_s) av.push_back(s.data());
             av.push_back(nullptr);
-            signal(SIGPIPE, SIG_DFL);
             execvp(av[0], av.data());
             _exit(127);
         }

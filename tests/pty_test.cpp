@@ -46,6 +46,7 @@ struct session {
             if (job == 0) {
                 char c;
                 setpgid(0, 0);
+                default_signals();
                 if (read(sync[0], &c, 1) != 1) _exit(125);  // the parent has read the settings
                 if (chdir(scratch().c_str()) != 0) _exit(126);
                 std::vector<std::string> cmd = tamrel_cmd();

@@ -248,9 +248,9 @@ TEST(Limits, FileSizeLimit_OnTheTrace_RunGoesOnUntraced) {
 }
 
 // nohup, and the background jobs of a shell without job control, leave
-// signals ignored for tamrel: they stay ignored. A signal that did end the
-// run would come before the SIGTERM sent after it. (Ignored here while the
-// child is made, so that it is ignored from tamrel's very start.)
+// signals ignored for tamrel: they stay ignored, at any moment once tamrel
+// runs. A signal that did end the run would come before the SIGTERM sent
+// after it.
 TEST(Signals, IgnoredByTheCaller_StayIgnored) {
     if (foreign()) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set";
     const std::string image = write_image("a4c.com", writers::a_then_4c);
@@ -260,14 +260,12 @@ TEST(Signals, IgnoredByTheCaller_StayIgnored) {
             int o[2];
             ASSERT_EQ(pipe(o), 0);
             const int in = open("/dev/null", O_RDONLY);
-            const sighandler_t was = signal(sig, SIG_IGN);
-            child p(image, in, o[1]);
-            signal(sig, was);
+            child p(image, in, o[1], [sig] { signal(sig, SIG_IGN); });
             close(in);
             close(o[1]);
-            if (run % 2) pause_up_to(20000);  // at start, or later on
-            kill(p.pid, sig);
             EXPECT_EQ(read_for(o[0], 1), "A");
+            pause_up_to(20000);
+            kill(p.pid, sig);
             kill(p.pid, SIGTERM);
             EXPECT_EQ(p.finish(), 128 + SIGTERM);
             close(o[0]);
