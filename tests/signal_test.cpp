@@ -129,6 +129,16 @@ bytes key_then_strings() {
     return b;
 }
 
+// Whether the process pid ignores sig, as /proc tells (true where there
+// is no /proc to ask).
+bool ignores(pid_t pid, int sig) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    if (!f) return true;
+    for (std::string l; std::getline(f, l);)
+        if (l.rfind("SigIgn:", 0) == 0) return (std::stoull(l.substr(7), nullptr, 16) >> (sig - 1)) & 1;
+    return true;
+}
+
 // Sets the file-size limit of the child to n bytes.
 std::function<void()> file_limit(rlim_t n) {
     return [n] {
@@ -248,9 +258,8 @@ TEST(Limits, FileSizeLimit_OnTheTrace_RunGoesOnUntraced) {
 }
 
 // nohup, and the background jobs of a shell without job control, leave
-// signals ignored for tamrel: they stay ignored, at any moment once tamrel
-// runs. A signal that did end the run would come before the SIGTERM sent
-// after it.
+// signals ignored for tamrel: they stay ignored once tamrel runs, and one
+// sent then does not end the run, which SIGTERM then ends.
 TEST(Signals, IgnoredByTheCaller_StayIgnored) {
     if (foreign()) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set";
     const std::string image = write_image("a4c.com", writers::a_then_4c);
@@ -264,6 +273,7 @@ TEST(Signals, IgnoredByTheCaller_StayIgnored) {
             close(in);
             close(o[1]);
             EXPECT_EQ(read_for(o[0], 1), "A");
+            EXPECT_TRUE(ignores(p.pid, sig));
             pause_up_to(20000);
             kill(p.pid, sig);
             kill(p.pid, SIGTERM);
