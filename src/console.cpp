@@ -29,24 +29,58 @@ static sys_out out{false, text_cp932};
 static con_sink_fn sink;
 static std::uint64_t flushed;  // bytes that left the buffer, by flush or discard
 
-static volatile std::sig_atomic_t inflush;  // con_flush is writing
+static con_file* also;  // the trace, written out by the fatal-signal path too
+
+static volatile std::sig_atomic_t inflush;  // a write of ours is under way
 static volatile std::sig_atomic_t pending;  // a fatal signal came meanwhile
 
-// Writes buf[off, len) to standard output: 0 once it is all out, else the
-// errno of the write that failed. With yield set it stops early once a
-// fatal signal is pending. Safe in a signal handler.
-static int drain(bool yield) {
+// Writes b[from, to) to descriptor fd (1: standard output): 0 once it is
+// all out, else the errno of the write that failed. With yield set it
+// stops early once a fatal signal is pending. Safe in a signal handler.
+static int drain(int fd, const char* b, std::atomic<int>& from, const std::atomic<int>& to, bool yield) {
     for (;;) {
-        const int o = off.load(relaxed);
-        const int n = len.load(relaxed) - o;
+        const int o = from.load(relaxed);
+        const int n = to.load(relaxed) - o;
         if (n <= 0) return 0;
-        const long w = sys_write(buf + o, static_cast<std::size_t>(n));
+        const std::size_t k = static_cast<std::size_t>(n);
+        const long w = fd == 1 ? sys_write(b + o, k) : sys_write_to(fd, b + o, k);
         if (w > 0) {
-            off.store(o + static_cast<int>(w), relaxed);
+            from.store(o + static_cast<int>(w), relaxed);
         } else if (!(w < 0 && errno == EINTR)) {
             return w < 0 ? errno : EIO;
         }
         if (yield && pending) return 0;
+    }
+}
+
+static int drain(bool yield) { return drain(1, buf, off, len, yield); }
+
+// Empties a buffer in an order a signal handler never sees half done:
+// once len is 0, the old off covers no bytes, so none is written twice.
+static void empty(std::atomic<int>& from, std::atomic<int>& to) {
+    to.store(0, relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    from.store(0, relaxed);
+}
+
+// The end by a fatal signal, with no write of ours half done: what the
+// output and the trace hold goes out, the keys and the terminal are given
+// back, and the signal's own action ends the process.
+[[noreturn]] static void die(int sig) {
+    drain(false);
+    if (con_file* f = also) drain(f->fd, f->buf, f->off, f->len, false);
+    con_leave();
+    sys_die(sig);
+}
+
+// A write that a fatal signal waited for is over: the run ends by that
+// signal now. inflush is set again for the last writes, so a second
+// signal ends the run at once.
+static void written() {
+    inflush = 0;
+    if (pending) {
+        inflush = 1;
+        die(pending);
     }
 }
 
@@ -69,18 +103,22 @@ void con_flush() {
     } else {
         inflush = 1;
         const int err = drain(true);
-        if (pending) {  // a signal came while writing: finish, then end by it
-            drain(false);
-            con_leave();
-            sys_die(pending);
-        }
-        inflush = 0;
+        written();  // a signal came while writing: the rest goes out, then it ends the run
         if (err) failed(err);
     }
     flushed += static_cast<std::uint64_t>(len.load(relaxed));
-    off.store(0, relaxed);
-    len.store(0, relaxed);
+    empty(off, len);
 }
+
+int con_file_flush(con_file& f) {
+    inflush = 1;
+    const int err = drain(f.fd, f.buf, f.off, f.len, true);
+    written();
+    if (err == 0) empty(f.off, f.len);
+    return err;
+}
+
+void con_also(con_file* f) { also = f; }
 
 std::size_t con_buffered() { return static_cast<std::size_t>(len.load(relaxed) - off.load(relaxed)); }
 
@@ -97,8 +135,7 @@ long con_since(std::uint64_t count, char* dst, std::size_t max) {
 
 void con_discard() {
     flushed += static_cast<std::uint64_t>(len.load(relaxed));
-    off.store(0, relaxed);
-    len.store(0, relaxed);
+    empty(off, len);
 }
 
 // The flush timer has gone off: write what waits, or with nothing to write
@@ -133,11 +170,7 @@ static void direct(const char* p, std::size_t n) {
             failed(w < 0 ? errno : EIO);
         }
     }
-    inflush = 0;
-    if (pending) {
-        con_leave();
-        sys_die(pending);
-    }
+    written();
 }
 
 void con_write(const char* p, std::size_t n) {
@@ -206,8 +239,8 @@ con_sink_fn con_sink(con_sink_fn fn) {
 
 // ------------------------------------------------------------------ keys
 // Keys from a file or pipe wait in kbuf[kpos, klen); at the end of the run
-// the offset of a file goes back by what is left, so the next reader of
-// the same input starts at the first key this run did not take.
+// the offset of a file is set to the first key this run did not take, so
+// the next reader of the same input starts there.
 static unsigned char kbuf[1 << 16];
 static std::atomic<int> kpos{0};
 static std::atomic<int> klen{0};
@@ -233,12 +266,17 @@ void con_keys(con_keys_fn fn) {
 
 bool con_ended() { return ended && queued < 0; }
 
+// kfrom is the offset in a file of kbuf[0] (-1 for a pipe), taken before
+// the read that fills kbuf: while that read runs, its count is not known,
+// but none of its keys is taken. The offset set at the end is absolute, so
+// an end that interrupts another one sets the same.
+static std::atomic<std::int64_t> kfrom{-1};
+static volatile std::sig_atomic_t inread;
+
 void con_leave() {
-    const int back = klen.load(relaxed) - kpos.load(relaxed);
-    if (back > 0) {
-        klen.store(kpos.load(relaxed), relaxed);
-        if (!fromseam) sys_seek(back);
-    }
+    const std::int64_t at = kfrom.load(relaxed);
+    const int p = kpos.load(relaxed);
+    if (at >= 0 && !fromseam && (inread || p < klen.load(relaxed))) sys_seek_to(at + p);
     sys_restore();
 }
 
@@ -247,13 +285,26 @@ void con_gone() {
     sys_exit(0);
 }
 
+// con_done moves len and kpos together: it stages both first, so that a
+// signal between its two stores finishes the move rather than see bytes
+// written for keys not yet taken.
+static std::atomic<int> newlen{0}, newpos{0};
+static volatile std::sig_atomic_t moving;
+
+static void settle() {
+    if (!moving) return;
+    len.store(newlen.load(relaxed), relaxed);
+    kpos.store(newpos.load(relaxed), relaxed);
+}
+
 void con_fatal(int sig) {
-    if (inflush && !pending) {  // con_flush is mid-write: it knows how far it got
+    if (inflush && !pending) {  // a write of ours is mid-way: it knows how far it got
         pending = sig;
         return;
     }
-    if (!inflush) drain(false);
-    con_leave();
+    settle();
+    if (!inflush) die(sig);
+    con_leave();  // a second signal during the last writes
     sys_die(sig);
 }
 
@@ -262,10 +313,16 @@ void con_fatal(int sig) {
 static int refill() {
     con_flush();
     sys_timer(false);
+    klen.store(0, relaxed);  // klen first: with kpos at the old klen, nothing is to be given back
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     kpos.store(0, relaxed);
-    klen.store(0, relaxed);
+    kfrom.store(sys_tell(), relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    inread = 1;
     const long n = sys_read(kbuf, sizeof kbuf);
     if (n > 0) klen.store(static_cast<int>(n), relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    inread = 0;
     sys_timer(true);
     if (n <= 0) {
         ended = true;
@@ -347,9 +404,14 @@ con_span con_batch() {
 }
 
 void con_done(std::size_t keys_taken, std::size_t bytes) {
-    std::atomic_signal_fence(std::memory_order_release);
-    len.store(len.load(relaxed) + static_cast<int>(bytes), relaxed);
-    kpos.store(kpos.load(relaxed) + static_cast<int>(keys_taken), relaxed);
+    newlen.store(len.load(relaxed) + static_cast<int>(bytes), relaxed);
+    newpos.store(kpos.load(relaxed) + static_cast<int>(keys_taken), relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    moving = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    settle();
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    moving = 0;
     if (con_due) tick();
 }
 

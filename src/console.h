@@ -3,6 +3,7 @@
 // console.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -62,6 +63,22 @@ struct con_span {
 };
 con_span con_batch();
 void con_done(std::size_t keys, std::size_t bytes);
+
+// A file a run writes besides standard output (the trace), through a
+// buffer of its own: bytes wait in buf[off, len) as the output's do, and
+// are written by con_file_flush or, when a fatal signal ends the run, by
+// the signal's path, after the output. Store len only after the bytes it
+// covers are in place.
+struct con_file {
+    int fd = -1;
+    char buf[1 << 16];
+    std::atomic<int> off{0}, len{0};
+};
+// Writes out f's buffer and empties it: 0, or the errno of the write that
+// failed (then what is left stays buffered).
+int con_file_flush(con_file& f);
+// The file the fatal-signal path also writes out (nullptr: none).
+void con_also(con_file* f);
 
 // Flushes, then waits without using the processor until a signal ends
 // the process (or, where it can be seen, the reader of standard output

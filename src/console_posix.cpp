@@ -20,17 +20,46 @@
 
 static struct termios orig;                 // the terminal's own settings
 static struct termios raw;                  // single-key mode
-static volatile std::sig_atomic_t reading;  // raw is in force
+static volatile std::sig_atomic_t reading;  // raw is in force: from the first key read to the end
+static volatile std::sig_atomic_t taken;    // raw was set once: the end restores orig
 static bool outpipe;                        // standard output is a pipe or socket
 static bool timing;                         // the flush timer is set up
+static sigset_t ours;                       // the signals tamrel catches
+
+// The signals whose default action ends the process, each of which ends a
+// run as SIGTERM does. Those that tell of a fault in tamrel itself (SIGSEGV,
+// SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGABRT) keep their default action: the
+// state they come from is not one to write from. SIGALRM is the flush timer;
+// SIGPIPE and SIGXFSZ are ignored, so that a write tells of them instead.
+// clang-format off
+static const int fatal[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#if defined(__linux__)
+    SIGIO, SIGPWR, SIGSTKFLT,  // (SIGIO is SIGPOLL; on the BSDs it is ignored by default)
+#endif
+};
+// clang-format on
 
 static void catch_signal(int sig, void (*fn)(int), int flags) {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = fn;
     sa.sa_flags = flags;
-    sigemptyset(&sa.sa_mask);
+    sa.sa_mask = ours;  // no handler of ours runs inside another
     sigaction(sig, &sa, nullptr);
+}
+
+// A signal the caller ignores stays ignored (nohup, the background jobs of
+// a shell without job control); any other gets fn, and is unblocked.
+static void catch_unless_ignored(int sig, void (*fn)(int), int flags) {
+    struct sigaction was;
+    if (sigaction(sig, nullptr, &was) != 0) return;
+    if (!(was.sa_flags & SA_SIGINFO) && was.sa_handler == SIG_IGN) return;
+    catch_signal(sig, fn, flags);
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, sig);
+    sigprocmask(SIG_UNBLOCK, &s, nullptr);
 }
 
 static void on_alarm(int) { con_due = 1; }
@@ -59,15 +88,29 @@ static void on_cont(int) {
 }
 
 sys_out sys_init() {
+    sigemptyset(&ours);
+    for (const int sig : fatal) sigaddset(&ours, sig);
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&ours, sig);
+#endif
+    sigaddset(&ours, SIGALRM);
+    sigaddset(&ours, SIGTSTP);
+    sigaddset(&ours, SIGCONT);
     // No SA_RESTART: a write blocked on a full pipe returns, so con_flush
     // can finish and end the run.
-    catch_signal(SIGINT, con_fatal, 0);
-    catch_signal(SIGTERM, con_fatal, 0);
-    catch_signal(SIGHUP, con_fatal, 0);
-    catch_signal(SIGQUIT, con_fatal, 0);
+    for (const int sig : fatal) catch_unless_ignored(sig, con_fatal, 0);
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) catch_unless_ignored(sig, con_fatal, 0);
+#endif
     catch_signal(SIGPIPE, SIG_IGN, 0);  // a closed pipe shows up as EPIPE
-    // The timer only sets a flag; reads and writes it interrupts go on.
+    catch_signal(SIGXFSZ, SIG_IGN, 0);  // a file-size limit as EFBIG: a write error
+    // The flush timer is tamrel's own, whatever the caller did with SIGALRM.
+    // It only sets a flag; reads and writes it interrupts go on.
     catch_signal(SIGALRM, on_alarm, SA_RESTART);
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, SIGALRM);
+    sigprocmask(SIG_UNBLOCK, &s, nullptr);
     struct stat st;
     outpipe = fstat(1, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
     timing = true;
@@ -126,6 +169,8 @@ static long put(int fd, const char* p, std::size_t n) {
 
 long sys_write(const char* p, std::size_t n) { return put(1, p, n); }
 
+long sys_write_to(int fd, const char* p, std::size_t n) { return put(fd, p, n); }
+
 // EAGAIN is never the end of input: the read waits until a key can be read.
 long sys_read(unsigned char* p, std::size_t n) {
     for (;;) {
@@ -147,19 +192,6 @@ int sys_create(const char* path) {
     return high;
 }
 
-int sys_put(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        const long w = put(fd, p, n);
-        if (w > 0) {
-            p += w;
-            n -= static_cast<std::size_t>(w);
-        } else if (!(w < 0 && errno == EINTR)) {
-            return w < 0 ? errno : EIO;
-        }
-    }
-    return 0;
-}
-
 void sys_close(int fd) { close(fd); }
 
 bool sys_stdin_tty() {
@@ -170,8 +202,12 @@ bool sys_stdin_tty() {
     raw.c_cc[VMIN] = 1;                                             // a read returns as soon as one byte arrives
     raw.c_cc[VTIME] = 0;
     // ISIG stays: Ctrl-C interrupts. OPOST stays: "\n" still starts a line.
-    catch_signal(SIGTSTP, on_tstp, SA_RESTART);
+    catch_unless_ignored(SIGTSTP, on_tstp, SA_RESTART);
     catch_signal(SIGCONT, on_cont, SA_RESTART);
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, SIGCONT);
+    sigprocmask(SIG_UNBLOCK, &s, nullptr);
     return true;
 }
 
@@ -220,22 +256,29 @@ static int raw_key(int& queued) {
     }
 }
 
+// Single-key mode, once taken at the first key read, stays until the run
+// ends: keys typed while the program writes then wait, unechoed and
+// unedited, for its next read, as a keyboard buffer holds them.
 int sys_tty_key(int& queued) {
-    reading = 1;
-    tcsetattr(0, TCSADRAIN, &raw);
-    const int c = raw_key(queued);
-    tcsetattr(0, TCSADRAIN, &orig);
-    reading = 0;
-    return c;
+    if (!taken) {
+        taken = 1;
+        reading = 1;
+        tcsetattr(0, TCSADRAIN, &raw);
+    }
+    return raw_key(queued);
 }
 
 void sys_wide(const char*) {}  // POSIX texts are bytes: never text_wide
 
-void sys_seek(long n) { lseek(0, -static_cast<off_t>(n), SEEK_CUR); }
+std::int64_t sys_tell() { return lseek(0, 0, SEEK_CUR); }
+
+void sys_seek_to(std::int64_t at) { lseek(0, static_cast<off_t>(at), SEEK_SET); }
 
 void sys_restore() {
-    if (reading) tcsetattr(0, TCSANOW, &orig);
+    // reading first: SIGCONT from here on leaves the terminal alone, and a
+    // fatal signal before the restore below makes it itself.
     reading = 0;
+    if (taken) tcsetattr(0, TCSANOW, &orig);
 }
 
 static bool hung(const pollfd& p) { return p.revents & (POLLERR | POLLHUP); }

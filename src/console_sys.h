@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 
 // How tamrel's own CP932 texts are written: unchanged, as UTF-8, or by the
 // platform itself (sys_wide).
@@ -29,6 +30,8 @@ void sys_timer(bool on);  // arms or disarms the flush timer
 // (EINTR: a signal came; the caller sees whether it is a fatal one). Where
 // standard output is non-blocking, waits for room. Signal-safe.
 long sys_write(const char* p, std::size_t n);
+// The same for another descriptor (the trace file). Signal-safe.
+long sys_write_to(int fd, const char* p, std::size_t n);
 // Reads up to n bytes of standard input: the count, 0 at its end, -1 on
 // an error. Where standard input is non-blocking, waits for a byte.
 long sys_read(unsigned char* p, std::size_t n);
@@ -36,9 +39,6 @@ long sys_read(unsigned char* p, std::size_t n);
 // 2, so that it never stands in for a closed standard one; -1 with errno
 // set when it cannot be.
 int sys_create(const char* path);
-// Writes all n bytes to fd, waiting for room where it is non-blocking: 0,
-// or the errno of the write that failed.
-int sys_put(int fd, const char* p, std::size_t n);
 void sys_close(int fd);
 // Whether standard input is a terminal (or the console); if so, makes
 // ready its single-key mode. Asked once, at the first key read.
@@ -48,9 +48,11 @@ int sys_tty_key(int& queued);
 // Writes tamrel's own CP932 text straight to the console (text_wide).
 void sys_wide(const char* cp932);
 
-// Signal-safe steps of ending: moves standard input's offset back by n
-// bytes (where it is a file), gives the terminal its settings back.
-void sys_seek(long n);
+// Standard input's offset where it is a file, else -1. Signal-safe.
+std::int64_t sys_tell();
+// Signal-safe steps of ending: sets standard input's offset (a file's)
+// to at, gives the terminal its settings back.
+void sys_seek_to(std::int64_t at);
 void sys_restore();
 // Whether the reader of standard output has gone (a closed pipe).
 bool sys_gone();

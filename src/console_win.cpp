@@ -63,6 +63,8 @@ long sys_write(const char* p, std::size_t n) {
     return w;
 }
 
+long sys_write_to(int fd, const char* p, std::size_t n) { return _write(fd, p, static_cast<unsigned>(n)); }
+
 long sys_read(unsigned char* p, std::size_t n) { return _read(0, p, static_cast<unsigned>(n)); }
 
 int sys_create(const char* path) {
@@ -76,16 +78,6 @@ int sys_create(const char* path) {
     }
     for (int i = 0; i < n; ++i) _close(low[i]);
     return fd;
-}
-
-int sys_put(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        const int w = _write(fd, p, static_cast<unsigned>(n));
-        if (w <= 0) return w < 0 ? errno : EIO;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return 0;
 }
 
 void sys_close(int fd) { _close(fd); }
@@ -113,7 +105,12 @@ void sys_wide(const char* cp932) {
     WriteConsoleW(GetStdHandle(STD_OUTPUT_HANDLE), w, n, &done, nullptr);
 }
 
-void sys_seek(long n) { _lseeki64(0, -static_cast<__int64>(n), SEEK_CUR); }
+std::int64_t sys_tell() {
+    if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(0))) != FILE_TYPE_DISK) return -1;
+    return _lseeki64(0, 0, SEEK_CUR);
+}
+
+void sys_seek_to(std::int64_t at) { _lseeki64(0, at, SEEK_SET); }
 
 void sys_restore() {}  // the console runtime changes no settings that outlive a read
 

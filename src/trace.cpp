@@ -1,6 +1,7 @@
 // The instruction trace: a copy of the scan loop that writes each executed
 // instruction, its registers after it and what it did to a file, through
-// a buffer of its own. The scan loop itself stays free of it.
+// a buffer of its own, which a fatal signal also writes out. The scan loop
+// itself stays free of it.
 #include "trace.h"
 
 #include <cerrno>
@@ -17,11 +18,10 @@
 
 static int file = -1;  // -1 when tracing is off or has stopped
 static const char* name;
-static char buf[1 << 16];
-static std::size_t used;  // bytes in buf not yet written
-static int cur;           // the scan position of the instruction at hand
-static bool executing;    // parse runs it; else the loop guard stopped before it
-static int func;          // AH before an INT 21h: the DOS function
+static con_file lines;  // the lines not yet written to file
+static int cur;         // the scan position of the instruction at hand
+static bool executing;  // parse runs it; else the loop guard stopped before it
+static int func;        // AH before an INT 21h: the DOS function
 
 bool trace_open(const char* path) {
     name = path;
@@ -34,22 +34,33 @@ bool trace_open(const char* path) {
 }
 
 // The file cannot be written any more: say so once and trace no more.
-static void fail(int err) {
-    std::fprintf(stderr, "tamrel: cannot write trace file %s: %s\n", name, std::strerror(err));
+static void fail(int e) {
+    con_also(nullptr);
+    std::fprintf(stderr, "tamrel: cannot write trace file %s: %s\n", name, std::strerror(e));
     sys_close(file);
     file = -1;
 }
 
 static void flush() {
-    if (file >= 0 && used > 0)
-        if (const int err = sys_put(file, buf, used)) fail(err);
-    used = 0;
+    if (file < 0) return;
+    if (const int e = con_file_flush(lines)) fail(e);
 }
 
 static void finish() {
     flush();
+    con_also(nullptr);
     if (file >= 0) sys_close(file);
     file = -1;
+}
+
+// Puts a line into the buffer, flushing it first when the line does not fit.
+static void put(const char* l, int k) {
+    if (lines.len.load(std::memory_order_relaxed) + k > static_cast<int>(sizeof lines.buf)) flush();
+    if (file < 0) return;
+    const int at = lines.len.load(std::memory_order_relaxed);
+    std::memcpy(lines.buf + at, l, static_cast<std::size_t>(k));
+    std::atomic_signal_fence(std::memory_order_release);
+    lines.len.store(at + k, std::memory_order_relaxed);
 }
 
 // A position as the illegal-instruction report prints it: four hex digits
@@ -86,9 +97,7 @@ static void line(int pos, const insn* in, const char* note) {
     if (note) k += std::snprintf(l + k, sizeof l - static_cast<std::size_t>(k), "  ; %s", note);
     if (k > static_cast<int>(sizeof l) - 2) k = static_cast<int>(sizeof l) - 2;
     l[k++] = '\n';
-    if (used + static_cast<std::size_t>(k) > sizeof buf) flush();
-    std::memcpy(buf + used, l, static_cast<std::size_t>(k));
-    used += static_cast<std::size_t>(k);
+    put(l, k);
 }
 
 // Up to 16 of the count bytes at p, escaped as in C, in quotes, with
@@ -212,6 +221,8 @@ static void at_end(int) {
 static bool writes(int op) { return op == 0xCD || op == 0xA1 || op == 0x8B; }
 
 void trace_scan(int size) {
+    lines.fd = file;
+    con_also(&lines);
     end_hook = at_end;
     int pos = 0;
     while (pos != size) {

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,10 +146,29 @@ TEST_F(machine, Idle_FlushesToTheSinkThenCallsItWithNothing) {
     EXPECT_EQ(before_idle, "last");
 }
 
+// Writes data through a file buffer as the trace does, a buffer at a time:
+// 0, or the errno of the write that failed.
+static int put_all(int fd, const std::string& data) {
+    static con_file f;
+    f.fd = fd;
+    for (std::size_t at = 0; at < data.size();) {
+        const std::size_t k = std::min(sizeof f.buf, data.size() - at);
+        std::memcpy(f.buf, data.data() + at, k);
+        f.len.store(static_cast<int>(k));
+        if (const int e = con_file_flush(f)) {
+            f.len.store(0);
+            f.off.store(0);
+            return e;
+        }
+        at += k;
+    }
+    return 0;
+}
+
 // What the trace file is written with: into a non-blocking pipe whose
 // reader takes a page at a time, every byte arrives once and in order,
 // and a reader that has gone is an error, not a hang.
-TEST(SysPut, NonBlockingPipe_EveryByteOnce) {
+TEST(FileFlush, NonBlockingPipe_EveryByteOnce) {
     std::string data;
     for (int i = 0; data.size() < (1u << 20); ++i) data += std::to_string(i) + ' ';
     int p[2];
@@ -161,7 +182,7 @@ TEST(SysPut, NonBlockingPipe_EveryByteOnce) {
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
-    EXPECT_EQ(sys_put(p[1], data.data(), data.size()), 0);
+    EXPECT_EQ(put_all(p[1], data), 0);
     sys_close(p[1]);
     reader.join();
     close(p[0]);
@@ -171,6 +192,6 @@ TEST(SysPut, NonBlockingPipe_EveryByteOnce) {
     fcntl(p[1], F_SETFL, fcntl(p[1], F_GETFL) | O_NONBLOCK);
     close(p[0]);
     signal(SIGPIPE, SIG_IGN);
-    EXPECT_EQ(sys_put(p[1], data.data(), data.size()), EPIPE);
+    EXPECT_EQ(put_all(p[1], data), EPIPE);
     sys_close(p[1]);
 }

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "child.h"
 #include "expected.h"
 #include "runner.h"
 #include "writers.h"
@@ -33,66 +34,6 @@ namespace {
 using clock_type = std::chrono::steady_clock;
 
 double since(clock_type::time_point t0) { return std::chrono::duration<double>(clock_type::now() - t0).count(); }
-
-// Starts tamrel on an image with the given descriptors as its standard
-// input and output (-1: closed); standard error goes into errfd's pipe.
-struct child {
-    pid_t pid = -1;
-    int err = -1;  // read end of its standard error
-
-    child(const std::string& image, int in, int out) {
-        int e[2];
-        if (pipe(e) != 0) return;
-        std::vector<std::string> argv_s = tamrel_cmd();
-        argv_s.push_back(image);
-        pid = fork();
-        if (pid == 0) {
-            if (in >= 0) dup2(in, 0);
-            if (out >= 0)
-                dup2(out, 1);
-            else
-                close(1);
-            dup2(e[1], 2);
-            close(e[0]);
-            close(e[1]);
-            if (chdir(scratch().c_str()) != 0) _exit(126);
-            std::vector<char*> av;
-            for (auto& s : argv_s) av.push_back(s.data());
-            av.push_back(nullptr);
-            signal(SIGPIPE, SIG_DFL);
-            execvp(av[0], av.data());
-            _exit(127);
-        }
-        close(e[1]);
-        err = e[0];
-    }
-    ~child() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (err >= 0) close(err);
-    }
-    bool running() const { return waitpid(pid, nullptr, WNOHANG) == 0; }
-    // Waits (at most 20 s) for the end; its exit status, or 128 + signal.
-    int finish() {
-        int st = 0;
-        for (int i = 0; i < 20000 && waitpid(pid, &st, WNOHANG) == 0; ++i) usleep(1000);
-        if (kill(pid, 0) == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &st, 0);
-        }
-        pid = -1;
-        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    }
-    std::string stderr_text() {
-        std::string s;
-        char b[4096];
-        ssize_t n;
-        while ((n = read(err, b, sizeof b)) > 0) s.append(b, static_cast<std::size_t>(n));
-        return s;
-    }
-};
 
 // Reads from fd until want bytes came or seconds passed.
 std::string read_for(int fd, std::size_t want, double seconds) {
@@ -122,20 +63,8 @@ const bytes keyloop = {
     0xEB, 0xF0,  // JMP 0000
 };
 
-// Reads one key (08h) and writes it, then ends as the tail bytes say.
-bytes one_key_then(const bytes& tail) {
-    bytes b = {
-        0xB4, 0x08,  // MOV AH, 08h
-        0xCD, 0x21,  // INT 21h     AX := key
-        0x88, 0xC2,  // MOV DL, AL
-        0xB4, 0x02,  // MOV AH, 02h
-        0xCD, 0x21,  // INT 21h     write it
-    };
-    b.insert(b.end(), tail.begin(), tail.end());
-    return b;
-}
-
 using writers::a_then_4c;
+using writers::one_key_then;
 using writers::slow_writer;
 
 // Writes the 40,000-byte string at DX with 09h twice (80,000 bytes, more

@@ -48,6 +48,7 @@ struct session {
             if (job == 0) {
                 char c;
                 setpgid(0, 0);
+                default_signals();
                 if (read(sync[0], &c, 1) != 1) _exit(125);  // the parent has read the settings
                 if (chdir(scratch().c_str()) != 0) _exit(126);
                 if (nonblocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
@@ -110,9 +111,12 @@ struct session {
         const ssize_t w = write(master, s.data(), s.size());
         (void)w;
     }
-    // Waits for the child; its exit status, or 128 + signal.
+    // Waits for the child; its exit status, or 128 + signal. A child that
+    // has not closed the terminal within 10 s is killed (status 137).
     int finish() {
+        const auto t0 = std::chrono::steady_clock::now();
         wait_for("\x01\x02never");  // drain until the terminal closes
+        if (std::chrono::steady_clock::now() - t0 >= std::chrono::seconds(10)) kill(pid, SIGKILL);
         int st = 0;
         waitpid(shell_pid, &st, 0);
         shell_pid = pid = -1;
@@ -388,5 +392,88 @@ TEST(Terminal, OwnText_Utf8OnlyWhenTheLocaleIsUtf8) {
         session s({0x0F});  // an unsupported opcode
         EXPECT_EQ(s.finish(), 0);
         EXPECT_EQ(s.out, r.line + "\r\n OF: 0x0000\r\n OP: 0x0f\r\n");
+    }
+}
+
+namespace {
+
+// Reads a key, writes a 60,000-byte string 20 times (1.2 MB, far more than
+// the terminal holds while nobody reads it), then reads seven keys and
+// writes each with 02h, and ends.
+bytes key_write_keys() {
+    bytes b = {0xB4, 0x08, 0xCD, 0x21,      // read a key
+               0xB4, 0x09, 0xBA, 0,    0};  // MOV AH, 09h; MOV DX, the string
+    for (int i = 0; i < 20; ++i) b.insert(b.end(), {0xCD, 0x21});
+    for (int i = 0; i < 7; ++i) b.insert(b.end(), {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0xB4, 0x02, 0xCD, 0x21});
+    b.insert(b.end(), {0xCD, 0x20});
+    const int at = static_cast<int>(b.size()) + 0x100;
+    b[7] = static_cast<std::uint8_t>(at & 0xFF);
+    b[8] = static_cast<std::uint8_t>(at >> 8);
+    b.insert(b.end(), 60000, '.');
+    b.push_back('$');
+    return b;
+}
+
+}  // namespace
+
+// From the first key read to the end of the run the terminal stays in
+// single-key mode: keys typed while the program writes wait, unechoed and
+// unedited, for its next reads, Enter as 0Dh, Backspace as 08h, Ctrl-S
+// and Ctrl-Q as keys that do not hold up the output.
+TEST(Terminal, Typeahead_WhileTheProgramWrites_KeptAsKeys) {
+    session s(key_write_keys());
+    ASSERT_TRUE(s.wait_raw());
+    s.send("a");
+    ASSERT_TRUE(s.wait_for("."));  // writing now, held up until the output is read
+    EXPECT_TRUE(s.raw());
+    s.send("x\ry\x7Fz\x13\x11");
+    EXPECT_EQ(s.finish(), 0);
+    EXPECT_EQ(s.out, std::string(20 * 60000, '.') + "x\ry\bz\x13\x11" + normal);
+    s.expect_restored();
+}
+
+// A terminal never read from keeps its settings all along.
+TEST(Terminal, NeverRead_NeverTouched) {
+    session s({0xB2, 'A', 0xB4, 0x02, 0xCD, 0x21, 0xB4, 0x4C, 0xCD, 0x21, 0xEB, 0xFC});  // "A", then 4Ch for ever
+    ASSERT_TRUE(s.wait_for("A"));
+    s.expect_restored();
+    kill(s.pid, SIGTERM);
+    EXPECT_EQ(s.finish(), 128 + SIGTERM);
+    s.expect_restored();
+}
+
+// Ctrl-Z after the first key, while the program runs on, gives the
+// terminal back while stopped; SIGCONT takes single-key mode again.
+TEST(Terminal, CtrlZBetweenReads_RestoresWhileStopped) {
+    session s({0xB4, 0x08, 0xCD, 0x21, 0xB4, 0x4C, 0xCD, 0x21, 0xEB, 0xFC});  // a key, then 4Ch for ever
+    ASSERT_TRUE(s.wait_raw());
+    s.send("k");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // (any moment will do)
+    s.send("\x1A");
+    ASSERT_TRUE(stopped(s.pid));
+    s.expect_restored();
+    kill(s.pid, SIGCONT);
+    EXPECT_TRUE(s.wait_raw());
+    kill(s.pid, SIGTERM);
+    EXPECT_EQ(s.finish(), 128 + SIGTERM);
+    s.expect_restored();
+}
+
+// Every signal whose default action ends the process, during a key wait:
+// the prompt written, the terminal restored, the end by that signal.
+TEST(Terminal, EveryTerminatingSignalWhileWaiting_Restores) {
+    std::vector<int> sigs = {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGXCPU, SIGPROF, SIGVTALRM, SIGSYS};
+#if defined(__linux__)
+    sigs.insert(sigs.end(), {SIGPWR, SIGIO, SIGRTMIN});
+#endif
+    for (const int sig : sigs) {
+        SCOPED_TRACE(strsignal(sig));
+        session s(read_and_print(0x08));
+        ASSERT_TRUE(s.wait_for("?"));
+        ASSERT_TRUE(s.wait_raw());
+        kill(s.pid, sig);
+        EXPECT_EQ(s.finish(), 128 + sig);
+        EXPECT_EQ(s.out, "?");
+        s.expect_restored();
     }
 }

@@ -31,6 +31,18 @@ struct result {
     bool timed_out = false;
 };
 
+// In a child about to start tamrel: every signal at its default action and
+// none blocked, as a shell starts a command in the foreground, whatever the
+// test itself was started with (a background job of a script ignores
+// SIGINT, nohup SIGHUP).
+inline void default_signals() {
+    for (int s = 1; s < NSIG; ++s)
+        if (s != SIGKILL && s != SIGSTOP) signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 // TAMREL_CMD from the environment names the command that starts tamrel
 // (for example "wine /path/tamrel.exe"): another platform's build, which
 // has neither POSIX signals nor a POSIX terminal.

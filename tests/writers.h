@@ -1,6 +1,6 @@
-// Two programs that run for ever, for the tests of output that must reach
-// a reader soon, and of a reader that goes away: shared by the I/O tests
-// and the Windows pipe test.
+// Programs shared by the I/O, signal and Windows pipe tests: two that run
+// for ever, for the tests of output that must reach a reader soon and of
+// a reader that goes away, and one that reads a key first.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,20 @@ inline bytes slow_writer() {
     b.insert(b.end(), {0xB4, 0x02, 0xB2, 'w', 0xCD, 0x21});  // MOV AH,02; MOV DL,'w'; INT 21h
     const int here = static_cast<int>(b.size()) + 2;
     b.insert(b.end(), {0xEB, static_cast<std::uint8_t>(last_rung - here)});  // JMP to the last rung
+    return b;
+}
+
+// Reads one key (08h) and writes it, then ends as the tail bytes say.
+inline bytes one_key_then(const bytes& tail) {
+    bytes b = {
+        0xB4, 0x08,  // MOV AH, 08h
+        0xCD, 0x21,  // INT 21h     AX := key
+        0x88, 0xC2,  // MOV DL, AL
+        0xB4, 0x02,  // MOV AH, 02h
+        0xCD, 0x21,  // INT 21h     write it
+    };
+    b.reserve(b.size() + tail.size());  // (g++ 12 warns wrongly of bounds without it)
+    b.insert(b.end(), tail.begin(), tail.end());
     return b;
 }
 

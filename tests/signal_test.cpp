@@ -1,0 +1,384 @@
+// Signals and limits at the moment they come: keys read in bulk given back
+// to the key, a file-size limit as a write error, signals the caller
+// ignores or blocks, every terminating signal ending the run as SIGTERM
+// does, and the trace's last lines written out. A promise about a moment
+// is tried at random moments, in loops of runs that must never fail.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child.h"
+#include "expected.h"
+#include "runner.h"
+#include "writers.h"
+
+namespace {
+
+std::string path_of(const std::string& name) { return scratch() + "/" + name; }
+
+std::string slurp(const std::string& name) {
+    std::ifstream f(path_of(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// A file of text, open for reading at its first byte.
+int input(const std::string& name, const std::string& text) {
+    std::ofstream(path_of(name), std::ios::binary | std::ios::trunc) << text;
+    return open(path_of(name).c_str(), O_RDONLY);
+}
+
+int output(const std::string& name) { return open(path_of(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); }
+
+long offset(int fd) { return static_cast<long>(lseek(fd, 0, SEEK_CUR)); }
+
+// Reads from fd until want bytes came or 10 s passed.
+std::string read_for(int fd, std::size_t want) {
+    std::string s;
+    const auto t0 = std::chrono::steady_clock::now();
+    while (s.size() < want && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(10)) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) continue;
+        char b[65536];
+        const ssize_t n = read(fd, b, std::min(sizeof b, want - s.size()));
+        if (n <= 0) break;
+        s.append(b, static_cast<std::size_t>(n));
+    }
+    return s;
+}
+
+// Waits up to 10 s for tamrel to read the file open as fd: its offset
+// leaves 0 once the first key read has taken a chunk of it.
+bool reading(int fd) {
+    for (int i = 0; i < 10000 && offset(fd) == 0; ++i) usleep(1000);
+    return offset(fd) != 0;
+}
+
+std::mt19937& rng() {
+    static std::mt19937 r{std::random_device{}()};
+    return r;
+}
+
+// Sleeps a random time of up to us microseconds, and says how long.
+int pause_up_to(int us) {
+    const int t = std::uniform_int_distribution<int>(0, us)(rng());
+    std::this_thread::sleep_for(std::chrono::microseconds(t));
+    return t;
+}
+
+std::string letters(std::size_t n) {
+    std::string s;
+    std::uint32_t x = 2026;
+    for (std::size_t i = 0; i < n; ++i) {
+        x = x * 1103515245 + 12345;
+        const unsigned r = (x >> 16) % 27;
+        s += r == 26 ? '\n' : static_cast<char>('a' + r);
+    }
+    return s;
+}
+
+// Copies each key to the output until a 00h key or the end of input (as
+// examples/filter.com).
+const bytes filter = {
+    0xB8, 0x00, 0x08,  // MOV AX, 0800h     read a key without echo; AL := 00h
+    0xCD, 0x21,        // INT 21h           AX := key (at the end: still 00h)
+    0x88, 0xC2,        // MOV DL, AL
+    0x88, 0xC4,        // MOV AH, AL        the key as a function: 00h ends
+    0xCD, 0x21,        // INT 21h
+    0xB4, 0x02,        // MOV AH, 02h
+    0xCD, 0x21,        // INT 21h           write the key
+    0xEB, 0xEF,        // JMP 0000
+};
+
+using writers::one_key_then;
+
+// After the key, the unsupported function 4Ch for ever: the key's byte may
+// sit in the output buffer when a signal comes.
+const bytes key_then_idle = one_key_then({
+    0xB4, 0x4C,  // MOV AH, 4Ch
+    0xCD, 0x21,  // INT 21h     does nothing
+    0xEB, 0xFC,  // JMP 000C
+});
+
+// After the key, a 60,000-byte string for ever.
+bytes key_then_strings() {
+    bytes b = one_key_then({
+        0xB4, 0x09,        // MOV AH, 09h
+        0xBA, 0x13, 0x01,  // MOV DX, 0113h
+        0xCD, 0x21,        // INT 21h     write the string
+        0xEB, 0xFC,        // JMP 000F
+    });
+    b.insert(b.end(), 60000, '.');
+    b.push_back('$');
+    return b;
+}
+
+// Whether the process pid ignores sig, as /proc tells (true where there
+// is no /proc to ask).
+bool ignores(pid_t pid, int sig) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    if (!f) return true;
+    for (std::string l; std::getline(f, l);)
+        if (l.rfind("SigIgn:", 0) == 0) return (std::stoull(l.substr(7), nullptr, 16) >> (sig - 1)) & 1;
+    return true;
+}
+
+// Sets the file-size limit of the child to n bytes.
+std::function<void()> file_limit(rlim_t n) {
+    return [n] {
+        rlimit l{n, n};
+        setrlimit(RLIMIT_FSIZE, &l);
+    };
+}
+
+}  // namespace
+
+// However the signal falls between the reads of a filter's keys, the file's
+// offset is the first key the program did not take: the output is a prefix
+// of the keys, and at most the one key in hand is taken and not yet written.
+TEST(Signals, BulkRead_SigintAtRandom_OffsetIsTheFirstKeyNotTaken) {
+    if (foreign()) GTEST_SKIP() << "the offset of a file shared with a POSIX signal's target; TAMREL_CMD is set";
+    const std::string keys = letters(16 << 20);
+    const std::string image = write_image("filter.com", filter);
+    {
+        const int f = input("bulk.in", keys);
+        fdatasync(f);  // on the disk, so that its pages can leave the cache
+        close(f);
+    }
+    for (int run = 0; run < 40; ++run) {
+        const int in = open(path_of("bulk.in").c_str(), O_RDONLY);
+        // Out of the page cache, and no read-ahead: each 64 KiB read then
+        // waits for the disk, so the signals often fall in one.
+        posix_fadvise(in, 0, 0, POSIX_FADV_DONTNEED);
+        posix_fadvise(in, 0, 0, POSIX_FADV_RANDOM);
+        const int out = output("bulk.out");
+        child p(image, in, out);
+        close(out);
+        ASSERT_TRUE(reading(in));
+        const int t = pause_up_to(30000);
+        kill(p.pid, SIGINT);
+        const int status = p.finish();
+        const long at = offset(in);
+        close(in);
+        std::string got = slurp("bulk.out");
+        SCOPED_TRACE("run " + std::to_string(run) + ", SIGINT " + std::to_string(t) + " us after the first read");
+        if (status == 0) {  // the run was over before the signal came
+            EXPECT_EQ(got, keys + normal);
+            EXPECT_EQ(at, static_cast<long>(keys.size()));
+            continue;
+        }
+        EXPECT_EQ(status, 128 + SIGINT);
+        ASSERT_LE(got.size(), keys.size());
+        EXPECT_TRUE(got == keys.substr(0, got.size())) << "the output is not a prefix of the keys";
+        EXPECT_GE(at, static_cast<long>(got.size()));
+        EXPECT_LE(at, static_cast<long>(got.size()) + 1);
+    }
+}
+
+// A file-size limit (ulimit -f) on standard output is a write error like a
+// full disk: everything up to the limit written, one line on standard
+// error, status 1, the keys not taken given back.
+TEST(Limits, FileSizeLimit_OnStdout_IsAWriteError) {
+    if (foreign()) GTEST_SKIP() << "a POSIX resource limit; TAMREL_CMD is set";
+    struct row {
+        const char* name;
+        rlim_t limit;
+    };
+    const std::string image = write_image("strings.com", key_then_strings());
+    for (const row& r : {row{"within the first buffer", 1000}, row{"after many buffers", 1 << 20}}) {
+        SCOPED_TRACE(r.name);
+        const int in = input("limit.in", "abc");
+        const int out = output("limit.out");
+        child p(image, in, out, file_limit(r.limit));
+        close(out);
+        EXPECT_EQ(p.finish(), 1);
+        EXPECT_EQ(p.stderr_text(), std::string("tamrel: cannot write output: ") + std::strerror(EFBIG) + "\n");
+        EXPECT_EQ(offset(in), 1);
+        close(in);
+        std::string want = "a";  // (appended: g++ 12 warns wrongly about "a" + std::string)
+        want.append(r.limit - 1, '.');
+        EXPECT_EQ(slurp("limit.out"), want);
+    }
+}
+
+// At its limit the trace stops with its one line, and the run goes on
+// untraced: the output reaches its reader as without the trace.
+TEST(Limits, FileSizeLimit_OnTheTrace_RunGoesOnUntraced) {
+    if (foreign()) GTEST_SKIP() << "a POSIX resource limit; TAMREL_CMD is set";
+    const std::string image = write_image("loop.com", {
+                                                          0xB4,
+                                                          0x09,  // MOV AH, 09h
+                                                          0xBA,
+                                                          0x09,
+                                                          0x01,  // MOV DX, 0109h
+                                                          0xCD,
+                                                          0x21,  // INT 21h
+                                                          0xEB,
+                                                          0xFC,  // JMP 0005
+                                                          'L',
+                                                          'o',
+                                                          'o',
+                                                          'p',
+                                                          '\n',
+                                                          '$',
+                                                      });
+    setenv("TAMREL_TRACE", "limit.trace", 1);
+    int o[2];
+    ASSERT_EQ(pipe(o), 0);
+    const int in = open("/dev/null", O_RDONLY);
+    child p(image, in, o[1], file_limit(50000));
+    unsetenv("TAMREL_TRACE");
+    close(in);
+    close(o[1]);
+    std::string want;
+    while (want.size() < 100000) want += "Loop\n";
+    want.resize(100000);
+    EXPECT_EQ(read_for(o[0], 100000), want);
+    close(o[0]);  // the reader goes away, as head -c does
+    EXPECT_EQ(p.finish(), 0);
+    EXPECT_EQ(p.stderr_text(),
+              "tamrel: cannot write trace file limit.trace: " + std::string(std::strerror(EFBIG)) + "\n");
+    EXPECT_EQ(slurp("limit.trace").size(), 50000u);
+}
+
+// nohup, and the background jobs of a shell without job control, leave
+// signals ignored for tamrel: they stay ignored once tamrel runs, and one
+// sent then does not end the run, which SIGTERM then ends.
+TEST(Signals, IgnoredByTheCaller_StayIgnored) {
+    if (foreign()) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set";
+    const std::string image = write_image("a4c.com", writers::a_then_4c);
+    for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGUSR1}) {
+        for (int run = 0; run < 5; ++run) {
+            SCOPED_TRACE(strsignal(sig));
+            int o[2];
+            ASSERT_EQ(pipe(o), 0);
+            const int in = open("/dev/null", O_RDONLY);
+            child p(image, in, o[1], [sig] { signal(sig, SIG_IGN); });
+            close(in);
+            close(o[1]);
+            EXPECT_EQ(read_for(o[0], 1), "A");
+            EXPECT_TRUE(ignores(p.pid, sig));
+            pause_up_to(20000);
+            kill(p.pid, sig);
+            kill(p.pid, SIGTERM);
+            EXPECT_EQ(p.finish(), 128 + SIGTERM);
+            close(o[0]);
+        }
+    }
+}
+
+// The flush timer and the signals tamrel catches work though the caller
+// blocked them: output reaches a pipe while the program idles, a reader
+// that goes away is noticed, and SIGTERM ends the run.
+TEST(Signals, BlockedByTheCaller_TimerAndSignalsStillWork) {
+    if (foreign()) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set";
+    const std::string image = write_image("a4c.com", writers::a_then_4c);
+    const auto block = [] {
+        sigset_t s;
+        sigemptyset(&s);
+        for (const int sig : {SIGALRM, SIGTERM, SIGINT}) sigaddset(&s, sig);
+        sigprocmask(SIG_BLOCK, &s, nullptr);
+    };
+    for (const bool close_early : {false, true}) {
+        SCOPED_TRACE(close_early ? "reader goes away" : "SIGTERM");
+        int o[2];
+        ASSERT_EQ(pipe(o), 0);
+        const int in = open("/dev/null", O_RDONLY);
+        child p(image, in, o[1], block);
+        close(in);
+        close(o[1]);
+        EXPECT_EQ(read_for(o[0], 1), "A");
+        if (close_early) {
+            close(o[0]);
+            EXPECT_EQ(p.finish(), 0);
+        } else {
+            kill(p.pid, SIGTERM);
+            EXPECT_EQ(p.finish(), 128 + SIGTERM);
+            close(o[0]);
+        }
+    }
+}
+
+// Every signal whose default action ends the process ends a run as
+// SIGTERM does, at any moment after the first key read: the output
+// written out, the keys not taken given back, the end by that signal.
+TEST(Signals, EveryTerminatingSignal_FlushesAndGivesKeysBack) {
+    if (foreign()) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set";
+    std::vector<int> sigs = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS};
+#if defined(__linux__)
+    sigs.insert(sigs.end(), {SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX});
+#endif
+    const std::string image = write_image("key-idle.com", key_then_idle);
+    int run = 0;
+    for (const int sig : sigs) {
+        for (int k = 0; k < 3; ++k, ++run) {
+            const int in = input("sig.in", "abcdefgh");
+            const int out = output("sig.out");
+            child p(image, in, out);
+            close(out);
+            ASSERT_TRUE(reading(in));
+            const int t = pause_up_to(20000);
+            kill(p.pid, sig);
+            SCOPED_TRACE("signal " + std::to_string(sig) + " " + strsignal(sig) + ", " + std::to_string(t) +
+                         " us after the first read");
+            EXPECT_EQ(p.finish(), 128 + sig);
+            EXPECT_EQ(p.stderr_text(), "");
+            EXPECT_EQ(offset(in), 1);
+            EXPECT_EQ(slurp("sig.out"), "a");
+            close(in);
+        }
+    }
+}
+
+// SIGTERM in a long lap of the trace: the lines buffered since the last
+// flush (before the lap's INT 21h) are written out too, so the trace ends
+// where the run was, a whole line, not at the same line every time.
+TEST(Signals, TraceOnSigterm_EndsWhereTheRunWas) {
+    if (foreign()) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set";
+    bytes lap = {0xB4, 0x4C};  // MOV AH, 4Ch
+    for (int i = 0; i < 50; ++i)
+        lap.insert(lap.end(),
+                   {static_cast<std::uint8_t>(0xB0 + i % 4), static_cast<std::uint8_t>(i)});  // MOV AL..BL, i
+    lap.insert(lap.end(), {0xCD, 0x21});                                                      // INT 21h: nothing done
+    lap.insert(lap.end(), {0xEB, static_cast<std::uint8_t>(2 - static_cast<int>(lap.size() + 2))});  // JMP 0002
+    const std::string image = write_image("lap.com", lap);
+    std::set<std::string> lasts;
+    for (int run = 0; run < 20; ++run) {
+        unlink(path_of("lap.trace").c_str());
+        setenv("TAMREL_TRACE", "lap.trace", 1);
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open("/dev/null", O_WRONLY);
+        child p(image, in, out);
+        unsetenv("TAMREL_TRACE");
+        close(in);
+        close(out);
+        struct stat st {};
+        for (int i = 0; i < 10000 && (stat(path_of("lap.trace").c_str(), &st) != 0 || st.st_size == 0); ++i)
+            usleep(1000);
+        pause_up_to(20000);
+        kill(p.pid, SIGTERM);
+        EXPECT_EQ(p.finish(), 128 + SIGTERM);
+        const std::string t = slurp("lap.trace");
+        ASSERT_FALSE(t.empty());
+        ASSERT_EQ(t.back(), '\n') << "run " << run << ": the last line is cut";
+        const std::size_t b = t.rfind('\n', t.size() - 2);
+        lasts.insert(t.substr(b == std::string::npos ? 0 : b + 1, 9));  // its offset and address
+    }
+    EXPECT_GE(lasts.size(), 2u) << "every trace ended at " << *lasts.begin();
+}
