@@ -247,12 +247,13 @@ static int over() {
 
 int trace_step(long n, int flags) {
     if (!live) return stop_end;
+    int why = stop_count;
     for (long i = 0;; ++i) {
         if (at == size) {
             line(at, nullptr, "end: the scan reached the image size");
             return over();
         }
-        if (i == n) return stop_count;
+        if (i == n) return why;
         if ((i > 0 || flags & step_more) && static_cast<unsigned>(at) < breaks.size() &&
             breaks[static_cast<unsigned>(at)])
             return stop_break;
@@ -274,7 +275,10 @@ int trace_step(long n, int flags) {
         }
         traced(pos);
         at = pos + step;
-        if (flags & step_dos && op == 0xCD && fetch(pos + 1) == 0x21) n = i + 1;
+        if (flags & step_dos && op == 0xCD && fetch(pos + 1) == 0x21) {
+            why = stop_dos;
+            n = i + 1;
+        }
     }
 }
 

@@ -29,8 +29,9 @@ void trace_start(int size);
 
 // Why trace_step came back.
 enum trace_stop : int {
-    stop_count,  // it ran n instructions (with step_dos: up to an INT 21h)
+    stop_count,  // it ran n instructions
     stop_break,  // the next instruction is at a breakpoint
+    stop_dos,    // an INT 21h call has run (step_dos)
     stop_end,    // the run is over: the scan reached the image size, or met
                  // an unsupported opcode and the report is written
 };

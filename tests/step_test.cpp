@@ -94,13 +94,16 @@ protected:
                 const std::size_t before = got.size();
                 const int why = trace_step(n, flags);
                 if (why == stop_end) break;
-                EXPECT_EQ(why, stop_count);
-                if (flags & step_dos) {
-                    EXPECT_TRUE(got.back().find("  int 0x21  ") != std::string::npos ||
-                                got.size() - before == static_cast<std::size_t>(n))
-                        << got.back();
+                if (why == stop_dos) {
+                    EXPECT_TRUE(flags & step_dos);
+                    EXPECT_NE(got.back().find("  int 0x21  "), std::string::npos) << got.back();
+                    EXPECT_LE(got.size() - before, static_cast<std::size_t>(n));
                 } else {
+                    EXPECT_EQ(why, stop_count);
                     EXPECT_EQ(got.size() - before, static_cast<std::size_t>(n));
+                    for (std::size_t i = before; flags & step_dos && i < got.size(); ++i) {
+                        EXPECT_EQ(got[i].find("  int 0x21  "), std::string::npos) << got[i];
+                    }
                 }
                 EXPECT_NE(got.back().find(regs()), std::string::npos) << got.back();
             }
