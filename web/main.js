@@ -12,7 +12,7 @@ let inputFile = null;  // the input box's file, when one was chosen
 let ctrl = false;      // the on-screen Ctrl key is down
 
 const runner = new Runner((event, detail) => {
-  if (event === "out") screen.feed(detail.bytes, detail.own);
+  if (event === "out") screen.feed(detail.bytes, detail.own, detail.skipped);
   else if (event === "state") shown(detail);
   else if (event === "idle") status("an endless loop: it writes and reads nothing more (Stop ends it)");
   else if (event === "end") ended(detail);
@@ -69,14 +69,16 @@ async function example(name) {
   const r = await fetch(`examples/${name}`);
   load(new Uint8Array(await r.arrayBuffer()), name);
   const i = await fetch(`examples/${name.replace(/\.com$/, ".in")}`);
-  setInput(i.ok ? new TextDecoder().decode(await i.arrayBuffer()) : "");
+  setInput(i.ok ? new Uint8Array(await i.arrayBuffer()) : null);
 }
 
-function setInput(text) {
-  inputFile = null;
+// The input box shows bytes as text but keeps them exact (a textarea
+// would make each CR LF an LF) until they are edited.
+function setInput(bytes) {
+  inputFile = bytes && bytes.length ? bytes : null;
   $("inputname").textContent = "";
-  $("input").value = text;
-  if (text) $("inputbox").open = true;
+  $("input").value = inputFile ? new TextDecoder().decode(inputFile) : "";
+  if (inputFile) $("inputbox").open = true;
 }
 
 async function fileBytes(file) {
@@ -108,8 +110,7 @@ function fromHash() {
   if (!p.has("com")) return false;
   try {
     load(unb64url(p.get("com")), "link.com");
-    setInput(p.has("in") ? new TextDecoder().decode(unb64url(p.get("in"))) : "");
-    if (p.has("in")) inputFile = unb64url(p.get("in"));
+    setInput(p.has("in") ? unb64url(p.get("in")) : null);
   } catch (e) {
     status("the link's program is not valid base64url");
     return true;
@@ -222,10 +223,11 @@ window.tamrel = {
   output: () => runner.output(),
   screen: () => screen.lines(),
   state: () => runner.state,
-  // For tests and benchmarks: bytes written by the run so far, and
-  // whether all of them have been drawn.
+  // For tests and benchmarks: bytes written by the run so far, whether
+  // all of them have been drawn, and the run's end on the page's clock.
   count: () => runner.count,
   drawn: () => screen.idle(),
+  endedAt: () => runner.ended,
 };
 
 fetch("examples/examples.json")

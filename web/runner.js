@@ -11,10 +11,14 @@ const messages = [
   /^File not found\.$/, /Copyright \(c\)/,
 ];
 
-// How a run that ended by itself ended, from its output's last bytes.
-export function howEnded(tail) {
+// How a run that ended by itself ended, from its output's last bytes and
+// the last of tamrel's own texts (the report's first line).
+export function howEnded(tail, own) {
   const text = new TextDecoder("shift_jis").decode(tail);
-  if (reportEnd.test(text)) return text.trimEnd().split("\n").slice(-3).join(" ");
+  if (reportEnd.test(text)) {
+    const [of, op] = text.trimEnd().split("\n").slice(-2);
+    return `${own} ${of.trim()} ${op.trim()}`;
+  }
   const lines = text.split("\n").filter((l) => l.trim() !== "");
   const last = lines.length ? lines[lines.length - 1] : "";
   if (messages.some((m) => m.test(last))) return last.trim();
@@ -46,6 +50,7 @@ export class Runner {
     this.keptLen = 0;
     this.count = 0;
     this.tail = new Uint8Array(0);
+    this.own = "";
   }
 
   setState(s) {
@@ -74,17 +79,18 @@ export class Runner {
   message(w, m) {
     if (w !== this.worker) return;
     switch (m.type) {
-    case "out": this.out(m.bytes, m.own); break;
+    case "out": this.out(m.bytes, m.own, m.skipped || 0); break;
     case "wait": this.setState("key"); break;
     case "idle": this.on("idle"); break;
-    case "exit": this.end(howEnded(this.tail)); break;
+    case "exit": this.end(howEnded(this.tail, this.own)); break;
     default: break;
     }
   }
 
-  out(bytes, own) {
+  out(bytes, own, skipped) {
     if (own === 2) return console.error(new TextDecoder().decode(bytes));
-    this.count += bytes.length;
+    if (own === 1) this.own = new TextDecoder("shift_jis").decode(bytes);
+    this.count += skipped + bytes.length;
     if (this.keptLen < keepMax) {
       const k = bytes.subarray(0, keepMax - this.keptLen);
       this.kept.push(k);
@@ -95,14 +101,15 @@ export class Runner {
     t.set(this.tail.subarray(this.tail.length - (t.length - fromBytes)), 0);
     t.set(bytes.subarray(bytes.length - fromBytes), t.length - fromBytes);
     this.tail = t;
-    this.on("out", {bytes, own});
+    this.on("out", {bytes, own, skipped});
   }
 
   end(how) {
     const w = this.worker;
     this.worker = null;
     if (w) w.terminate();
-    this.ms = performance.now() - this.started;
+    this.ended = performance.now();
+    this.ms = this.ended - this.started;
     this.setState("ended");
     const result = {how, output: this.output()};
     this.on("end", result);

@@ -45,7 +45,7 @@ function decoder(page) {
 
 const backlog = 1 << 20;  // more than this waiting to be drawn ...
 const keep = 1 << 14;     // ... and only the last bytes are drawn
-const frame = 1 << 16;    // drawn in one frame at most
+const frame = 1 << 15;    // drawn in one frame at most
 
 export class Screen {
   constructor(el) {
@@ -72,16 +72,17 @@ export class Screen {
     this.dec = decoder(page);
   }
 
-  // Bytes of the run, in order; own marks tamrel's own CP932 texts.
-  feed(bytes, own) {
+  // Bytes of the run, in order; own marks tamrel's own CP932 texts;
+  // skipped bytes came before them and are not drawn.
+  feed(bytes, own, skipped) {
     this.queue.push({bytes, own});
     this.queued += bytes.length;
-    if (this.queued > backlog) this.drop();
+    if (skipped || this.queued > backlog) this.drop();
     this.schedule();
   }
 
-  // What has waited too long is out of sight by the time it could be
-  // drawn: only the last bytes stay.
+  // What has waited too long (or follows bytes never sent) is out of
+  // sight by the time it could be drawn: only the last bytes stay.
   drop() {
     while (this.queued - this.queue[0].bytes.length >= keep) this.queued -= this.queue.shift().bytes.length;
     const first = this.queue[0];

@@ -10,9 +10,11 @@
 //                           for an extended key (two reads: 00h, scan)
 //   worker -> page
 //     {type: "ready"}                     loaded, waiting for "run"
-//     {type: "out", bytes, own}           output, in order; own is 1 for
+//     {type: "out", bytes, own, skipped}  output, in order; own is 1 for
 //                                         tamrel's own CP932 texts, 2 for
-//                                         standard error, else 0
+//                                         standard error, else 0; skipped
+//                                         bytes were written before these
+//                                         and are only counted (see keep)
 //     {type: "wait"}                      a key read waits for a key
 //     {type: "idle"}                      the run will never write or
 //                                         read again (it waits for Stop)
@@ -25,9 +27,17 @@
 
 const chunk = 1 << 20;  // output posted at this size ...
 const every = 20;       // ... or this many ms after the last post
+// The page keeps the first keep bytes of a run for saving; of the rest
+// only the last tail bytes of each post are sent, to be drawn, and the
+// others are counted. An endless writer then costs the page a few small
+// messages a frame, however fast it writes.
+const keep = 64 << 20;
+const tail = 1 << 14;
 
 let pending = [];
 let pendingLen = 0;
+let whole = 0;    // bytes posted or pending in full, at most keep
+let skipped = 0;  // bytes not sent since the last post
 let posted = 0;  // performance.now() of the last post
 let input = null;
 let inputPos = 0;
@@ -49,19 +59,39 @@ function flushOut() {
   pending = [];
   pendingLen = 0;
   posted = performance.now();
-  postMessage({type: "out", bytes, own: 0}, [bytes.buffer]);
+  postMessage({type: "out", bytes, own: 0, skipped}, [bytes.buffer]);
+  skipped = 0;
 }
 
 self.tamrel_write = (p, n, own) => {
-  const bytes = HEAPU8.slice(p, p + n);
   if (own) {
     flushOut();
-    postMessage({type: "out", bytes, own}, [bytes.buffer]);
+    const bytes = HEAPU8.slice(p, p + n);
+    whole += n;
+    postMessage({type: "out", bytes, own, skipped: 0}, [bytes.buffer]);
     return;
   }
-  pending.push(bytes);
-  pendingLen += n;
-  if (pendingLen >= chunk || performance.now() - posted >= every) flushOut();
+  const full = Math.min(n, Math.max(0, keep - whole));
+  if (full > 0) {
+    pending.push(HEAPU8.slice(p, p + full));
+    pendingLen += full;
+    whole += full;
+    if (full === n) {
+      if (pendingLen >= chunk || performance.now() - posted >= every) flushOut();
+      return;
+    }
+    flushOut();  // the rest is the first beyond keep: only its tail is sent
+  }
+  const t = Math.min(n - full, tail);
+  skipped += n - full - t;
+  pending.push(HEAPU8.slice(p + n - t, p + n));
+  pendingLen += t;
+  while (pendingLen - pending[0].length >= tail) {
+    const first = pending.shift();
+    pendingLen -= first.length;
+    skipped += first.length;
+  }
+  if (performance.now() - posted >= every) flushOut();
 };
 
 self.tamrel_has_input = () => (input ? 1 : 0);
@@ -89,6 +119,13 @@ self.tamrel_exit = (status) => {
   flushOut();
   postMessage({type: "exit", status});
 };
+
+self.addEventListener("unhandledrejection", (e) => {
+  if (e.reason instanceof ExitStatus) e.preventDefault();  // exit() after a key read resumed the run
+});
+self.addEventListener("error", (e) => {
+  if (e.error instanceof ExitStatus) e.preventDefault();
+});
 
 self.tamrel_idle = () => {
   flushOut();
