@@ -1,0 +1,66 @@
+// What the page's tests and its benchmark share: a static file server for
+// the built page on 127.0.0.1 (with a sub-folder, as on a real site) and
+// headless Chromium driven by puppeteer-core, which counts every request
+// that leaves the page's own origin.
+"use strict";
+const fs = require("fs");
+const http = require("http");
+const os = require("os");
+const path = require("path");
+const puppeteer = require("puppeteer-core");
+
+const types = {
+  ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
+  ".wasm": "application/wasm", ".json": "application/json",
+};
+
+// Serves dir under /sub/ (nothing else), with no special headers.
+function serve(dir) {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, "http://x");
+    const rel = decodeURIComponent(url.pathname).replace(/^\/sub\//, "");
+    const file = path.join(dir, rel === "" ? "index.html" : rel);
+    if (!url.pathname.startsWith("/sub/") || !file.startsWith(dir) || !fs.existsSync(file) ||
+        fs.statSync(file).isDirectory()) {
+      res.writeHead(404);
+      return res.end();
+    }
+    res.writeHead(200, {"Content-Type": types[path.extname(file)] || "application/octet-stream"});
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+async function browser() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "tamrel-chromium-"));
+  const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", `--user-data-dir=${dir}`];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // Chromium refuses root otherwise
+  const b = await puppeteer.launch({executablePath: process.env.TAMREL_CHROMIUM || "/usr/bin/chromium", args,
+                                    headless: true, defaultViewport: {width: 1000, height: 800}});
+  b.tamrelDir = dir;
+  return b;
+}
+
+async function close(b, server) {
+  await b.close();
+  fs.rmSync(b.tamrelDir, {recursive: true, force: true});
+  server.close();
+}
+
+// A new tab on the page at base + hash; foreign collects every request to
+// another origin.
+async function open(b, base, hash = "", foreign = []) {
+  const page = await b.newPage();
+  const origin = new URL(base).origin;
+  page.on("request", (r) => {
+    const u = r.url();
+    if (!u.startsWith(origin) && !u.startsWith("data:") && !u.startsWith("blob:")) foreign.push(u);
+  });
+  page.on("pageerror", (e) => console.error("page error:", e.message));
+  await page.goto(base + hash);
+  await page.waitForFunction(() => window.tamrel && window.tamrel.state() !== "idle");
+  return page;
+}
+
+module.exports = {serve, browser, close, open};
