@@ -2,6 +2,7 @@
 // carries it, saving its output, and the window.tamrel API.
 import {Screen, keyCode, scans, plain} from "./term.js";
 import {Runner, keepMax} from "./runner.js";
+import {Debugger} from "./debug.js";
 
 const $ = (id) => document.getElementById(id);
 const maxCom = 0xffff;
@@ -12,11 +13,14 @@ let inputFile = null;  // the input box's file, when one was chosen
 let ctrl = false;      // the on-screen Ctrl key is down
 
 const runner = new Runner((event, detail) => {
+  debug.event(event, detail);
   if (event === "out") screen.feed(detail.bytes, detail.own, detail.skipped);
   else if (event === "state") shown(detail);
   else if (event === "idle") status("an endless loop: it writes and reads nothing more (Stop ends it)");
   else if (event === "end") ended(detail);
 });
+
+const debug = new Debugger(runner, $("debugger"), () => prog.name);
 
 function status(text) {
   $("status").textContent = text;
@@ -58,11 +62,14 @@ function toBytes(input) {
 }
 
 // Runs the loaded program (or, with none, tamrel without an argument: the
-// banner); input null means the keys typed into the terminal.
-function run(input) {
+// banner); input null means the keys typed into the terminal. A debug
+// run stops before the first instruction, in the debugger.
+function run(input, debugged = false) {
   screen.reset();
   screen.term.focus();
-  return runner.run(prog.bytes, input);
+  const done = runner.run(prog.bytes, input, debugged && !!prog.bytes);
+  debug.begin(debugged && prog.bytes);  // after the run before it has ended
+  return done;
 }
 
 async function example(name) {
@@ -164,6 +171,7 @@ for (const b of $("keys").querySelectorAll("button")) {
 
 // ------------------------------------------------------------- controls
 $("run").onclick = () => run(inputBytes());
+$("debug").onclick = () => run(inputBytes(), true);
 $("stop").onclick = () => runner.stop();
 $("page").onchange = () => screen.setPage($("page").value);
 $("examples").onchange = () => $("examples").value && example($("examples").value);
@@ -218,7 +226,7 @@ window.addEventListener("hashchange", fromHash);
 // ------------------------------------------------------------------ API
 window.tamrel = {
   load,
-  run: (opts = {}) => run(toBytes(opts.input)),
+  run: (opts = {}) => run(toBytes(opts.input), opts.debug),
   stop: () => runner.stop(),
   output: () => runner.output(),
   screen: () => screen.lines(),
@@ -228,6 +236,7 @@ window.tamrel = {
   count: () => runner.count,
   drawn: () => screen.idle(),
   endedAt: () => runner.ended,
+  ...debug.api(),  // step, cont, pause, regs, breakpoints
 };
 
 fetch("examples/examples.json")

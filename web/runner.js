@@ -60,7 +60,7 @@ export class Runner {
 
   // Starts a run of com (null: the banner) with input (null: typed keys);
   // the promise gives {how, output} when it ends.
-  async run(com, input) {
+  async run(com, input, debug = false) {
     if (this.worker) this.stop();
     this.clear();
     const w = this.spare;
@@ -72,7 +72,7 @@ export class Runner {
     await w.ready;
     if (this.worker !== w) return done;
     w.onmessage = (e) => this.message(w, e.data);
-    w.postMessage({type: "run", com, input});
+    w.postMessage({type: "run", com, input, debug});
     return done;
   }
 
@@ -83,7 +83,7 @@ export class Runner {
     case "wait": this.setState("key"); break;
     case "idle": this.on("idle"); break;
     case "exit": this.end(howEnded(this.tail, this.own)); break;
-    default: break;
+    default: this.on("message", m); break;  // the debugger's (debug.js)
     }
   }
 

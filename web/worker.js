@@ -142,6 +142,7 @@ const handlers = {
       FS.writeFile("/prog.com", m.com);
       args.push("/prog.com");
     }
+    if (m.debug && m.com) return dbgBegin();  // the step debugger: debug_worker.js
     try {
       callMain(args);
     } catch (e) {
@@ -171,4 +172,4 @@ var Module = {
   onExit: (status) => self.tamrel_exit(status),
   onRuntimeInitialized: () => postMessage({type: "ready"}),
 };
-importScripts("tamrel.js");
+importScripts("debug_worker.js", "tamrel.js");
