@@ -63,8 +63,8 @@ export class Runner {
   async run(com, input) {
     if (this.worker) this.stop();
     this.clear();
-    const w = this.spare;
-    this.spare = this.spawn();
+    const w = this.spare || this.spawn();
+    this.spare = null;  // the next is started when this run ends: one run's memory at a time
     this.worker = w;
     this.started = performance.now();
     this.setState("running");
@@ -108,6 +108,7 @@ export class Runner {
     const w = this.worker;
     this.worker = null;
     if (w) w.terminate();
+    if (!this.spare) this.spare = this.spawn();
     this.ended = performance.now();
     this.ms = this.ended - this.started;
     this.setState("ended");
