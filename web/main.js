@@ -236,6 +236,7 @@ window.tamrel = {
   count: () => runner.count,
   drawn: () => screen.idle(),
   endedAt: () => runner.ended,
+  memory: () => runner.memory,  // the wasm memory the last run ended with
   _term: screen.term,
 };
 

@@ -82,7 +82,10 @@ export class Runner {
     case "out": this.out(m.bytes, m.own, m.skipped || 0); break;
     case "wait": this.setState("key"); break;
     case "idle": this.on("idle"); break;
-    case "exit": this.end(howEnded(this.tail, this.own)); break;
+    case "exit":
+      this.memory = m.memory;
+      this.end(howEnded(this.tail, this.own));
+      break;
     default: break;
     }
   }
