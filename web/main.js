@@ -1,6 +1,6 @@
 // The page: choosing a program, running it in the terminal, the link that
 // carries it, saving its output, and the window.tamrel API.
-import {Screen, keyCode, scans, plain} from "./term.js";
+import {Screen, keyCodes, scans, plain} from "./term.js";
 import {Runner, keepMax} from "./runner.js";
 import {Debugger} from "./debug.js";
 
@@ -151,9 +151,17 @@ screen.term.attachCustomKeyEventHandler((ev) => {
     ev.preventDefault();
     return false;
   }
-  const code = keyCode(ev);
-  if (code === null) return true;  // xterm.js gives its text to onData
-  if (ev.type === "keydown") send(code);
+  // The key is handled here, so xterm.js neither sees it nor redraws
+  // for it: the run's echo then comes in the next frame.
+  const codes = keyCodes(ev);
+  if (codes === null) return true;  // xterm.js gives its text to onData
+  if (ev.type === "keydown") {
+    if (ctrl && codes.length === 1 && /^[a-z]$/i.test(ev.key)) {
+      setCtrl(false);
+      codes[0] = ev.key.toUpperCase().charCodeAt(0) - 0x40;
+    }
+    for (const c of codes) send(c);
+  }
   ev.preventDefault();
   return false;
 });
@@ -236,6 +244,8 @@ window.tamrel = {
   count: () => runner.count,
   drawn: () => screen.idle(),
   endedAt: () => runner.ended,
+  memory: () => runner.memory,  // the wasm memory the last run ended with
+  _term: screen.term,
   ...debug.api(),  // step, cont, pause, regs, breakpoints
 };
 

@@ -63,8 +63,8 @@ export class Runner {
   async run(com, input, debug = false) {
     if (this.worker) this.stop();
     this.clear();
-    const w = this.spare;
-    this.spare = this.spawn();
+    const w = this.spare || this.spawn();
+    this.spare = null;  // the next is started when this run ends: one run's memory at a time
     this.worker = w;
     this.started = performance.now();
     this.setState("running");
@@ -82,7 +82,10 @@ export class Runner {
     case "out": this.out(m.bytes, m.own, m.skipped || 0); break;
     case "wait": this.setState("key"); break;
     case "idle": this.on("idle"); break;
-    case "exit": this.end(howEnded(this.tail, this.own)); break;
+    case "exit":
+      this.memory = m.memory;
+      this.end(howEnded(this.tail, this.own));
+      break;
     default: this.on("message", m); break;  // the debugger's (debug.js)
     }
   }
@@ -108,6 +111,7 @@ export class Runner {
     const w = this.worker;
     this.worker = null;
     if (w) w.terminate();
+    if (!this.spare) this.spare = this.spawn();
     this.ended = performance.now();
     this.ms = this.ended - this.started;
     this.setState("ended");

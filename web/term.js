@@ -14,13 +14,16 @@ export const scans = {
 // Keys that give one code of their own, whatever xterm.js would send.
 export const plain = {Enter: 0x0d, Backspace: 0x08, Tab: 0x09, Escape: 0x1b};
 
-// The code a key event gives to a read (0x100 | scan for an extended key),
-// or null when xterm.js's text for it is the key (letters, Ctrl+letter).
-export function keyCode(ev) {
+// The codes a key event gives to reads (0x100 | scan for an extended
+// key), or null when xterm.js's text for it is the key (Alt+key, a text
+// from an input method, a key no table has).
+export function keyCodes(ev) {
   if (ev.altKey || ev.metaKey) return null;
-  if (ev.key in scans) return 0x100 | scans[ev.key];
-  if (ev.key in plain && !ev.ctrlKey) return plain[ev.key];
-  return null;
+  if (ev.key in scans) return [0x100 | scans[ev.key]];
+  if (ev.key in plain && !ev.ctrlKey) return [plain[ev.key]];
+  if (ev.key.length !== 1 && !/^[\ud800-\udbff][\udc00-\udfff]$/.test(ev.key)) return null;
+  if (ev.ctrlKey) return /^[a-z]$/i.test(ev.key) ? [ev.key.toUpperCase().charCodeAt(0) - 0x40] : null;
+  return Array.from(new TextEncoder().encode(ev.key));
 }
 
 // CP437's upper half; its lower half is ASCII (and the controls act).
@@ -78,7 +81,11 @@ export class Screen {
     this.queue.push({bytes, own});
     this.queued += bytes.length;
     if (skipped || this.queued > backlog) this.drop();
-    this.schedule();
+    // A little output with nothing being drawn (a key's echo) is given to
+    // xterm.js at once, so it shows in the next frame; the rest waits for
+    // a frame of its own.
+    if (!this.busy && !this.frame && this.queued <= 256) this.draw();
+    else this.schedule();
   }
 
   // What has waited too long (or follows bytes never sent) is out of

@@ -18,7 +18,8 @@
 //     {type: "wait"}                      a key read waits for a key
 //     {type: "idle"}                      the run will never write or
 //                                         read again (it waits for Stop)
-//     {type: "exit", status}              the run has ended
+//     {type: "exit", status, memory}      the run has ended; memory is the
+//                                         size its wasm memory grew to
 //
 // The page ends a run early by ending the worker (Stop): everything
 // posted before is the run's output. Other message types may be added;
@@ -117,7 +118,7 @@ self.tamrel_exit = (status) => {
   if (ended) return;
   ended = true;
   flushOut();
-  postMessage({type: "exit", status});
+  postMessage({type: "exit", status, memory: HEAPU8.length});
 };
 
 self.addEventListener("unhandledrejection", (e) => {

@@ -31,10 +31,10 @@ function serve(dir) {
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
-async function browser() {
+async function browser(extra = []) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "tamrel-chromium-"));
   const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", `--user-data-dir=${dir}`];
+                "--disable-component-update", "--disable-sync", `--user-data-dir=${dir}`, ...extra];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // Chromium refuses root otherwise
   const b = await puppeteer.launch({executablePath: process.env.TAMREL_CHROMIUM || "/usr/bin/chromium", args,
                                     headless: true, defaultViewport: {width: 1000, height: 800}});
@@ -48,10 +48,10 @@ async function close(b, server) {
   server.close();
 }
 
-// A new tab on the page at base + hash; foreign collects every request to
-// another origin.
-async function open(b, base, hash = "", foreign = []) {
-  const page = await b.newPage();
+// The page at base + hash in a new tab (or in tab); foreign collects every
+// request to another origin.
+async function open(b, base, hash = "", foreign = [], tab = null) {
+  const page = tab || (await b.newPage());
   const origin = new URL(base).origin;
   page.on("request", (r) => {
     const u = r.url();
