@@ -158,33 +158,53 @@ test("F10, F9 and F5", async (ctx) => {
   await page.close();
 });
 
+// Pause at random moments of a wave.com run that Run goes on with: each
+// within 100 ms, before an instruction of the loop, with the registers
+// shown those of the trace line of the instruction before.
 test("Pause of wave.com within 100 ms", async (ctx) => {
   const page = await open(ctx.b, ctx.base, "", ctx.foreign);
   await debugRun(page, example("wave.com"), "wave.com");
   await page.evaluate(() => {
-    window.contd = window.tamrel.cont();
     document.getElementById("dbg-pause").addEventListener("pointerdown", (e) => (window.clicked = e.timeStamp));
   });
-  await sleep(1500);
-  await page.click("#dbg-pause");
-  const s = await page.evaluate(() => window.contd);
-  const took = await page.evaluate(() => window.tamrel.stoppedAt() - window.clicked);
-  assert.ok(took < 100, `Pause took ${took} ms`);
-  assert.equal(s.why, "pause");
-  assert.ok(s.at === 5 || s.at === 7, `paused at ${s.at}`);  // int 0x21 or jmp short 0x105
-  const r = await page.evaluate(() => window.tamrel.regs());
-  const history = await page.evaluate(() => window.tamrel.history());
-  assert.ok(history.length >= 10000, `${history.length} lines kept`);
-  const last = history[history.length - 1];
-  assert.ok(last.includes(regsText(r)), `${last}\n${regsText(r)}`);
-  // The registers shown are those.
-  const shown = await page.$$eval("#dbg-regs tr", (rows) =>
-    rows.map((t) => [...t.querySelectorAll("td.byte")].map((d) => d.textContent).join("")));
-  assert.deepEqual(shown, ["ax", "bx", "cx", "dx", "sp", "bp", "si", "di"].map((n) => r[n].toString(16).padStart(4, "0")));
-  assert.match(await page.$eval("#dbg-list .row.here", (e) => e.textContent), new RegExp(`^  000${s.at} `));
+  let slowest = 0;
+  for (let round = 0; round < 12; ++round) {
+    await page.evaluate(() => {
+      window.contd = window.tamrel.cont();
+    });
+    await sleep(round === 0 ? 1500 : 20 + Math.random() * 300);
+    await page.click("#dbg-pause");
+    const s = await page.evaluate(() => window.contd);
+    const took = await page.evaluate(() => window.tamrel.stoppedAt() - window.clicked);
+    assert.ok(took < 100, `round ${round}: Pause took ${took} ms`);
+    slowest = Math.max(slowest, took);
+    assert.equal(s.why, "pause");
+    assert.ok(s.at === 5 || s.at === 7, `paused at ${s.at}`);  // int 0x21 or jmp short 0x105
+    const r = await page.evaluate(() => window.tamrel.regs());
+    const history = await page.evaluate(() => window.tamrel.history());
+    if (round === 0) assert.ok(history.length >= 10000, `${history.length} lines kept`);
+    const last = history[history.length - 1];
+    assert.ok(last.includes(regsText(r)), `${last}\n${regsText(r)}`);
+    assert.equal(last.slice(0, 4), s.at === 5 ? "0007" : "0005");
+    const shown = await page.$$eval("#dbg-regs tr", (rows) =>
+      rows.map((t) => [...t.querySelectorAll("td.byte")].map((d) => d.textContent).join("")));
+    assert.deepEqual(shown, ["ax", "bx", "cx", "dx", "sp", "bp", "si", "di"].map((n) => r[n].toString(16).padStart(4, "0")));
+    assert.match(await page.$eval("#dbg-list .row.here", (e) => e.textContent), new RegExp(`^  000${s.at} `));
+  }
+  console.log(`     (the slowest Pause took ${slowest.toFixed(1)} ms)`);
+  // A breakpoint set while it runs stops it.
+  const b = await page.evaluate(async () => {
+    const c = window.tamrel.cont();
+    await new Promise((r) => setTimeout(r, 200));
+    window.tamrel.breakpoints.add(7);
+    return c;
+  });
+  assert.deepEqual([b.why, b.at], ["break", 7]);
+  await page.evaluate(() => window.tamrel.breakpoints.clear());
   // Stepping goes on from there, and Stop ends the run.
+  const at = await page.evaluate(() => window.tamrel.listing().marked);
   const line = await page.evaluate(() => window.tamrel.step());
-  assert.ok(line.startsWith(`000${s.at} `), line);
+  assert.equal(line.slice(0, 4), at === 2 ? "0005" : "0007");
   await page.click("#dbg-stop");
   await page.waitForFunction(() => window.tamrel.state() === "ended");
   assert.equal(await page.$eval("#dbg-status", (e) => e.textContent), "stopped");
