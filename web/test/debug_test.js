@@ -9,13 +9,9 @@ const assert = require("assert");
 const cp = require("child_process");
 const fs = require("fs");
 const path = require("path");
-const {serve, browser, close, open} = require("./lib.js");
+const {open, runCases, where, example, download} = require("./lib.js");
 
-const root = path.resolve(__dirname, "../..");
-const pageDir = process.env.TAMREL_PAGE || path.join(root, "build-web/web");
-const native = process.env.TAMREL_NATIVE || "";
-const artifacts = process.env.TAMREL_ARTIFACTS || path.join(root, "build-web/artifacts");
-const example = (name) => fs.readFileSync(path.join(root, "examples", name));
+const {native, artifacts} = where;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The trace file the native binary writes for com with input as its keys
@@ -241,51 +237,17 @@ test("the listing redone after a jump into an instruction", async (ctx) => {
 // Save gives the history as a trace file; a plain run hides the panel.
 test("the history saved", async (ctx) => {
   const page = await open(ctx.b, ctx.base, "", ctx.foreign);
-  const dl = fs.mkdtempSync("/tmp/tamrel-download-");
-  const cdp = await page.createCDPSession();
-  await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: dl});
   const com = example("hello.com");
   await debugRun(page, com, "hello.com");
   await page.evaluate(() => window.tamrel.cont());
-  await page.click("#dbg-save");
-  const file = path.join(dl, "hello.trace");
-  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await sleep(50);
-  const saved = fs.readFileSync(file, "latin1");
+  const saved = (await download(page, "#dbg-save", "hello.trace")).toString("latin1");
   const history = await page.evaluate(() => window.tamrel.history());
   assert.equal(saved, history.map((l) => l + "\n").join(""));
   const want = nativeTrace(com, "");
   if (want !== null) assert.equal(saved, want);
-  fs.rmSync(dl, {recursive: true});
   await page.evaluate(() => window.tamrel.run({}));
   assert.equal(await page.$eval("#debugger", (e) => e.hidden), true);
   await page.close();
 });
 
-async function main() {
-  const server = await serve(pageDir);
-  const base = `http://127.0.0.1:${server.address().port}/sub/`;
-  const b = await browser();
-  const ctx = {b, base, foreign: [], skipped: []};
-  const only = process.argv.slice(2);
-  let failed = 0;
-  for (const c of cases) {
-    if (only.length && !only.includes(c.name)) continue;
-    const t0 = Date.now();
-    try {
-      await c.fn(ctx);
-      console.log(`ok   ${c.name} (${Date.now() - t0} ms)`);
-    } catch (e) {
-      ++failed;
-      console.log(`FAIL ${c.name}: ${e.stack || e}`);
-    }
-  }
-  if (ctx.foreign.length) {
-    ++failed;
-    console.log(`FAIL requests outside the page's origin: ${ctx.foreign.join(" ")}`);
-  }
-  await close(b, server);
-  for (const s of ctx.skipped) console.log(`skipped: ${s}`);
-  if (failed) console.log(`${failed} of the debugger's tests failed`);
-  process.exit(failed ? 1 : 0);
-}
-main();
+runCases(where.page, cases, "the debugger's tests");

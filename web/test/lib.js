@@ -63,4 +63,60 @@ async function open(b, base, hash = "", foreign = [], tab = null) {
   return page;
 }
 
-module.exports = {serve, browser, close, open};
+// Where the tests find things: the source tree, the built page, the
+// native binary (TAMREL_NATIVE; may be empty) and the artifacts' folder.
+const root = path.resolve(__dirname, "../..");
+const where = {
+  root,
+  page: process.env.TAMREL_PAGE || path.join(root, "build-web/web"),
+  native: process.env.TAMREL_NATIVE || "",
+  artifacts: process.env.TAMREL_ARTIFACTS || path.join(root, "build-web/artifacts"),
+};
+const example = (name) => fs.readFileSync(path.join(root, "examples", name));
+
+// Clicks selector on page and gives the bytes of the file it downloads
+// as name.
+async function download(page, selector, name) {
+  const dl = fs.mkdtempSync(path.join(os.tmpdir(), "tamrel-download-"));
+  const cdp = await page.createCDPSession();
+  await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: dl});
+  await page.click(selector);
+  const file = path.join(dl, name);
+  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+  const bytes = fs.readFileSync(file);
+  fs.rmSync(dl, {recursive: true});
+  return bytes;
+}
+
+// Serves dir, runs each case {name, fn} (or those named on the command
+// line) with a context {b, base, foreign, skipped} and ends the process:
+// status 1 when one failed or a request left the page's origin.
+async function runCases(dir, cases, what) {
+  const server = await serve(dir);
+  const base = `http://127.0.0.1:${server.address().port}/sub/`;
+  const b = await browser();
+  const ctx = {b, base, foreign: [], skipped: []};
+  const only = process.argv.slice(2);
+  let failed = 0;
+  for (const c of cases) {
+    if (only.length && !only.includes(c.name)) continue;
+    const t0 = Date.now();
+    try {
+      await c.fn(ctx);
+      console.log(`ok   ${c.name} (${Date.now() - t0} ms)`);
+    } catch (e) {
+      ++failed;
+      console.log(`FAIL ${c.name}: ${e.stack || e}`);
+    }
+  }
+  if (ctx.foreign.length) {
+    ++failed;
+    console.log(`FAIL requests outside the page's origin: ${ctx.foreign.join(" ")}`);
+  }
+  await close(b, server);
+  for (const s of ctx.skipped) console.log(`skipped: ${s}`);
+  if (failed) console.log(`${failed} of ${what} failed`);
+  process.exit(failed ? 1 : 0);
+}
+
+module.exports = {serve, browser, close, open, runCases, where, example, download};
