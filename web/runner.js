@@ -32,6 +32,7 @@ export class Runner {
     this.state = "idle";
     this.spare = this.spawn();
     this.worker = null;
+    this.runs = 0;
     this.clear();
   }
 
@@ -63,6 +64,7 @@ export class Runner {
   async run(com, input, debug = false) {
     if (this.worker) this.stop();
     this.clear();
+    const id = ++this.runs;
     const w = this.spare || this.spawn();
     this.spare = null;  // the next is started when this run ends: one run's memory at a time
     this.worker = w;
@@ -70,8 +72,9 @@ export class Runner {
     this.setState("running");
     const done = new Promise((resolve) => (this.finish = resolve));
     await w.ready;
-    if (this.worker !== w) return done;
+    if (this.runs !== id) return done;  // stopped, or another run began, while the worker loaded
     w.onmessage = (e) => this.message(w, e.data);
+    w.started = true;
     w.postMessage({type: "run", com, input, debug});
     return done;
   }
@@ -110,7 +113,11 @@ export class Runner {
   end(how) {
     const w = this.worker;
     this.worker = null;
-    if (w) w.terminate();
+    ++this.runs;  // a run still waiting for its worker is over
+    // A worker stopped before its run began is as good as new. (Ending one
+    // while it still loads can take the browser down with it.)
+    if (w && !w.started && !this.spare) this.spare = w;
+    else if (w) w.terminate();
     if (!this.spare) this.spare = this.spawn();
     this.ended = performance.now();
     this.ms = this.ended - this.started;

@@ -217,6 +217,33 @@ test("wave for 5 s, then Stop", async (ctx) => {
   await page.close();
 });
 
+test("Stop at random moments", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  const wave = example("wave.com");
+  const head = nativeRun(wave, "", null, 1 << 16);
+  for (let i = 0; i < 30; ++i) {
+    // wave, or the key echo stopped while it waits or before; a random delay
+    const com = i % 3 ? wave : echo;
+    const delay = Math.floor(Math.random() * 120);
+    const r = await page.evaluate(async (bytes, delay) => {
+      window.tamrel.load(new Uint8Array(bytes), "x.com");
+      const done = window.tamrel.run({});
+      await new Promise((res) => setTimeout(res, delay));
+      window.tamrel.stop();
+      const state = window.tamrel.state();
+      const result = await done;
+      return {state, how: result.how, n: result.output.length, head: Array.from(result.output.subarray(0, 1 << 16))};
+    }, Array.from(com), delay);
+    assert.equal(r.state, "ended", `run ${i}`);
+    assert.equal(r.how, "stopped", `run ${i}`);
+    if (com === wave && head) assert.equal(hex(r.head), hex(head.subarray(0, r.head.length)), `run ${i}: not wave's first bytes`);
+    if (com === echo) assert.equal(r.n, 0);
+  }
+  const r = await loadRun(page, example("hello.com"), "hello.com", null);  // the page runs on
+  assert.equal(hex(r.output), hex(example("hello.out")));
+  await page.close();
+});
+
 test("a #com link with &in", async (ctx) => {
   const b64 = (b) => b.toString("base64url");
   const com = example("filter.com"), input = example("filter.in");
