@@ -130,7 +130,8 @@ export class Debugger {
       b("dbg-pause", "Pause", "stop at the next instruction", () => this.pause()),
       b("dbg-stop", "Stop", "end the run", () => this.runner.stop()),
     ];
-    this.offset = el("input", {id: "dbg-offset", type: "text", size: 6, placeholder: "0005", title: "image offset (hex)"});
+    this.offset = el("input", {id: "dbg-offset", type: "text", size: 6, placeholder: "0005",
+                               title: "image offset (hex)"});
     this.offset.onkeydown = (e) => {
       if (e.key === "Enter") this.toggleOffset();
     };
@@ -266,9 +267,9 @@ export class Debugger {
       this.dropped += this.history.length - historyMax;
       this.history = this.history.slice(-historyMax);
     }
-    this.droppedEl.textContent = this.dropped
-      ? `(the last ${this.history.length.toLocaleString("en-US")} lines; ${this.dropped.toLocaleString("en-US")} before them are not kept) `
-      : "";
+    const count = (n) => n.toLocaleString("en-US");
+    const kept = `(the last ${count(this.history.length)} lines; ${count(this.dropped)} before them are not kept) `;
+    this.droppedEl.textContent = this.dropped ? kept : "";
     this.histRows.set(this.history.length);
     this.histRows.bottom();
   }
@@ -347,10 +348,10 @@ export class Debugger {
         return el("td", {className: changed ? "byte changed" : "byte", textContent: hex((v >> shift) & 0xff, 2),
                          title: label ? `${label} = ${hex((v >> shift) & 0xff, 2)}h` : ""});
       };
-      const half = i < 4 ? n[0] : "";
-      rows.push(el("tr", {}, el("th", {textContent: n.toUpperCase()}),
-                   byte(8, half && `${half.toUpperCase()}H`), byte(0, half && `${half.toUpperCase()}L`),
-                   el("td", {className: "halves", textContent: half ? `${half.toUpperCase()}H ${half.toUpperCase()}L` : ""})));
+      const half = i < 4 ? n[0].toUpperCase() : "";  // AX..DX have byte halves
+      rows.push(el("tr", {}, el("th", {textContent: n.toUpperCase()}), byte(8, half && `${half}H`),
+                   byte(0, half && `${half}L`),
+                   el("td", {className: "halves", textContent: half ? `${half}H ${half}L` : ""})));
     }
     this.regsEl.replaceChildren(...rows);
   }

@@ -129,6 +129,32 @@ test("breakpoints, then Run to the end", async (ctx) => {
   await page.close();
 });
 
+// Step over INT runs on to just after the next INT 21h call, through a
+// key read that waits for a key typed into the terminal.
+test("Step over INT", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await debugRun(page, example("keyecho.com"), "keyecho.com");
+  const over = async () => {
+    await page.click("#dbg-dos");
+    await page.waitForFunction(() => !document.getElementById("dbg-step").disabled ||
+                                      window.tamrel.state() === "key");
+  };
+  await over();  // mov ah,0x8 and the read, which waits
+  assert.equal(await page.evaluate(() => window.tamrel.state()), "key");
+  await page.click("#term");
+  await page.keyboard.press("x");
+  await page.waitForFunction(() => !document.getElementById("dbg-step").disabled);
+  let h = await page.evaluate(() => window.tamrel.history());
+  assert.equal(h.length, 2);
+  assert.match(h[1], /^0002 0102  cd 21 .*; 08h read key without echo: key 78h 'x'$/);
+  assert.match(await page.$eval("#dbg-status", (e) => e.textContent), /^after an INT 21h call: next 0004 /);
+  await over();  // mov dl,al, mov ah,al and the INT 21h of function 78h
+  h = await page.evaluate(() => window.tamrel.history());
+  assert.equal(h.length, 5);
+  assert.match(h[4], /; 78h: no such function, nothing done$/);
+  await page.close();
+});
+
 // F10 steps, F9 sets a breakpoint on the marked line, F5 runs, while the
 // focus is outside the terminal; inside it they are the program's keys.
 test("F10, F9 and F5", async (ctx) => {
@@ -184,7 +210,8 @@ test("Pause of wave.com within 100 ms", async (ctx) => {
     assert.equal(last.slice(0, 4), s.at === 5 ? "0007" : "0005");
     const shown = await page.$$eval("#dbg-regs tr", (rows) =>
       rows.map((t) => [...t.querySelectorAll("td.byte")].map((d) => d.textContent).join("")));
-    assert.deepEqual(shown, ["ax", "bx", "cx", "dx", "sp", "bp", "si", "di"].map((n) => r[n].toString(16).padStart(4, "0")));
+    const want = ["ax", "bx", "cx", "dx", "sp", "bp", "si", "di"].map((n) => r[n].toString(16).padStart(4, "0"));
+    assert.deepEqual(shown, want);
     assert.match(await page.$eval("#dbg-list .row.here", (e) => e.textContent), new RegExp(`^  000${s.at} `));
   }
   console.log(`     (the slowest Pause took ${slowest.toFixed(1)} ms)`);
