@@ -184,6 +184,7 @@ export class Debugger {
   begin(debug) {
     this.settle(null);
     this.active = !!debug;
+    this.session = this.active;  // until the run's end, also after the last stop
     this.box.hidden = !debug;
     if (!debug) return;
     this.busy = true;  // until the first stop
@@ -205,7 +206,7 @@ export class Debugger {
   // Every event of the runner (runner.js).
   event(type, detail) {
     if (type === "message") this.message(detail);
-    else if (type === "end" && this.active) this.end(detail);
+    else if (type === "end" && this.session) this.end(detail);
   }
 
   message(m) {
@@ -234,7 +235,7 @@ export class Debugger {
     const why = {start: "before the first instruction", step: "stepped", break: "at a breakpoint",
                  dos: "after an INT 21h call", pause: "paused"}[m.why];
     if (m.why === "end") {
-      this.status(last.includes("  ; end") ? last.slice(last.indexOf("  ; end") + 4) : "end");
+      this.status(last.slice(last.indexOf("  ; end") + 4));
       this.active = false;
     } else {
       const here = i === undefined ? `${hex(m.at, 4)}` : this.list[i];
@@ -246,7 +247,8 @@ export class Debugger {
 
   // The run has ended (also by Stop, when no last stop came).
   end(result) {
-    if (this.active) this.status(result.how === "stopped" ? "stopped" : result.how);
+    if (this.active) this.status(result.how);  // stopped, or no instruction ran
+    this.session = false;
     this.active = false;
     this.busy = false;
     this.listRows.draw();

@@ -68,7 +68,7 @@ function dbgReport(why) {
 }
 
 // The run ends (src/debug_web.cpp calls this just before the exit).
-self.tamrel_dbg_end = () => dbgReport("end");
+self.tamrel_dbg_end = () => dbg.on && dbgReport("end");
 
 const dbgExit = (e) => {
   if (!(e instanceof ExitStatus) && e !== "unwind") throw e;
@@ -76,12 +76,12 @@ const dbgExit = (e) => {
 
 // worker.js's "run" with debug, once /prog.com and the input are in place.
 function dbgBegin() {
-  dbg.on = true;
   try {
-    _dbg_begin();
+    _dbg_begin();  // a file that cannot be loaded ends the run here
   } catch (e) {
     return dbgExit(e);
   }
+  dbg.on = true;
   dbgList();
   dbgReport("start");
 }

@@ -261,6 +261,20 @@ test("the listing redone after a jump into an instruction", async (ctx) => {
   await page.close();
 });
 
+// A file that cannot be loaded ends the debug run as it ends a plain one.
+test("a file of 64 KiB + 1", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  const r = await page.evaluate(async (n) => {
+    window.tamrel.load(new Uint8Array(n).fill(0x90), "big.com");
+    return window.tamrel.run({debug: true});
+  }, 65537);
+  assert.equal(r.how, "COM file size over(64kB).");
+  assert.equal(await page.$eval("#dbg-status", (e) => e.textContent), r.how);
+  assert.deepEqual(await page.evaluate(() => window.tamrel.history()), []);
+  assert.equal(await page.evaluate(() => window.tamrel.step()), null);
+  await page.close();
+});
+
 // Save gives the history as a trace file; a plain run hides the panel.
 test("the history saved", async (ctx) => {
   const page = await open(ctx.b, ctx.base, "", ctx.foreign);
