@@ -8,6 +8,7 @@ const historyMax = 10000;  // trace lines kept, the latest
 const names = ["ax", "cx", "dx", "bx", "sp", "bp", "si", "di"];  // the worker's order
 const shown = ["ax", "bx", "cx", "dx", "sp", "bp", "si", "di"];  // DEBUG's order, as in the trace
 const hex = (v, n) => v.toString(16).padStart(n, "0");
+const position = (v) => (v < 0 ? `-${hex(-v, 4)}` : hex(v, 4));  // as the trace writes it
 
 const el = (tag, props = {}, ...kids) => {
   const e = Object.assign(document.createElement(tag), props);
@@ -235,10 +236,11 @@ export class Debugger {
     const why = {start: "before the first instruction", step: "stepped", break: "at a breakpoint",
                  dos: "after an INT 21h call", pause: "paused"}[m.why];
     if (m.why === "end") {
-      this.status(last.slice(last.indexOf("  ; end") + 4));
+      const end = last.indexOf("  ; end");
+      this.status(end < 0 ? "ended" : last.slice(end + 4));
       this.active = false;
     } else {
-      const here = i === undefined ? `${hex(m.at, 4)}` : this.list[i];
+      const here = i === undefined ? position(m.at) : this.list[i];
       this.status(`${why}: next ${here.replace(/\s+/g, " ")}`);
     }
     this.enable();

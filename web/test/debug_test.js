@@ -261,6 +261,24 @@ test("the listing redone after a jump into an instruction", async (ctx) => {
   await page.close();
 });
 
+// A jump out of the buffer: the position as the trace writes it, and the
+// report's end, with no line marked.
+test("a jump out of the buffer", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  const com = Buffer.from([0xeb, 0x80]);
+  await debugRun(page, com, "out.com");
+  await page.evaluate(() => window.tamrel.step());
+  assert.equal(await page.$eval("#dbg-status", (e) => e.textContent), "stepped: next -007e");
+  assert.equal((await page.evaluate(() => window.tamrel.listing())).marked, -1);
+  const line = await page.evaluate(() => window.tamrel.step());
+  assert.match(line, /^-007e 0082  00 .*; end: unsupported opcode$/);
+  const r = await page.evaluate(() => window.debugged);
+  assert.match(r.how, / OF: -0x007e OP: 0x00$/);
+  const want = nativeTrace(com, "");
+  if (want !== null) assert.equal((await page.evaluate(() => window.tamrel.history())).join("\n") + "\n", want);
+  await page.close();
+});
+
 // A file that cannot be loaded ends the debug run as it ends a plain one.
 test("a file of 64 KiB + 1", async (ctx) => {
   const page = await open(ctx.b, ctx.base, "", ctx.foreign);
