@@ -37,7 +37,7 @@ async function browser(extra = []) {
                 "--disable-component-update", "--disable-sync", `--user-data-dir=${dir}`, ...extra];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // Chromium refuses root otherwise
   const b = await puppeteer.launch({executablePath: process.env.TAMREL_CHROMIUM || "/usr/bin/chromium", args,
-                                    headless: true, defaultViewport: {width: 1000, height: 800}});
+                                    headless: true, defaultViewport: {width: 1000, height: 680}});
   b.tamrelDir = dir;
   return b;
 }
