@@ -1,6 +1,15 @@
 # Packages: `cpack -G DEB` (a Debian package), `cpack -G TGZ` (a tarball of
-# the install tree); a Windows build packs tamrel.exe and the README into a
-# ZIP. Run cpack in the build directory.
+# the install tree); a Windows build packs tamrel.exe, the README and the
+# LICENSE into a ZIP. Run cpack in the build directory.
+
+# The licence goes with the program: beside tamrel.exe, or with the other
+# documents. The .deb names it in its copyright file instead (Debian asks
+# for no second licence file), so package_debian.cmake takes it out there.
+if(WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 set(CPACK_PACKAGE_NAME tamrel)
 set(CPACK_PACKAGE_VENDOR "the tamrel authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "run tiny 16-bit MS-DOS .COM programs in the terminal")

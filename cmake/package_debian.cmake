@@ -1,9 +1,9 @@
 # Runs in cpack's staging tree before the package is made. A Debian package
 # gets what Debian asks of every package: its man page gzipped (-9n: no
-# name, no time stamp), a changelog.gz, a binary without the compiler's
-# .comment and .note sections; and for a static tamrel, a lintian override
-# saying the static link is meant (it spares the dynamic loader at every
-# start-up).
+# name, no time stamp), a changelog.gz, the licence in its copyright file
+# only, a binary without the compiler's .comment and .note sections; and
+# for a static tamrel, a lintian override saying the static link is meant
+# (it spares the dynamic loader at every start-up).
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
@@ -12,6 +12,7 @@ set(doc "${root}/share/doc/${CPACK_PACKAGE_NAME}")
 find_program(GZIP gzip REQUIRED)
 
 execute_process(COMMAND "${GZIP}" -9nf "${root}/share/man/man1/tamrel.1" COMMAND_ERROR_IS_FATAL ANY)
+file(REMOVE "${doc}/LICENSE")  # the copyright file holds it
 if(CPACK_TAMREL_STRIP)
   execute_process(COMMAND "${CPACK_TAMREL_STRIP}" --remove-section=.comment --remove-section=.note "${root}/bin/tamrel"
                   COMMAND_ERROR_IS_FATAL ANY)

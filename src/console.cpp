@@ -27,6 +27,7 @@ static std::atomic<int> len{0};
 static std::atomic<int> off{0};
 static sys_out out{false, text_cp932};
 static con_sink_fn sink;
+static con_sink_fn tap;
 static std::uint64_t flushed;  // bytes that left the buffer, by flush or discard
 
 static con_file* also;  // the trace, written out by the fatal-signal path too
@@ -98,6 +99,7 @@ static void written() {
 
 void con_flush() {
     con_due = 0;
+    if (tap) tap(buf, static_cast<std::size_t>(len.load(relaxed)));
     if (sink) {
         sink(buf, static_cast<std::size_t>(len.load(relaxed)));
     } else {
@@ -158,6 +160,7 @@ void con_poll() {
 // by it (a second signal ends it at once).
 static void direct(const char* p, std::size_t n) {
     con_due = 0;
+    if (tap) tap(p, n);
     inflush = 1;
     while (n > 0) {
         const long w = sys_write(p, n);
@@ -236,6 +239,8 @@ con_sink_fn con_sink(con_sink_fn fn) {
     sink = fn;
     return was;
 }
+
+void con_tap(con_sink_fn fn) { tap = fn; }
 
 // ------------------------------------------------------------------ keys
 // Keys from a file or pipe wait in kbuf[kpos, klen); at the end of the run

@@ -92,6 +92,10 @@ void con_also(con_file* f);
 using con_sink_fn = void (*)(const char* p, std::size_t n);
 using con_keys_fn = int (*)();
 con_sink_fn con_sink(con_sink_fn fn);
+// Also gives fn every byte as it leaves the buffer for standard output (or
+// the sink), before it is written; nullptr: none. What has gone out at a
+// signal is then exactly what fn has seen, or one write less.
+void con_tap(con_sink_fn fn);
 void con_keys(con_keys_fn fn);
 // Drops buffered output without writing it (between fuzz runs).
 void con_discard();

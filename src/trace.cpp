@@ -1,9 +1,11 @@
 // The instruction trace: a copy of the scan loop that writes each executed
 // instruction, its registers after it and what it did to a file, through
 // a buffer of its own, which a fatal signal also writes out. The scan loop
-// itself stays free of it.
+// itself stays free of it. The same loop runs a few instructions at a time
+// for a debugger, which gets each line.
 #include "trace.h"
 
+#include <bitset>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,11 @@ static con_file lines;  // the lines not yet written to file
 static int cur;         // the scan position of the instruction at hand
 static bool executing;  // parse runs it; else the loop guard stopped before it
 static int func;        // AH before an INT 21h: the DOS function
+static int size;        // the image size of the run
+static int at;          // the scan position between steps
+static bool live;       // a run has started and not ended
+static trace_sink_fn sink;
+static std::bitset<0x10000> breaks;
 
 bool trace_open(const char* path) {
     name = path;
@@ -70,16 +77,14 @@ static int position(char* out, std::size_t n, int pos) {
                    : std::snprintf(out, n, "%04x", static_cast<unsigned>(pos));
 }
 
-// One line: image offset, program address, the bytes tamrel took (and in
-// parentheses those an 8086 would take too), the instruction, the eight
-// registers, and a note after a semicolon. Without an instruction the two
-// middle columns are blank.
-static void line(int pos, const insn* in, const char* note) {
-    if (file < 0) return;
-    char l[320];
-    int k = position(l, sizeof l, pos);
+// The first columns of a line: image offset, program address, the bytes
+// tamrel took (and in parentheses those an 8086 would take too) and the
+// instruction, each padded to its width. Without an instruction the last
+// two are blank.
+static int columns(char* l, std::size_t n, int pos, const insn* in) {
+    int k = position(l, n, pos);
     l[k++] = ' ';
-    k += position(l + k, sizeof l - static_cast<std::size_t>(k), pos + 0x100);
+    k += position(l + k, n - static_cast<std::size_t>(k), pos + 0x100);
     char b[24] = "";
     if (in) {
         int j = 0;
@@ -91,12 +96,22 @@ static void line(int pos, const insn* in, const char* note) {
                                static_cast<unsigned>(fetch(pos + in->len + i)));
         if (in->more) std::snprintf(b + j, sizeof b - static_cast<std::size_t>(j), ")");
     }
+    return k + std::snprintf(l + k, n - static_cast<std::size_t>(k), "  %-13s %-27s", b, in ? in->text : "");
+}
+
+// One line: the first columns, the eight registers, and a note after a
+// semicolon. It goes to the file and to the debugger's sink.
+static void line(int pos, const insn* in, const char* note) {
+    if (file < 0 && !sink) return;
+    char l[320];
+    int k = columns(l, sizeof l, pos, in);
     k += std::snprintf(l + k, sizeof l - static_cast<std::size_t>(k),
-                       "  %-13s %-27s AX=%04x BX=%04x CX=%04x DX=%04x SP=%04x BP=%04x SI=%04x DI=%04x", b,
-                       in ? in->text : "", reg[AX], reg[BX], reg[CX], reg[DX], reg[SP], reg[BP], reg[SI], reg[DI]);
+                       " AX=%04x BX=%04x CX=%04x DX=%04x SP=%04x BP=%04x SI=%04x DI=%04x", reg[AX], reg[BX], reg[CX],
+                       reg[DX], reg[SP], reg[BP], reg[SI], reg[DI]);
     if (note) k += std::snprintf(l + k, sizeof l - static_cast<std::size_t>(k), "  ; %s", note);
     if (k > static_cast<int>(sizeof l) - 2) k = static_cast<int>(sizeof l) - 2;
     l[k++] = '\n';
+    if (sink) sink(l, static_cast<std::size_t>(k));
     put(l, k);
 }
 
@@ -199,6 +214,7 @@ static void traced(int pos) {
 // end is on its way: the last line names what ended the run.
 static void at_end(int) {
     end_hook = nullptr;
+    live = false;
     const insn in = disasm(cur);
     const int op = fetch(cur), m = fetch(cur + 1);
     const char* n = "end";
@@ -220,12 +236,43 @@ static void at_end(int) {
 // ends the run inside such a write, so the lines before it go out first.
 static bool writes(int op) { return op == 0xCD || op == 0xA1 || op == 0x8B; }
 
-void trace_scan(int size) {
-    lines.fd = file;
-    con_also(&lines);
+void trace_scan(int n) {
+    trace_start(n);
+    trace_step(-1, 0);
+}
+
+void trace_start(int n) {
+    if (file >= 0) {
+        lines.fd = file;
+        con_also(&lines);
+    }
     end_hook = at_end;
-    int pos = 0;
-    while (pos != size) {
+    size = n;
+    at = 0;
+    live = true;
+}
+
+// The run has ended with its last line.
+static int over() {
+    finish();
+    end_hook = nullptr;
+    live = false;
+    return stop_end;
+}
+
+int trace_step(long n, int flags) {
+    if (!live) return stop_end;
+    int why = stop_count;
+    for (long i = 0;; ++i) {
+        if (at == size) {
+            line(at, nullptr, "end: the scan reached the image size");
+            return over();
+        }
+        if (i == n) return why;
+        if ((i > 0 || flags & step_more) && static_cast<unsigned>(at) < breaks.size() &&
+            breaks[static_cast<unsigned>(at)])
+            return stop_break;
+        const int pos = at;
         cur = pos;
         executing = false;
         guard(pos);
@@ -237,15 +284,33 @@ void trace_scan(int size) {
         if (step == 0) {
             const insn in = disasm(pos);
             line(pos, &in, "end: unsupported opcode");
-            finish();
-            end_hook = nullptr;
+            over();
             illegal(pos);
-            return;
+            return stop_end;
         }
         traced(pos);
-        pos += step;
+        at = pos + step;
+        if (flags & step_dos && op == 0xCD && fetch(pos + 1) == 0x21) {
+            why = stop_dos;
+            n = i + 1;
+        }
     }
-    line(pos, nullptr, "end: the scan reached the image size");
-    finish();
-    end_hook = nullptr;
+}
+
+int trace_at() { return at; }
+
+void trace_sink(trace_sink_fn fn) { sink = fn; }
+
+void trace_break(int pos, bool on) {
+    if (static_cast<unsigned>(pos) < breaks.size()) breaks[static_cast<unsigned>(pos)] = on;
+}
+
+void trace_nobreaks() { breaks.reset(); }
+
+int trace_columns(char* out, std::size_t n, int pos, const insn& in) {
+    int k = columns(out, n, pos, &in);
+    if (k > static_cast<int>(n) - 1) k = static_cast<int>(n) - 1;
+    while (k > 0 && out[k - 1] == ' ') --k;
+    out[k] = '\0';
+    return k;
 }

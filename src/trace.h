@@ -2,6 +2,10 @@
 // writing one line per instruction to a file of its own.
 #pragma once
 
+#include <cstddef>
+
+struct insn;
+
 // Opens path for the trace. When it cannot, writes one line on standard
 // error and gives false; nothing has run then.
 bool trace_open(const char* path);
@@ -10,3 +14,47 @@ bool trace_open(const char* path);
 // the file cannot be written any more, says so once on standard error and
 // runs on untraced.
 void trace_scan(int size);
+
+// The same traced loop run a few instructions at a time, for a debugger:
+// trace_scan is trace_start and one trace_step with no limit. Each line goes
+// to the sink as well as to the file (when one is open), so a debugger's
+// lines are the trace file's, byte for byte.
+
+// Every line, with its newline, as it is written; nullptr for none.
+using trace_sink_fn = void (*)(const char* line, std::size_t n);
+void trace_sink(trace_sink_fn fn);
+
+// A run of an image of size bytes, before its first instruction.
+void trace_start(int size);
+
+// Why trace_step came back.
+enum trace_stop : int {
+    stop_count,  // it ran n instructions
+    stop_break,  // the next instruction is at a breakpoint
+    stop_dos,    // an INT 21h call has run (step_dos)
+    stop_end,    // the run is over: the scan reached the image size, or met
+                 // an unsupported opcode and the report is written
+};
+enum trace_flags : int {
+    step_dos = 1,   // stop after an INT 21h call too
+    step_more = 2,  // a run cut in pieces goes on: a breakpoint at the first
+                    // instruction stops it too (else that one always runs)
+};
+
+// Runs up to n instructions (n < 0: no limit) from the scan position. It
+// stops before an instruction at a breakpoint but the first. A run that
+// ends through end (INT 20h, 00h, a breakpoint, an endless loop) does not
+// come back: its last line is written first, as in the file.
+int trace_step(long n, int flags);
+
+// The scan position: the image offset of the next instruction.
+int trace_at();
+
+// Sets or clears the breakpoint at an image offset (0 to 0FFFFh).
+void trace_break(int pos, bool on);
+void trace_nobreaks();
+
+// The first columns of a trace line for the instruction in at pos (offset,
+// address, bytes, text), with no padding after them; n at least 80. Gives
+// the length written.
+int trace_columns(char* out, std::size_t n, int pos, const insn& in);

@@ -6,10 +6,12 @@
 // register byte, and outputs that repeat with short and long periods.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "expected.h"
@@ -519,4 +521,75 @@ TEST(Engines, KeyReadingLoopsAgree) {
         const result got = agree(r.image, o);
         EXPECT_EQ(got.status, 0);
     }
+}
+
+namespace {
+
+// 250 calls of function 09h, each from its own offset into a text that
+// runs to the end of the image: a lap of about 3.5 MB. Gives the image and
+// the bytes of one lap.
+bytes long_lap(std::string& lap) {
+    constexpr int text = 0xB000;  // image offset of the text
+    std::vector<bytes> units;
+    for (int j = 0; j < 250; ++j) {
+        const int dx = 0x100 + text + j * 61 % 12000;
+        bytes u;
+        units.push_back(emit(u, {0xBA, dx & 0xFF, dx >> 8, 0xCD, 0x21}));
+    }
+    bytes b = ring({0xB4, 0x09}, units, {});
+    EXPECT_LE(b.size(), static_cast<std::size_t>(text));
+    b.resize(text, 0x90);
+    std::string t;
+    for (int i = text; i < 0xFFFE; ++i) t += static_cast<char>('a' + i % 23);
+    b.insert(b.end(), t.begin(), t.end());
+    b.push_back('$');
+    lap.clear();
+    for (int j = 0; j < 250; ++j) lap += t.substr(static_cast<std::size_t>(j * 61 % 12000));
+    return b;
+}
+
+}  // namespace
+
+// SIGTERM or SIGINT at a random moment of the first 30 ms, while the
+// period is searched for, captured or written: what reached standard
+// output is always a prefix of the uninterrupted output.
+TEST(Engines, SignalDuringLongPeriod_OutputIsAPrefix) {
+    if (foreign()) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set";
+    std::string lap;
+    const bytes image = long_lap(lap);
+    {
+        run_opts o;  // the scan loop writes the lap again and again
+        o.stop_after = 2 * lap.size() + 1000;
+        const result ref = under("scan", image, o);
+        ASSERT_GE(ref.out.size(), o.stop_after);
+        ASSERT_TRUE(ref.out.compare(0, lap.size(), lap) == 0);
+        ASSERT_TRUE(ref.out.compare(lap.size(), lap.size(), lap) == 0);
+    }
+    unsigned x = 12345;
+    int bad = 0;
+    for (int i = 0; i < 40; ++i) {
+        x = x * 1103515245u + 12345u;
+        const int sig = i % 2 ? SIGINT : SIGTERM;
+        const useconds_t wait = x >> 8 & 0x7FFF;  // up to 32 ms
+        run_opts o;
+        std::thread killer;  // the output is read meanwhile, as fast as it comes
+        o.on_output = [&killer, sig, wait](pid_t pid) {
+            killer = std::thread([=] {
+                usleep(wait);
+                kill(pid, sig);
+            });
+        };
+        const result r = under("", image, o);
+        if (killer.joinable()) killer.join();
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 128 + sig);
+        for (std::size_t at = 0; at < r.out.size(); at += lap.size()) {
+            const std::size_t n = std::min(lap.size(), r.out.size() - at);
+            if (r.out.compare(at, n, lap, 0, n) != 0) {
+                ++bad;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(bad, 0) << "runs of 40 whose output was not a prefix";
 }

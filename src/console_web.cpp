@@ -1,0 +1,74 @@
+// The console in a browser: the run goes in a Web Worker (web/worker.js),
+// which owns the functions called here. Output goes to the worker, which
+// posts it to the page in chunks; a key read that finds no key waiting
+// unwinds the run (Asyncify) until the page sends one. There are no
+// signals and no flush timer: the buffer goes out when it fills, before
+// each key read and at the end.
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "console_sys.h"
+
+// The worker's side, defined in web/worker.js; own marks tamrel's own
+// texts, which the page shows as CP932 whatever code page it shows the
+// program's bytes in.
+EM_JS(void, web_write, (const char* p, std::size_t n, int own), { tamrel_write(p, n, own); });
+EM_JS(int, web_input, (), { return tamrel_has_input(); });
+EM_JS(long, web_read, (unsigned char* p, std::size_t n), { return tamrel_read(p, n); });
+// A key waiting from the page: its code, 0x100 | scan for an extended
+// key, or -2 when none is waiting yet.
+EM_JS(int, web_key_now, (), { return tamrel_key_now(); });
+// Waits for the page's next key (or -1: the run is being stopped).
+EM_ASYNC_JS(int, web_key_wait, (), { return await tamrel_key_wait(); });
+EM_JS(void, web_exit, (int status), { tamrel_exit(status); });
+// Tells the page the run will never write or read again, then waits
+// without using the processor until the page ends the worker.
+EM_ASYNC_JS(void, web_idle, (), { await tamrel_idle(); });
+
+// Not a terminal, so no flush at each newline; the texts come through
+// sys_wide, so the page knows them from the program's bytes.
+sys_out sys_init() { return {false, text_wide}; }
+
+void sys_timer(bool) {}
+
+long sys_write(const char* p, std::size_t n) {
+    web_write(p, n, 0);
+    return static_cast<long>(n);
+}
+
+long sys_read(unsigned char* p, std::size_t n) { return web_read(p, n); }
+
+// The page's keys unless it gave the run an input text.
+bool sys_stdin_tty() { return web_input() == 0; }
+
+int sys_tty_key(int& queued) {
+    int k = web_key_now();
+    if (k == -2) k = web_key_wait();
+    if (k < 0) return -1;
+    if (k > 0xFF) {
+        queued = k & 0xFF;
+        return 0x00;
+    }
+    return k;
+}
+
+void sys_wide(const char* cp932) { web_write(cp932, std::strlen(cp932), 1); }
+
+void sys_seek(long) {}
+void sys_restore() {}
+bool sys_gone() { return false; }
+void sys_error(const char* p, std::size_t n) { web_write(p, n, 2); }
+
+void sys_exit(int status) {
+    web_exit(status);
+    std::_Exit(status);
+}
+
+void sys_die(int sig) { sys_exit(128 + sig); }
+
+void sys_idle() {
+    web_idle();
+    std::_Exit(0);
+}

@@ -1,0 +1,66 @@
+// The translating engine's own declarations, shared by its three parts:
+// the blocks (xlat_block.cpp), the period search's capture and repeat
+// (xlat_period.cpp) and the key hops with their batch loop (xlat_hop.cpp).
+// The entry, run, is in xlat.cpp. Nothing outside the engine includes it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "x86.h"
+
+namespace xlat {
+
+// What ends a block.
+enum : std::uint8_t {
+    ev_exec,  // an instruction with an effect beyond the registers: parse runs it
+    ev_size,  // the scan reached the image size: the run is over
+    ev_loop,  // a position already passed in this block: the endless loop
+    ev_bad,   // an unsupported opcode: the illegal-instruction report
+};
+
+// Register byte i is byte i % 2 (0 low, 1 high) of word i / 2. A map entry
+// below 16 names a byte of the registers at entry; 16 + i names k[i].
+struct block {
+    std::array<std::uint8_t, 16> map;
+    std::array<std::uint8_t, 16> k;
+    std::int32_t at;    // the event's position
+    std::uint32_t gen;  // the run this block was made in; 0: never made
+    std::uint8_t kind;
+    bool same;  // the map changes nothing
+    bool dos;   // the event is INT 21h
+};
+
+// Entries are offset 0 and the positions just after an event at 0..0xFFFF;
+// walks reach -126 .. 0xFFFF + 129. One bias covers both; every table by
+// position has span places.
+constexpr int bias = seen_bias;
+constexpr unsigned span = 0x10000 + 2 * bias;
+inline unsigned place(int pos) { return static_cast<unsigned>(pos + bias); }
+
+extern std::uint32_t gen;  // this run, from 1: a table entry of another run is stale
+extern int size;           // the image size: a scan that reaches it ends the run
+
+// The block tables, made at the first run: false when there is no memory
+// for them (the run then goes to the scan loop).
+bool blocks_ready();
+// A new run: every block of the runs before is stale.
+void blocks_forget();
+block& get(int pos);
+void apply(const block& b);
+// Runs the block at pos and its event; gives the next entry, or -1 when
+// the run is over. live: the event was a key read that can still give a
+// key, so what follows depends on the key, not on the state.
+int step(int pos, bool& live);
+
+// The state came back after period blocks: capture the period's output and
+// write it for ever (never returns), or give the position reached when the
+// period writes too much to keep.
+int repeat(int pos, long period);
+
+// Just after a key read that gave a key: hops from read to read while the
+// reads give keys; gives the entry at which the run goes on (-1: over).
+int hopping(int pos);
+void hops_forget();
+
+}  // namespace xlat

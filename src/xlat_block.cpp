@@ -1,0 +1,199 @@
+// The translating engine's blocks. Four facts make a path between two
+// events fixed: the image never changes, no instruction reads or writes
+// data memory, every jump is unconditional, and only the INT 21h function
+// (AH) and the key codes depend on register values. So the path from an
+// entry position to its next event is walked once, without executing it,
+// into a block: a map that gives each of the 16 register bytes as a byte
+// of the registers at entry or a constant, and the event at its end, which
+// runs through parse exactly as the scan loop runs it.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "console.h"
+#include "engine.h"
+#include "xlat.h"
+
+namespace xlat {
+
+std::uint32_t gen;
+int size;
+
+namespace {
+
+// By position, made at the first run. calloc leaves the pages of a big
+// table untouched until used, so memory grows only with the blocks a run
+// makes, and a program image that never runs costs nothing.
+block* blocks;
+std::uint32_t* walked;  // the walk that last passed each position
+std::uint32_t walk;
+
+int wbyte(int w, int half) { return 2 * w + half; }
+int bbyte(int code) { return 2 * (code & 3) + (code >> 2 & 1); }
+
+// Walks the path from entry to its event, composing each instruction's
+// effect into the map. The decoding follows parse, opcode for opcode.
+void make(block& b, int entry) {
+    std::array<std::uint8_t, 16> m;
+    std::array<std::uint8_t, 16> k{};
+    for (int i = 0; i < 16; ++i) m[static_cast<unsigned>(i)] = static_cast<std::uint8_t>(i);
+    auto konst = [&](int i, int v) {
+        m[static_cast<unsigned>(i)] = static_cast<std::uint8_t>(16 + i);
+        k[static_cast<unsigned>(i)] = static_cast<std::uint8_t>(v);
+    };
+    auto copy = [&](int dst, int src) {  // byte dst := byte src, as of now
+        const std::uint8_t s = m[static_cast<unsigned>(src)];
+        if (s >= 16)
+            konst(dst, k[s - 16u]);
+        else
+            m[static_cast<unsigned>(dst)] = s;
+    };
+    auto swapw = [&](int a, int c) {
+        for (int h = 0; h < 2; ++h) {
+            const unsigned x = static_cast<unsigned>(wbyte(a, h)), y = static_cast<unsigned>(wbyte(c, h));
+            std::swap(m[x], m[y]);
+            std::swap(k[x], k[y]);
+            // a constant keeps its value but now lives at the other byte
+            if (m[x] >= 16) m[x] = static_cast<std::uint8_t>(16 + x);
+            if (m[y] >= 16) m[y] = static_cast<std::uint8_t>(16 + y);
+        }
+    };
+    if (++walk == 0) {  // after 2^32 walks: start over so no old mark matches
+        std::memset(walked, 0, span * sizeof *walked);
+        walk = 1;
+    }
+    int p = entry;
+    std::uint8_t kind = ev_exec;
+    for (;;) {
+        if (p == size) {
+            kind = ev_size;
+            break;
+        }
+        std::uint32_t& w = walked[place(p)];
+        if (w == walk) {
+            kind = ev_loop;
+            break;
+        }
+        w = walk;
+        const int op = fetch(p);
+        const int x = fetch(p + 1);
+        const int dst = x & 7, src = x >> 3 & 7;
+        bool event = false;
+        switch (op) {
+        case 0x87:  // XCHG r16, r/m16: register forms only
+            if (x >= 0xC0) swapw(dst, src);
+            p += 2;
+            break;
+        case 0x88:  // MOV r/m8, r8
+            if (x >= 0xC0) copy(bbyte(dst), bbyte(src));
+            p += 2;
+            break;
+        case 0x89:  // MOV r/m16, r16
+            if (x >= 0xC0 && dst != src) {
+                copy(wbyte(dst, 0), wbyte(src, 0));
+                copy(wbyte(dst, 1), wbyte(src, 1));
+            }
+            p += 2;
+            break;
+        case 0x8B:                       // MOV r16, [addr16]: prints a trace line
+        case 0xA1:                       // MOV AX, [addr16]: prints a trace line
+        case 0xCC: event = true; break;  // INT 3
+        case 0x90: p += 1; break;        // NOP
+        case 0x91:                       // XCHG AX, CX
+        case 0x92:                       // XCHG AX, DX
+        case 0x93:                       // XCHG AX, BX
+            swapw(AX, op & 7);
+            p += 1;
+            break;
+        case 0xB0:
+        case 0xB1:
+        case 0xB2:
+        case 0xB3:
+        case 0xB4:
+        case 0xB5:
+        case 0xB6:
+        case 0xB7:  // MOV r8, imm8
+            konst(bbyte(op & 7), x);
+            p += 2;
+            break;
+        case 0xB8:
+        case 0xB9:
+        case 0xBA:
+        case 0xBB: {  // MOV r16, imm16
+            const std::uint16_t v = address(p + 1);
+            konst(wbyte(op & 7, 0), v & 0xFF);
+            konst(wbyte(op & 7, 1), v >> 8);
+            p += 3;
+            break;
+        }
+        case 0xCD:  // INT imm8: 3, 20h and 21h act, any other vector does nothing
+            if (x == 0x03 || x == 0x20 || x == 0x21)
+                event = true;
+            else
+                p += 2;
+            break;
+        case 0xEB: p += 2 + static_cast<std::int8_t>(x); break;  // JMP short: EB FE meets itself next
+        default:
+            kind = ev_bad;
+            event = true;
+            break;
+        }
+        if (event) break;
+    }
+    b.map = m;
+    b.k = k;
+    b.at = p;
+    b.kind = kind;
+    b.dos = kind == ev_exec && fetch(p) == 0xCD && fetch(p + 1) == 0x21;
+    bool same = true;
+    for (int i = 0; i < 16; ++i) same = same && m[static_cast<unsigned>(i)] == i;
+    b.same = same;
+    b.gen = gen;
+}
+
+}  // namespace
+
+bool blocks_ready() {
+    if (!blocks) blocks = static_cast<block*>(std::calloc(span, sizeof(block)));
+    if (!walked) walked = static_cast<std::uint32_t*>(std::calloc(span, sizeof(std::uint32_t)));
+    return blocks && walked;
+}
+
+void blocks_forget() {
+    for (unsigned i = 0; i < span; ++i) blocks[i].gen = 0;
+}
+
+void apply(const block& b) {
+    std::uint8_t in[32];
+    for (unsigned i = 0; i < 8; ++i) {
+        in[2 * i] = static_cast<std::uint8_t>(reg[i]);
+        in[2 * i + 1] = static_cast<std::uint8_t>(reg[i] >> 8);
+    }
+    std::memcpy(in + 16, b.k.data(), 16);
+    for (unsigned i = 0; i < 8; ++i) reg[i] = static_cast<std::uint16_t>(in[b.map[2 * i]] | in[b.map[2 * i + 1]] << 8);
+}
+
+block& get(int pos) {
+    block& b = blocks[place(pos)];
+    if (b.gen != gen) make(b, pos);
+    return b;
+}
+
+int step(int pos, bool& live) {
+    block& b = get(pos);
+    if (!b.same) apply(b);
+    switch (b.kind) {
+    case ev_size: return -1;
+    case ev_loop: endless(b.at);
+    case ev_bad: illegal(b.at); return -1;
+    default: break;
+    }
+    const int ah = reg[AX] >> 8;
+    const int next = b.at + parse(b.at);
+    live = b.dos && (ah == 0x01 || ah == 0x08) && !con_ended();
+    return next;
+}
+
+}  // namespace xlat

@@ -1,0 +1,322 @@
+// The traced loop run step by step, as the page's debugger runs it: the
+// lines it gives are the trace file's, one for one, with the registers and
+// the scan position at each stop; breakpoints; and the listing redone where
+// a jump lands inside an instruction.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "listing.h"
+#include "trace.h"
+
+namespace {
+
+using lines = std::vector<std::string>;
+
+std::string slurp(const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+lines split(const std::string& s) {
+    lines v;
+    for (std::size_t b = 0, e; (e = s.find('\n', b)) != std::string::npos; b = e + 1)
+        v.push_back(s.substr(b, e - b + 1));
+    return v;
+}
+
+lines got;
+void collect(const char* p, std::size_t n) { got.emplace_back(p, n); }
+
+// The eight registers as a trace line shows them.
+std::string regs() {
+    char t[80];
+    std::snprintf(t, sizeof t, "AX=%04x BX=%04x CX=%04x DX=%04x SP=%04x BP=%04x SI=%04x DI=%04x", reg[AX], reg[BX],
+                  reg[CX], reg[DX], reg[SP], reg[BP], reg[SI], reg[DI]);
+    return t;
+}
+
+// The image offset at the start of a trace line.
+int offset_of(const std::string& l) {
+    const int v = static_cast<int>(std::stol(l.substr(l[0] == '-' ? 1 : 0, l.find(' ')), nullptr, 16));
+    return l[0] == '-' ? -v : v;
+}
+
+struct program {
+    std::string name;
+    std::string image;
+    std::string keys;
+};
+
+class step : public machine {
+protected:
+    void TearDown() override {
+        trace_sink(nullptr);
+        trace_nobreaks();
+        machine::TearDown();
+    }
+    // A fresh machine with image loaded and keys waiting; gives the size.
+    int fresh(const program& p) {
+        SetUp();
+        for (std::size_t i = 0; i < p.image.size(); ++i) filebuf[i] = static_cast<std::uint8_t>(p.image[i]);
+        for (unsigned char c : p.keys) keyq.push_back(c);
+        got.clear();
+        return static_cast<int>(p.image.size());
+    }
+    // The trace file of a whole run, and its standard output.
+    lines file_trace(const program& p, std::string& out) {
+        const int size = fresh(p);
+        const std::string path = testing::TempDir() + "step.trace";
+        EXPECT_TRUE(trace_open(path.c_str()));
+        try {
+            trace_scan(size);
+        } catch (const quitted&) {
+        }
+        out = machine::out();
+        const std::string t = slurp(path);
+        unlink(path.c_str());
+        return split(t);
+    }
+    // The lines of the run taken n instructions at a time; after each stop
+    // the registers are those of the last line, and the position is the
+    // next instruction's.
+    lines stepped(const program& p, long n, int flags, std::string& out) {
+        const int size = fresh(p);
+        trace_sink(collect);
+        trace_start(size);
+        try {
+            for (int i = 0; i < 1000000; ++i) {
+                const std::size_t before = got.size();
+                const int why = trace_step(n, flags);
+                if (why == stop_end) break;
+                if (why == stop_dos) {
+                    EXPECT_TRUE(flags & step_dos);
+                    EXPECT_NE(got.back().find("  int 0x21  "), std::string::npos) << got.back();
+                    EXPECT_LE(got.size() - before, static_cast<std::size_t>(n));
+                } else {
+                    EXPECT_EQ(why, stop_count);
+                    EXPECT_EQ(got.size() - before, static_cast<std::size_t>(n));
+                    for (std::size_t i = before; flags & step_dos && i < got.size(); ++i) {
+                        EXPECT_EQ(got[i].find("  int 0x21  "), std::string::npos) << got[i];
+                    }
+                }
+                EXPECT_NE(got.back().find(regs()), std::string::npos) << got.back();
+            }
+        } catch (const quitted&) {
+        }
+        trace_sink(nullptr);
+        out = machine::out();
+        return got;
+    }
+};
+
+std::string example(const std::string& name) { return slurp(std::string(EXAMPLES_DIR) + "/" + name); }
+
+std::vector<program> programs() {
+    return {
+        {"hello", example("hello.com"), ""},
+        {"trace", example("trace.com"), ""},
+        {"illegal", example("illegal.com"), ""},
+        {"breakpoint", example("breakpoint.com"), ""},
+        {"printer", example("printer.com"), ""},
+        {"keyecho", example("keyecho.com"), example("keyecho.in")},
+        {"filter", example("filter.com"), example("filter.in")},
+        {"keys to the end of input", "\xB4\x01\xCD\x21\xB4\x08\xCD\x21\xB4\x08\xCD\x21\xCD\x20", "a\r"},
+        {"memory form", "\x89\x40\x12", ""},
+        {"jump out of the buffer", "\xEB\x80", ""},
+        {"end of image", "\x90\x90", ""},
+        {"empty image", "", ""},
+        {"loop guard", "\x90\xEB\xFD", ""},
+        {"jump to itself", "\x90\xEB\xFE", ""},
+    };
+}
+
+// One instruction at a time, a few at a time, and through the DOS calls:
+// the same lines as the file, and the same standard output.
+TEST_F(step, EveryWay_TheTraceFileLineForLine) {
+    struct way {
+        long n;
+        int flags;
+    };
+    for (const program& p : programs()) {
+        SCOPED_TRACE(p.name);
+        std::string want_out;
+        const lines want = file_trace(p, want_out);
+        ASSERT_FALSE(want.empty());
+        EXPECT_NE(want.back().find("  ; end: "), std::string::npos);
+        for (const way w : {way{1, 0}, way{3, step_more}, way{1000, step_dos}, way{-1, 0}}) {
+            SCOPED_TRACE(w.n);
+            std::string out;
+            EXPECT_EQ(stepped(p, w.n, w.flags, out), want);
+            EXPECT_EQ(out, want_out);
+        }
+    }
+}
+
+// Each stop reports the next instruction's position: the offset of the
+// next line, or the end of the image.
+TEST_F(step, Position_IsTheNextLinesOffset) {
+    const program p = programs()[5];  // keyecho
+    const int size = fresh(p);
+    trace_sink(collect);
+    trace_start(size);
+    EXPECT_EQ(trace_at(), 0);
+    for (int i = 0; i < 20; ++i) {
+        const int at = trace_at();
+        ASSERT_EQ(trace_step(1, 0), stop_count);
+        EXPECT_EQ(offset_of(got.back()), at);
+    }
+}
+
+// A breakpoint stops before its instruction, and again each time the scan
+// comes back to it; Run from there goes on, and a run in pieces stops at
+// a breakpoint that a piece starts on.
+TEST_F(step, Breakpoint_StopsBeforeItsOffsetEachTime) {
+    const program wave = {"wave", example("wave.com"), ""};
+    const int size = fresh(wave);
+    trace_sink(collect);
+    trace_start(size);
+    ASSERT_EQ(trace_step(2, 0), stop_count);  // to the loop's INT 21h
+    const int loop = trace_at();
+    ASSERT_EQ(loop, 5);
+    trace_break(loop, true);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(trace_step(-1, 0), stop_break);
+        EXPECT_EQ(trace_at(), loop);
+        EXPECT_NE(got.back().find(regs()), std::string::npos);
+        EXPECT_EQ(trace_step(-1, step_more), stop_break);  // a piece that starts on it stops at once
+        EXPECT_EQ(trace_step(1, 0), stop_count);           // a step runs it
+        EXPECT_EQ(offset_of(got.back()), loop);
+    }
+    trace_break(loop, false);
+    EXPECT_EQ(trace_step(5000, step_more), stop_count);
+}
+
+// With a breakpoint on trace.com's INT 21h, the run stops there, and Run
+// then reaches the end: the lines are the file's.
+TEST_F(step, Breakpoint_ThenRunToTheEnd) {
+    const program p = programs()[1];
+    std::string out;
+    const lines want = file_trace(p, out);
+    const int size = fresh(p);
+    trace_sink(collect);
+    trace_start(size);
+    trace_break(0x0D, true);  // int 0x21
+    ASSERT_EQ(trace_step(-1, 0), stop_break);
+    EXPECT_EQ(trace_at(), 0x0D);
+    EXPECT_EQ(got.size(), 4u);
+    EXPECT_THROW(trace_step(-1, 0), quitted);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(trace_step(1, 0), stop_end);  // nothing runs after the end
+    EXPECT_EQ(got, want);
+}
+
+// Offsets outside the buffer are no breakpoints; the position of a run
+// that leaves the buffer is reported as it is.
+TEST_F(step, OutsideTheBuffer) {
+    trace_break(-1, true);
+    trace_break(0x10000, true);
+    const int size = fresh({"jump back", "\xEB\x80", ""});
+    trace_sink(collect);
+    trace_start(size);
+    EXPECT_EQ(trace_step(1, 0), stop_count);
+    EXPECT_EQ(trace_at(), -0x7E);
+    EXPECT_EQ(trace_step(1, step_more), stop_end);
+    EXPECT_EQ(got.back().substr(0, 6), "-007e ");
+}
+
+// The listing's lines begin as the trace lines of the same instructions.
+TEST_F(step, Listing_ColumnsOfTheTraceLines) {
+    const program p = programs()[1];  // trace.com: no jumps
+    std::string out;
+    const lines want = file_trace(p, out);
+    list_start(static_cast<int>(p.image.size()));
+    char t[128];
+    int pos = list_next(0);
+    for (std::size_t i = 0; i + 1 < want.size(); ++i) {  // the end line has no instruction
+        ASSERT_EQ(pos, offset_of(want[i]));
+        const int n = list_line(t, sizeof t, pos);
+        EXPECT_EQ(want[i].compare(0, static_cast<std::size_t>(n), t), 0) << want[i] << "\n" << t;
+        EXPECT_EQ(want[i][static_cast<std::size_t>(n)], ' ');
+        pos = list_next(pos + 1);
+    }
+}
+
+// The whole listing, one line per listed start.
+lines listing() {
+    lines v;
+    char t[128];
+    for (int p = list_next(0); p >= 0; p = list_next(p + 1)) {
+        list_line(t, sizeof t, p);
+        v.emplace_back(t);
+    }
+    return v;
+}
+
+// A jump into the middle of a listed instruction: its first bytes become
+// db lines, the listing is disassembled anew from the position until it
+// meets a listed start, and the scan position is a listed start at each
+// step. A jump back to a cut byte redoes it again.
+TEST_F(step, Listing_RedoneAfterAJumpIntoAnInstruction) {
+    const program p = {"middle",
+                       std::string("\xEB\x01"      // 0000 jmp short 0x103
+                                   "\xB8\xB4\x02"  // 0002 mov ax,0x2b4 (b4 02 at 0003: mov ah,0x2)
+                                   "\xB2\x41"      // 0005 mov dl,0x41
+                                   "\xCD\x21"      // 0007 int 0x21
+                                   "\xEB\xF7",     // 0009 jmp short 0x102
+                                   11),
+                       ""};
+    const int size = fresh(p);
+    list_start(size);
+    EXPECT_EQ(listing(), (lines{
+                             "0000 0100  eb 01         jmp short 0x103",
+                             "0002 0102  b8 b4 02      mov ax,0x2b4",
+                             "0005 0105  b2 41         mov dl,0x41",
+                             "0007 0107  cd 21         int 0x21",
+                             "0009 0109  eb f7         jmp short 0x102",
+                         }));
+    EXPECT_FALSE(list_at(0));
+    EXPECT_TRUE(list_at(3));
+    const lines redone = {
+        "0000 0100  eb 01         jmp short 0x103", "0002 0102  b8            db 0xb8",
+        "0003 0103  b4 02         mov ah,0x2",      "0005 0105  b2 41         mov dl,0x41",
+        "0007 0107  cd 21         int 0x21",        "0009 0109  eb f7         jmp short 0x102",
+    };
+    EXPECT_EQ(listing(), redone);
+    EXPECT_FALSE(list_at(3));
+    EXPECT_TRUE(list_at(2));  // back to the cut byte: the whole mov again
+    EXPECT_EQ(listing()[1], "0002 0102  b8 b4 02      mov ax,0x2b4");
+    EXPECT_EQ(listing().size(), 5u);
+
+    // Stepped, with the listing made to follow: each position is listed.
+    list_start(size);
+    trace_sink(collect);
+    trace_start(size);
+    for (int i = 0; i < 12; ++i) {
+        list_at(trace_at());
+        EXPECT_EQ(list_next(trace_at()), trace_at());
+        ASSERT_EQ(trace_step(1, 0), stop_count);
+    }
+    EXPECT_EQ(got[1].substr(0, 40), "0003 0103  b4 02         mov ah,0x2     ");
+}
+
+// Past the image the listing takes the one instruction the scan reached;
+// outside the buffer nothing is listed.
+TEST_F(step, Listing_PastTheImage) {
+    const int size = fresh({"jump past", "\xEB\x10", ""});
+    list_start(size);
+    EXPECT_EQ(listing().size(), 1u);
+    EXPECT_TRUE(list_at(0x12));
+    EXPECT_EQ(listing().back(), "0012 0112  00            db 0x0");
+    EXPECT_FALSE(list_at(-0x7E));
+    EXPECT_FALSE(list_at(0x10000));
+    EXPECT_EQ(list_next(0x13), -1);
+}
+
+}  // namespace

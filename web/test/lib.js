@@ -1,0 +1,122 @@
+// What the page's tests and its benchmark share: a static file server for
+// the built page on 127.0.0.1 (with a sub-folder, as on a real site) and
+// headless Chromium driven by puppeteer-core, which counts every request
+// that leaves the page's own origin.
+"use strict";
+const fs = require("fs");
+const http = require("http");
+const os = require("os");
+const path = require("path");
+const puppeteer = require("puppeteer-core");
+
+const types = {
+  ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
+  ".wasm": "application/wasm", ".json": "application/json",
+};
+
+// Serves dir under /sub/ (nothing else), with no special headers.
+function serve(dir) {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, "http://x");
+    const rel = decodeURIComponent(url.pathname).replace(/^\/sub\//, "");
+    const file = path.join(dir, rel === "" ? "index.html" : rel);
+    if (!url.pathname.startsWith("/sub/") || !file.startsWith(dir) || !fs.existsSync(file) ||
+        fs.statSync(file).isDirectory()) {
+      res.writeHead(404);
+      return res.end();
+    }
+    res.writeHead(200, {"Content-Type": types[path.extname(file)] || "application/octet-stream"});
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+async function browser(extra = []) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "tamrel-chromium-"));
+  const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", `--user-data-dir=${dir}`, ...extra];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // Chromium refuses root otherwise
+  const b = await puppeteer.launch({executablePath: process.env.TAMREL_CHROMIUM || "/usr/bin/chromium", args,
+                                    headless: true, defaultViewport: {width: 1000, height: 680}});
+  b.tamrelDir = dir;
+  return b;
+}
+
+async function close(b, server) {
+  await b.close();
+  fs.rmSync(b.tamrelDir, {recursive: true, force: true});
+  server.close();
+}
+
+// The page at base + hash in a new tab (or in tab); foreign collects every
+// request to another origin.
+async function open(b, base, hash = "", foreign = [], tab = null) {
+  const page = tab || (await b.newPage());
+  const origin = new URL(base).origin;
+  page.on("request", (r) => {
+    const u = r.url();
+    if (!u.startsWith(origin) && !u.startsWith("data:") && !u.startsWith("blob:")) foreign.push(u);
+  });
+  page.on("pageerror", (e) => console.error("page error:", e.message));
+  await page.goto(base + hash);
+  await page.waitForFunction(() => window.tamrel && window.tamrel.state() !== "idle");
+  return page;
+}
+
+// Where the tests find things: the source tree, the built page, the
+// native binary (TAMREL_NATIVE; may be empty) and the artifacts' folder.
+const root = path.resolve(__dirname, "../..");
+const where = {
+  root,
+  page: process.env.TAMREL_PAGE || path.join(root, "build-web/web"),
+  native: process.env.TAMREL_NATIVE || "",
+  artifacts: process.env.TAMREL_ARTIFACTS || path.join(root, "build-web/artifacts"),
+};
+const example = (name) => fs.readFileSync(path.join(root, "examples", name));
+
+// Clicks selector on page and gives the bytes of the file it downloads
+// as name.
+async function download(page, selector, name) {
+  const dl = fs.mkdtempSync(path.join(os.tmpdir(), "tamrel-download-"));
+  const cdp = await page.createCDPSession();
+  await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: dl});
+  await page.click(selector);
+  const file = path.join(dl, name);
+  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+  const bytes = fs.readFileSync(file);
+  fs.rmSync(dl, {recursive: true});
+  return bytes;
+}
+
+// Serves dir, runs each case {name, fn} (or those named on the command
+// line) with a context {b, base, foreign, skipped} and ends the process:
+// status 1 when one failed or a request left the page's origin.
+async function runCases(dir, cases, what) {
+  const server = await serve(dir);
+  const base = `http://127.0.0.1:${server.address().port}/sub/`;
+  const b = await browser();
+  const ctx = {b, base, foreign: [], skipped: []};
+  const only = process.argv.slice(2);
+  let failed = 0;
+  for (const c of cases) {
+    if (only.length && !only.includes(c.name)) continue;
+    const t0 = Date.now();
+    try {
+      await c.fn(ctx);
+      console.log(`ok   ${c.name} (${Date.now() - t0} ms)`);
+    } catch (e) {
+      ++failed;
+      console.log(`FAIL ${c.name}: ${e.stack || e}`);
+    }
+  }
+  if (ctx.foreign.length) {
+    ++failed;
+    console.log(`FAIL requests outside the page's origin: ${ctx.foreign.join(" ")}`);
+  }
+  await close(b, server);
+  for (const s of ctx.skipped) console.log(`skipped: ${s}`);
+  if (failed) console.log(`${failed} of ${what} failed`);
+  process.exit(failed ? 1 : 0);
+}
+
+module.exports = {serve, browser, close, open, runCases, where, example, download};

@@ -1,0 +1,299 @@
+// The page in headless Chromium: real key events typed into the terminal,
+// and the bytes each run writes compared with the native binary's for the
+// same program and keys (TAMREL_NATIVE; without it, the examples'
+// checked-in outputs, which the native tests hold the binary to).
+"use strict";
+const assert = require("assert");
+const cp = require("child_process");
+const fs = require("fs");
+const path = require("path");
+const {serve, browser, close, open} = require("./lib.js");
+
+const root = path.resolve(__dirname, "../..");
+const pageDir = process.env.TAMREL_PAGE || path.join(root, "build-web/web");
+const native = process.env.TAMREL_NATIVE || "";
+const artifacts = process.env.TAMREL_ARTIFACTS || path.join(root, "build-web/artifacts");
+const example = (name) => fs.readFileSync(path.join(root, "examples", name));
+
+// What the native binary writes into a pipe for com and input; max cuts
+// an endless run's output to its first bytes.
+// com null runs it with no argument.
+function nativeRun(com, input, expected, max) {
+  if (!native) return expected;
+  const dir = fs.mkdtempSync("/tmp/tamrel-native-");
+  if (com) fs.writeFileSync(path.join(dir, "p.com"), com);
+  fs.writeFileSync(path.join(dir, "in"), input || "");
+  const cut = max ? ` | head -c ${max}` : "";
+  const out = cp.execSync(`'${native}' ${com ? "p.com" : ""} < in${cut}`, {cwd: dir});
+  fs.rmSync(dir, {recursive: true});
+  return out;
+}
+
+const hex = (b) => Buffer.from(b).toString("hex");
+
+async function loadRun(page, com, name, input) {
+  return page.evaluate(async (bytes, name, input) => {
+    window.tamrel.load(new Uint8Array(bytes), name);
+    const r = await window.tamrel.run({input});
+    return {how: r.how, output: Array.from(r.output)};
+  }, Array.from(com), name, input);
+}
+
+async function screenHas(page, text) {
+  await page.waitForFunction((t) => window.tamrel.screen().join("\n").includes(t), {timeout: 5000}, text);
+}
+
+const cases = [];
+const test = (name, fn) => cases.push({name, fn});
+
+test("banner", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await screenHas(page, "Tamrel(仮) ver");
+  const version = /project\(tamrel VERSION (\S+)/.exec(fs.readFileSync(path.join(root, "CMakeLists.txt"), "latin1"))[1];
+  const banner = Buffer.from(`\nTamrel(\x89\xBC) ver${version}\n Copyright (c) 2026 the tamrel authors\n`, "latin1");
+  const out = await page.evaluate(() => Array.from(window.tamrel.output()));
+  assert.equal(hex(out), hex(nativeRun(null, "", banner)));
+  await page.close();
+});
+
+test("hello", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  const r = await loadRun(page, example("hello.com"), "hello.com", null);
+  assert.equal(hex(r.output), hex(nativeRun(example("hello.com"), "", example("hello.out"))));
+  assert.equal(r.how, "Program terminated normally");
+  await screenHas(page, "Program terminated normally");
+  fs.mkdirSync(artifacts, {recursive: true});
+  await page.screenshot({path: path.join(artifacts, "hello.png")});
+  await page.close();
+});
+
+
+// Reads a key with 08h and writes its byte back with 02h, for ever.
+const echo = Buffer.from([0xb4, 0x08, 0xcd, 0x21, 0x88, 0xc2, 0xb4, 0x02, 0xcd, 0x21, 0xeb, 0xf4]);
+
+async function typeInto(page) {
+  await page.click("#term");
+  await page.waitForFunction(() => document.activeElement && document.activeElement.classList.contains("xterm-helper-textarea"));
+}
+
+async function runUntilKey(page, com, name) {
+  await page.evaluate((bytes, name) => {
+    window.tamrel.load(new Uint8Array(bytes), name);
+    window.run = window.tamrel.run({});
+  }, Array.from(com), name);
+  await page.waitForFunction(() => window.tamrel.state() === "key");
+}
+
+// Each key as a real key event, and the codes a read gets for it.
+const keys = [
+  {press: "a", codes: [0x61]}, {press: "Z", codes: [0x5a]}, {press: "Enter", codes: [0x0d]},
+  {press: "Backspace", codes: [0x08]}, {press: "Escape", codes: [0x1b]}, {press: "Tab", codes: [0x09]},
+  {ctrl: "a", codes: [0x01]}, {press: "ArrowUp", codes: [0x00, 0x48]}, {press: "F1", codes: [0x00, 0x3b]},
+  {press: "Delete", codes: [0x00, 0x53]}, {press: "Home", codes: [0x00, 0x47]}, {press: "F12", codes: [0x00, 0x86]},
+];
+
+test("key echo", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await runUntilKey(page, echo, "echo.com");
+  await typeInto(page);
+  const codes = [];
+  for (const k of keys) {
+    if (k.ctrl) {
+      await page.keyboard.down("Control");
+      await page.keyboard.press(k.ctrl);
+      await page.keyboard.up("Control");
+    } else {
+      await page.keyboard.press(k.press);
+    }
+    codes.push(...k.codes);
+  }
+  await page.waitForFunction((n) => window.tamrel.count() >= n, {timeout: 5000}, codes.length);
+  const out = await page.evaluate(() => Array.from(window.tamrel.output()));
+  const input = Buffer.from(codes);
+  assert.equal(hex(out), hex(nativeRun(echo, input, input, codes.length)));
+  assert.equal(await page.evaluate(() => window.tamrel.state()), "key");
+  await page.evaluate(() => window.tamrel.stop());
+  await page.close();
+});
+
+test("keys typed ahead wait in order", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await runUntilKey(page, echo, "echo.com");
+  await typeInto(page);
+  await page.keyboard.type("queued keys, in order");  // no wait between keys
+  await page.waitForFunction(() => window.tamrel.count() >= 21, {timeout: 5000});
+  const out = await page.evaluate(() => Array.from(window.tamrel.output()));
+  assert.equal(Buffer.from(out).toString("latin1"), "queued keys, in order");
+  await page.close();
+});
+
+test("keyecho", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  const com = example("keyecho.com");
+  await runUntilKey(page, com, "keyecho.com");
+  await typeInto(page);
+  await page.keyboard.type("echo me");
+  await page.keyboard.press("Enter");
+  await page.keyboard.press("ArrowDown");  // its 00h ends the run
+  const r = await page.evaluate(async () => {
+    const r = await window.run;
+    return {how: r.how, output: Array.from(r.output)};
+  });
+  assert.equal(hex(r.output), hex(nativeRun(com, "echo me\r\0", Buffer.from("echo me\r\nProgram terminated normally\n"))));
+  assert.equal(r.how, "Program terminated normally");
+  await screenHas(page, "Program terminated normally");
+  fs.mkdirSync(artifacts, {recursive: true});
+  await page.screenshot({path: path.join(artifacts, "keyecho.png")});
+  await page.close();
+});
+
+test("the report's Japanese line", async (ctx) => {
+  for (const cp of ["cp932", "cp437"]) {  // tamrel's own text whatever the code page
+    const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+    await page.select("#page", cp);
+    const r = await loadRun(page, example("illegal.com"), "illegal.com", null);
+    assert.equal(hex(r.output), hex(nativeRun(example("illegal.com"), "", example("illegal.out"))));
+    await screenHas(page, "Tamrel(仮)CPUは不正命令を検出しました。");
+    assert.match(r.how, /^Tamrel\(仮\)CPUは不正命令を検出しました。 OF: 0x[0-9a-f]{4} OP: 0x[0-9a-f]{2}$/);
+    await page.close();
+  }
+});
+
+test("filter with an input text, saved", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  const dl = fs.mkdtempSync("/tmp/tamrel-download-");
+  const cdp = await page.createCDPSession();
+  await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: dl});
+  const text = example("filter.in").toString("latin1").replace(/\r\n/g, "\n");  // a textarea's line ends
+  await page.evaluate((bytes) => window.tamrel.load(new Uint8Array(bytes), "filter.com"), Array.from(example("filter.com")));
+  await page.evaluate(() => (document.getElementById("inputbox").open = true));
+  await page.type("#input", text);
+  await page.click("#run");
+  await page.waitForFunction(() => window.tamrel.state() === "ended");
+  await page.click("#save");
+  const file = path.join(dl, "filter.out");
+  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+  const saved = fs.readFileSync(file);
+  assert.equal(hex(saved), hex(nativeRun(example("filter.com"), text, Buffer.from(text + "\nProgram terminated normally\n"))));
+  fs.rmSync(dl, {recursive: true});
+  await page.close();
+});
+
+test("a file of 64 KiB + 1", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  const big = Buffer.alloc(65537, 0x90);
+  const r = await loadRun(page, big, "big.com", null);
+  assert.equal(Buffer.from(r.output).toString("latin1"), "\nCOM file size over(64kB).\n");
+  assert.equal(r.how, "COM file size over(64kB).");
+  await screenHas(page, "COM file size over(64kB).");
+  await page.close();
+});
+
+test("wave for 5 s, then Stop", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  const com = example("wave.com");
+  await page.evaluate((bytes) => {
+    window.tamrel.load(new Uint8Array(bytes), "wave.com");
+    window.tamrel.run({});
+  }, Array.from(com));
+  await new Promise((r) => setTimeout(r, 5000));
+  // From the click's event (its time stamp is when the input came) to
+  // the run's end, on the page's clock.
+  await page.evaluate(() => {
+    document.getElementById("stop").addEventListener("pointerdown", (e) => (window.clicked = e.timeStamp));
+  });
+  await page.click("#stop");
+  await page.waitForFunction(() => window.tamrel.state() === "ended", {polling: 5});
+  const took = await page.evaluate(() => window.tamrel.endedAt() - window.clicked);
+  assert.ok(took < 100, `Stop took ${took} ms`);
+  const r = await page.evaluate(() => ({count: window.tamrel.count(), kept: window.tamrel.output().length,
+                                        status: document.getElementById("status").textContent}));
+  assert.ok(r.count > 1e6, `only ${r.count} bytes in 5 s`);
+  assert.equal(r.kept, Math.min(r.count, 64 << 20));
+  assert.match(r.status, /^stopped — /);
+  const head = await page.evaluate(() => Array.from(window.tamrel.output().subarray(0, 100000)));
+  assert.equal(hex(head), hex(nativeRun(com, "", null, 100000) || head));
+  await screenHas(page, "*");
+  await page.close();
+});
+
+test("Stop at random moments", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  const wave = example("wave.com");
+  const head = nativeRun(wave, "", null, 1 << 16);
+  for (let i = 0; i < 30; ++i) {
+    // wave, or the key echo stopped while it waits or before; a random delay
+    const com = i % 3 ? wave : echo;
+    const delay = Math.floor(Math.random() * 120);
+    const r = await page.evaluate(async (bytes, delay) => {
+      window.tamrel.load(new Uint8Array(bytes), "x.com");
+      const done = window.tamrel.run({});
+      await new Promise((res) => setTimeout(res, delay));
+      window.tamrel.stop();
+      const state = window.tamrel.state();
+      const result = await done;
+      return {state, how: result.how, n: result.output.length, head: Array.from(result.output.subarray(0, 1 << 16))};
+    }, Array.from(com), delay);
+    assert.equal(r.state, "ended", `run ${i}`);
+    assert.equal(r.how, "stopped", `run ${i}`);
+    if (com === wave && head) assert.equal(hex(r.head), hex(head.subarray(0, r.head.length)), `run ${i}: not wave's first bytes`);
+    if (com === echo) assert.equal(r.n, 0);
+  }
+  const r = await loadRun(page, example("hello.com"), "hello.com", null);  // the page runs on
+  assert.equal(hex(r.output), hex(example("hello.out")));
+  await page.close();
+});
+
+test("a #com link with &in", async (ctx) => {
+  const b64 = (b) => b.toString("base64url");
+  const com = example("filter.com"), input = example("filter.in");
+  const page = await open(ctx.b, ctx.base, `#com=${b64(com)}&in=${b64(input)}`, ctx.foreign);
+  await page.waitForFunction(() => window.tamrel.state() === "ended");
+  const out = await page.evaluate(() => Array.from(window.tamrel.output()));
+  assert.equal(hex(out), hex(nativeRun(com, input, example("filter.out"))));
+  // Copy link gives the same link back.
+  await page.click("#copy");
+  const link = await page.$eval("#link", (e) => e.value);
+  assert.equal(new URL(link).hash, `#com=${b64(com)}&in=${b64(input)}`);
+  await page.close();
+});
+
+test("the file picker", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  const input = await page.$("#file");
+  await input.uploadFile(path.join(root, "examples", "hello.com"));
+  await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("hello.com: "));
+  await page.click("#run");
+  await page.waitForFunction(() => window.tamrel.state() === "ended");
+  const out = await page.evaluate(() => Array.from(window.tamrel.output()));
+  assert.equal(hex(out), hex(nativeRun(example("hello.com"), "", example("hello.out"))));
+  await page.close();
+});
+
+test("no request outside the page's origin", async (ctx) => {
+  assert.deepEqual(ctx.foreign, []);
+});
+
+async function main() {
+  const server = await serve(pageDir);
+  const base = `http://127.0.0.1:${server.address().port}/sub/`;
+  const b = await browser();
+  const ctx = {b, base, foreign: []};
+  const only = process.argv.slice(2);
+  let failed = 0;
+  for (const c of cases) {
+    if (only.length && !only.includes(c.name)) continue;
+    const t0 = Date.now();
+    try {
+      await c.fn(ctx);
+      console.log(`ok   ${c.name} (${Date.now() - t0} ms)`);
+    } catch (e) {
+      ++failed;
+      console.log(`FAIL ${c.name}: ${e.stack || e}`);
+    }
+  }
+  await close(b, server);
+  if (failed) console.log(`${failed} of the page's tests failed`);
+  process.exit(failed ? 1 : 0);
+}
+main();

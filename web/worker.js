@@ -1,0 +1,176 @@
+// The run's side of the page: one Web Worker per run holds tamrel.wasm and
+// gives its console (src/console_web.cpp) the functions it calls. The page
+// and the worker talk in messages with a `type`:
+//
+//   page -> worker
+//     {type: "run", com: Uint8Array|null, input: Uint8Array|null}
+//         runs com as the program (null: no argument, the banner); input,
+//         when given, is the run's keys as a file's bytes, then its end
+//     {type: "key", code}   a key: its code 0..255, or 0x100 | scan code
+//                           for an extended key (two reads: 00h, scan)
+//   worker -> page
+//     {type: "ready"}                     loaded, waiting for "run"
+//     {type: "out", bytes, own, skipped}  output, in order; own is 1 for
+//                                         tamrel's own CP932 texts, 2 for
+//                                         standard error, else 0; skipped
+//                                         bytes were written before these
+//                                         and are only counted (see keep)
+//     {type: "wait"}                      a key read waits for a key
+//     {type: "idle"}                      the run will never write or
+//                                         read again (it waits for Stop)
+//     {type: "exit", status, memory}      the run has ended; memory is the
+//                                         size its wasm memory grew to
+//
+// The page ends a run early by ending the worker (Stop): everything
+// posted before is the run's output. Other message types may be added;
+// either side ignores a type it does not know.
+"use strict";
+
+const chunk = 1 << 20;  // output posted at this size ...
+const every = 20;       // ... or this many ms after the last post
+// The page keeps the first keep bytes of a run for saving; of the rest
+// only the last tail bytes of each post are sent, to be drawn, and the
+// others are counted. An endless writer then costs the page a few small
+// messages a frame, however fast it writes.
+const keep = 64 << 20;
+const tail = 1 << 14;
+
+let pending = [];
+let pendingLen = 0;
+let whole = 0;    // bytes posted or pending in full, at most keep
+let skipped = 0;  // bytes not sent since the last post
+let posted = 0;  // performance.now() of the last post
+let input = null;
+let inputPos = 0;
+const keys = [];
+let waiter = null;
+let ended = false;
+
+function flushOut() {
+  if (pendingLen === 0) return;
+  let bytes = pending[0];
+  if (pending.length > 1) {
+    bytes = new Uint8Array(pendingLen);
+    let at = 0;
+    for (const p of pending) {
+      bytes.set(p, at);
+      at += p.length;
+    }
+  }
+  pending = [];
+  pendingLen = 0;
+  posted = performance.now();
+  postMessage({type: "out", bytes, own: 0, skipped}, [bytes.buffer]);
+  skipped = 0;
+}
+
+self.tamrel_write = (p, n, own) => {
+  if (own) {
+    flushOut();
+    const bytes = HEAPU8.slice(p, p + n);
+    whole += n;
+    postMessage({type: "out", bytes, own, skipped: 0}, [bytes.buffer]);
+    return;
+  }
+  const full = Math.min(n, Math.max(0, keep - whole));
+  if (full > 0) {
+    pending.push(HEAPU8.slice(p, p + full));
+    pendingLen += full;
+    whole += full;
+    if (full === n) {
+      if (pendingLen >= chunk || performance.now() - posted >= every) flushOut();
+      return;
+    }
+    flushOut();  // the rest is the first beyond keep: only its tail is sent
+  }
+  const t = Math.min(n - full, tail);
+  skipped += n - full - t;
+  pending.push(HEAPU8.slice(p + n - t, p + n));
+  pendingLen += t;
+  while (pendingLen - pending[0].length >= tail) {
+    const first = pending.shift();
+    pendingLen -= first.length;
+    skipped += first.length;
+  }
+  if (performance.now() - posted >= every) flushOut();
+};
+
+self.tamrel_has_input = () => (input ? 1 : 0);
+
+self.tamrel_read = (p, n) => {
+  const k = Math.min(n, input.length - inputPos);
+  HEAPU8.set(input.subarray(inputPos, inputPos + k), p);
+  inputPos += k;
+  return k;
+};
+
+self.tamrel_key_now = () => {
+  flushOut();
+  return keys.length ? keys.shift() : -2;
+};
+
+self.tamrel_key_wait = () => {
+  postMessage({type: "wait"});
+  return new Promise((resolve) => (waiter = resolve));
+};
+
+self.tamrel_exit = (status) => {
+  if (ended) return;
+  ended = true;
+  flushOut();
+  postMessage({type: "exit", status, memory: HEAPU8.length});
+};
+
+self.addEventListener("unhandledrejection", (e) => {
+  if (e.reason instanceof ExitStatus) e.preventDefault();  // exit() after a key read resumed the run
+});
+self.addEventListener("error", (e) => {
+  if (e.error instanceof ExitStatus) e.preventDefault();
+});
+
+self.tamrel_idle = () => {
+  flushOut();
+  postMessage({type: "idle"});
+  return new Promise(() => {});
+};
+
+const handlers = {
+  run(m) {
+    input = m.input || null;
+    inputPos = 0;
+    const args = [];
+    if (m.com) {
+      FS.writeFile("/prog.com", m.com);
+      args.push("/prog.com");
+    }
+    if (m.debug && m.com) return dbgBegin();  // the step debugger: debug_worker.js
+    try {
+      callMain(args);
+    } catch (e) {
+      if (!(e instanceof ExitStatus) && e !== "unwind") throw e;
+    }
+  },
+  key(m) {
+    if (waiter) {
+      const w = waiter;
+      waiter = null;
+      w(m.code);
+    } else {
+      keys.push(m.code);
+    }
+  },
+};
+
+self.onmessage = (e) => {
+  const h = handlers[e.data && e.data.type];
+  if (h) h(e.data);
+};
+
+var Module = {
+  noInitialRun: true,
+  print: () => {},
+  printErr: (t) => console.error(t),
+  onExit: (status) => self.tamrel_exit(status),
+  onRuntimeInitialized: () => postMessage({type: "ready"}),
+};
+importScripts("debug_worker.js", "tamrel.js");
