@@ -53,7 +53,7 @@ const frame = 1 << 15;    // drawn in one frame at most
 export class Screen {
   constructor(el) {
     this.term = new Terminal({
-      cols: 80, rows: 25, convertEol: true, scrollback: 500, cursorBlink: true,
+      cols: 80, rows: 25, convertEol: true, scrollback: 500, cursorBlink: false,
       fontFamily: "monospace", allowProposedApi: false,
     });
     this.term.open(el);
