@@ -18,6 +18,7 @@ void run(int n) {
         hops_forget();
         gen = 1;
     }
+    hops_begin();
     // The saved state, the blocks run since it was saved, and the count at
     // which it moves on; fresh: save the state here and start over.
     int pos = 0;
