@@ -5,6 +5,7 @@
 // run once, not once per key.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -126,6 +127,7 @@ using bykey = std::array<std::uint32_t, 256>;
 constexpr std::uint32_t most_dirs = 4096;  // 4 MiB
 bykey* dirs;
 std::uint32_t ndirs, dirsize;
+std::uint64_t dirstamp;  // counts the changes to any table by key
 
 bool keyonly(const wide& mask) { return mask.b == 0 && (mask.a & ~std::uint64_t{0xFFFF}) == 0; }
 
@@ -152,7 +154,9 @@ void by_key(need& n, unsigned key, unsigned j) {
         }
         n.dir = ++ndirs;
     }
-    dirs[n.dir - 1][key] = static_cast<std::uint32_t>(j * sizeof(hop));
+    const std::uint32_t off = static_cast<std::uint32_t>(j * sizeof(hop));
+    if (dirs[n.dir - 1][key] != off) ++dirstamp;
+    dirs[n.dir - 1][key] = off;
 }
 
 void give_up(int pos) {
@@ -192,6 +196,7 @@ bool hops_make(unsigned bits) {
     const unsigned oldbits = hop_bits;
     hops = reinterpret_cast<hop*>(a);
     hops_mem = mem;
+    ++dirstamp;  // every hop moves
     hop_bits = bits;
     if (old) {  // this run's hops move to their places in the new table
         const std::uint64_t g = std::uint64_t{gen} << 32;
@@ -427,6 +432,7 @@ int record(int& pos, unsigned& made) {
         j = slot(from, key, victim / ways % 2) + victim % ways;
     }
     hop& h = hops[j];
+    ++dirstamp;  // a byte map may hold the hop this one replaces
     const std::size_t un = static_cast<std::size_t>(n);
     if (un <= sizeof h.out) {
         std::memcpy(h.out, way, un);
@@ -471,6 +477,58 @@ int record(int& pos, unsigned& made) {
     return b.at;
 }
 
+// A filter's loop: one entry whose hops depend on the key alone, each
+// coming back to the same entry and writing a few bytes, with the same
+// bytes kept and the rest set, or moved from the key's bytes and the kept
+// ones, and the next read a plain 08h. Then the registers after any run of
+// its hops are those of the last hop alone, and the loop is a map from key
+// to bytes, run without following the registers. Made for one entry at a
+// time, again when any table by key has changed.
+struct bytemap {
+    std::uint64_t tag, stamp;
+    bool ok;
+    std::array<std::uint64_t, 256> e;  // bytes, their number in the top byte (0xFF: none)
+} bm;
+
+bool map_hop(const hop& h, std::uint64_t t, const wide& keep) {
+    if (h.tag != t || h.rtag != t || h.then != t || !keyonly(h.mask) || !h.narrow || h.n > 7) return false;
+    if (!(h.keep == keep) || (h.set.a >> 8 & 0xFF) != 0x08 || (h.keep.a >> 8 & 0xFF) != 0) return false;
+    for (unsigned q = 0; q < h.moves; ++q) {
+        const hop::mv m = h.move[q];
+        if (m.toshift == 8) return false;  // AH is set, never moved
+        if (m.fromshift >= 16 && !(keep.a >> m.fromshift & 1)) return false;
+    }
+    return true;
+}
+
+const bytemap* byte_map(std::uint64_t t, const wide& r) {
+    const need& e = needs[place(entryof(t))];
+    if (e.gen != gen || !e.dir) return nullptr;
+    const bykey& d = dirs[e.dir - 1];
+    if (bm.tag == t && bm.stamp == dirstamp) return bm.ok ? &bm : nullptr;
+    auto at = [&](unsigned c) -> const hop& {
+        return *reinterpret_cast<const hop*>(reinterpret_cast<const char*>(hops) + d[c]);
+    };
+    const hop& first = at(r.a & 0xFF);
+    if (first.then != t) return nullptr;  // not a loop of one entry: not worth a look
+    bm.tag = t;
+    bm.stamp = dirstamp;
+    unsigned good = 0;
+    for (unsigned c = 0; c < 256; ++c) {
+        const hop& h = at(c);
+        const bool fit = map_hop(h, t, first.keep) && fits(h, wide{c, 0});
+        std::uint64_t v = std::uint64_t{0xFF} << 56;
+        if (fit) {
+            v = std::uint64_t{h.n} << 56;
+            std::memcpy(&v, h.out, h.n);  // the low bytes first: little-endian
+            ++good;
+        }
+        bm.e[c] = v;
+    }
+    bm.ok = good > 0 && std::endian::native == std::endian::little;
+    return bm.ok ? &bm : nullptr;
+}
+
 // The common case, without a call per key: while the guessed hop fits,
 // its bytes fit in the buffer and a key is read ahead, runs the hop and
 // takes the key, as the loop below would. Stops at the first that does not
@@ -485,6 +543,27 @@ void race(int& pos, wide& now, hop*& last, unsigned& key) {
     wide r = now;
     hop* l = last;
     unsigned c = key;
+    if (const bytemap* f = byte_map(t, r)) {
+        const unsigned char* const k0 = k;
+        unsigned prev = c;
+        while (k != kend && oend - o >= 8) {
+            const std::uint64_t v = f->e[c];
+            if (v >> 56 == 0xFF) break;
+            std::memcpy(o, &v, 8);
+            o += v >> 56;
+            prev = c;
+            c = *k++;
+        }
+        if (k != k0) {  // the registers after the last hop, and the key read since
+            hop& h =
+                *reinterpret_cast<hop*>(reinterpret_cast<char*>(hops) + dirs[needs[place(entryof(t))].dir - 1][prev]);
+            wide rr = r;
+            rr.a = (rr.a & ~std::uint64_t{0xFFFF}) | prev;
+            r = jump(h, rr);
+            r.a = (r.a & ~std::uint64_t{0xFFFF}) | c;
+            l = &h;
+        }
+    }
     // In turns of as many keys as there is room for their bytes, however
     // many each writes: a hop's and an echo.
     constexpr std::size_t most = sizeof l->out + 1;
@@ -658,6 +737,7 @@ void hops_begin() {
     began = {};
     farn = 0;
     ndirs = 0;
+    bm.tag = 0;
 }
 
 void hops_forget() {
