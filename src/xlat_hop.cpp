@@ -153,6 +153,7 @@ void by_key(need& n, unsigned key, unsigned j) {
             dirsize = s;
         }
         n.dir = ++ndirs;
+        dirs[n.dir - 1].fill(0);  // every offset a place in the table (hop 0)
     }
     const std::uint32_t off = static_cast<std::uint32_t>(j * sizeof(hop));
     if (dirs[n.dir - 1][key] != off) ++dirstamp;
