@@ -332,6 +332,12 @@ bool won;        // plainly won the last time both were measured
 unsigned stretch, left;
 int phase;  // 0: measuring hops, 1: measuring plainly, 2: the faster
 
+// Measuring plainly, it has already taken longer than a sample of hops:
+// hops win, and a program with long ways is not held up by the loser.
+bool behind() {
+    return std::chrono::duration<double>(clock::now() - began).count() > by_hops * static_cast<double>(sample);
+}
+
 void next_sample() {
     const clock::time_point now = clock::now();
     const double per = std::chrono::duration<double>(now - began).count() / static_cast<double>(done);
@@ -648,7 +654,7 @@ plainly:
         bool live;
         pos = plain(pos, live);
         if (!live) return pos;
-        if (++done >= sample) next_sample();
+        if (++done >= sample || (phase == 1 && done % 64 == 0 && behind())) next_sample();
     }
     wide now = widen();
     hop* last = nullptr;  // the hop that came before, and the key read since
