@@ -137,6 +137,162 @@ def events():
     return bytes([0xB4, 0x4C]) + bytes([0xCD, 0x21]) * 32766 + bytes([0x90])
 
 
+def big(make, n, piece=1 << 20):
+    """n bytes from one piece of make(piece), rotated by a different amount
+    each time it comes again (Python would take a minute to make 100 MB)."""
+    p = make(piece)
+    out = bytearray()
+    i = 0
+    while len(out) < n:
+        k = i * 7919 % piece
+        out += p[k:] + p[:k]
+        i += 1
+    return bytes(out[:n])
+
+
+def text(n, seed=0x5EED0006):
+    """n bytes of text: words of letters, spaces and newlines (no byte that
+    filter.com takes for a function), the same on every run."""
+    if n > 1 << 20:
+        return big(lambda m: text(m, seed), n)
+    r = rng(seed)
+    abc = b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    out = bytearray()
+    col = 0
+    while len(out) < n:
+        w = bytes(abc[r(52)] for _ in range(1 + r(9)))
+        col += len(w) + 1
+        out += w + (b"\n" if col > 70 else b" ")
+        if col > 70:
+            col = 0
+    return bytes(out[:n])
+
+
+def printable(n, seed=0x5EED0007):
+    """n random printable bytes, 20h..7Eh."""
+    if n > 1 << 20:
+        return big(lambda m: printable(m, seed), n)
+    r = rng(seed)
+    return bytes(0x20 + r(0x5F) for _ in range(n))
+
+
+def binary(n, seed=0x5EED0008):
+    """n random bytes."""
+    if n > 1 << 20:
+        return big(lambda m: binary(m, seed), n)
+    r = rng(seed)
+    return bytes(r(256) for _ in range(n))
+
+
+def ring(head, units, tail=b"", pre=b""):
+    """A loop longer than a short jump reaches back: head, then the units
+    in chunks of at most 100 bytes that run forward, then tail, and the way
+    back to the head through a chain of short jumps, one in each chunk.
+    pre runs once, before the loop."""
+    b = bytearray(pre + head)
+    slots = []
+    i = 0
+    while i < len(units) or not slots:
+        start = len(b)
+        while i < len(units) and len(b) + len(units[i]) - start <= 100:
+            b += units[i]
+            i += 1
+        if i == len(units):
+            b += tail
+        else:
+            b += bytes([0xEB, 0x02])  # over this chunk's back jump
+        slots.append(len(b))
+        b += bytes([0xEB, 0x00])  # filled in below
+    for k, at in enumerate(slots):
+        d = (len(pre) if k == 0 else slots[k - 1]) - (at + 2)
+        assert d >= -128
+        b[at + 1] = d & 0xFF
+    return bytes(b)
+
+
+# MOV AX,0800h; INT 21h (AL := key, or 00h at the end of input); MOV
+# DL,AL; MOV AH,AL; INT 21h (the key as a function: 00h ends); MOV AH,02h;
+# INT 21h (writes the key): filter.com's loop body.
+FILTER_SITE = bytes([0xB8, 0x00, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0x88, 0xC4, 0xCD, 0x21, 0xB4, 0x02, 0xCD, 0x21])
+
+
+def filter_com():
+    """examples/filter.com: copies its keys until a 00h key or the end."""
+    return FILTER_SITE + bytes([0xEB, 0xEF])
+
+
+def unrolled(n):
+    """filter.com's body n times over, then the way back: n read sites."""
+    return ring(b"", [FILTER_SITE] * n)
+
+
+def fold(width=80):
+    """width read sites of filter.com, then a newline: text folded at width."""
+    return ring(b"", [FILTER_SITE] * width, bytes([0xB4, 0x02, 0xB2, 0x0A, 0xCD, 0x21]))
+
+
+def hexdump():
+    """16 keys a line, each written as two hex digits and a space: the key
+    picks a page (DH := key, DL := F0h) where function 09h finds its
+    digits; the key 00h's page lies in front of the image and writes
+    nothing. Input ends are not seen: it writes on for ever after."""
+    site = bytes([0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC6, 0xB2, 0xF0, 0xB4, 0x09, 0xCD, 0x21])
+    code = ring(b"", [site] * 16, bytes([0xB4, 0x02, 0xB2, 0x0A, 0xCD, 0x21]))
+    assert len(code) <= 0xF0
+    img = bytearray(0xFF00)
+    img[:len(code)] = code
+    for k in range(1, 256):
+        at = (k - 1) * 256 + 0xF0
+        img[at:at + 4] = b"%02x $" % k
+    return bytes(img[:0xFEF4])
+
+
+def previous():
+    """filter.com that also writes the key before this one (kept in BL)."""
+    body = FILTER_SITE + bytes([0x88, 0xDA, 0xCD, 0x21, 0x88, 0xC3])  # MOV DL,BL; INT 21h; MOV BL,AL
+    return ring(b"", [body])
+
+
+def silent(blocks=66):
+    """From read to read blocks blocks and no output: the read, the key as a
+    function, then calls of function 4Ch (nothing)."""
+    read = bytes([0xB8, 0x00, 0x08, 0xCD, 0x21, 0x88, 0xC4, 0xCD, 0x21])
+    return ring(read, [bytes([0xB4, 0x4C, 0xCD, 0x21])] * (blocks - 2))
+
+
+def wordy(n=83):
+    """Each key writes an n-byte string (function 09h) and nothing else."""
+    code = bytes([0xB8, 0x00, 0x08, 0xCD, 0x21, 0x88, 0xC4, 0xCD, 0x21,
+                  0xB4, 0x09, 0xBA, 0x40, 0x01, 0xCD, 0x21])
+    code += bytes([0xEB, (-(len(code) + 2)) & 0xFF])
+    return code + bytes(0x40 - len(code)) + b"w" * n + b"$"
+
+
+def traced():
+    """filter.com with a trace line (MOV r16, [addr16] that sets nothing)
+    between the key's function and its write."""
+    return FILTER_SITE[:11] + bytes([0x8B, 0x07, 0x34, 0x12]) + FILTER_SITE[11:] + bytes([0xEB, 0xEB])
+
+
+def long_period(strings=21):
+    """Output whose state comes back after 20 laps of strings calls of 09h
+    (54 KiB each) and one 02h: a 5-cycle of AL CL CH BL BH and a 4-cycle of
+    SP BP SI DI; the period is 20 laps (about 23 MB for 21 strings)."""
+    head = bytes([0xB8, 0x01, 0x00, 0x89, 0xC4, 0xB8, 0x02, 0x00, 0x89, 0xC5,
+                  0xB8, 0x03, 0x00, 0x89, 0xC6, 0xB8, 0x04, 0x00, 0x89, 0xC7,
+                  0xB0, 0x61, 0xB1, 0x62, 0xB5, 0x63, 0xB3, 0x64, 0xB7, 0x65])
+    write = bytes([0xB4, 0x09, 0xBA, 0x00, 0x03, 0xCD, 0x21])  # MOV AH,09h; MOV DX,0300h; INT 21h
+    perm = bytes([0x88, 0xC4, 0x88, 0xC8, 0x88, 0xE9, 0x88, 0xDD, 0x88, 0xFB, 0x88, 0xE7,  # AL<-CL<-CH<-BL<-BH<-AL
+                  0x87, 0xEC, 0x87, 0xF4, 0x87, 0xFC,  # SP BP SI DI
+                  0x88, 0xC2, 0xB4, 0x02, 0xCD, 0x21])  # MOV DL,AL; 02h
+    code = ring(b"", [write] * strings + [perm], pre=head)
+    assert len(code) < 0x200
+    r = rng(0x5EED0005)
+    text = bytes(0x20 + r(0x5E) for _ in range(54 * 1024))
+    text = text.replace(b"$", b"%")
+    return bytes(code) + bytes(0x200 - len(code)) + text + b"$"
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "."
     os.makedirs(out, exist_ok=True)

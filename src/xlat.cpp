@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "console.h"
 #include "engine.h"
 
 using namespace xlat;
@@ -18,6 +19,8 @@ void run(int n) {
         hops_forget();
         gen = 1;
     }
+    hops_begin();
+    con_tap(nullptr);  // a run cut short (by a harness's exception) may have left one
     // The saved state, the blocks run since it was saved, and the count at
     // which it moves on; fresh: save the state here and start over.
     int pos = 0;

@@ -29,6 +29,17 @@ struct block {
     std::uint8_t kind;
     bool same;  // the map changes nothing
     bool dos;   // the event is INT 21h
+    // The map in words, for apply: the words it changes (nw of them), each
+    // kept under its part of keep and set to its part of set (register
+    // byte i at bits 8i of the first or second of each), then nmv bytes
+    // moved (to, from) into them; with more than four, the map itself.
+    // Word by word, as parse writes them: a load of all of reg just after
+    // would stall.
+    std::uint8_t nmv;
+    std::array<std::array<std::uint8_t, 2>, 4> mv;
+    std::array<std::uint64_t, 2> keep, set;
+    std::uint8_t nw;
+    std::array<std::uint8_t, 8> w;
 };
 
 // Entries are offset 0 and the positions just after an event at 0..0xFFFF;
@@ -61,6 +72,7 @@ int repeat(int pos, long period);
 // Just after a key read that gave a key: hops from read to read while the
 // reads give keys; gives the entry at which the run goes on (-1: over).
 int hopping(int pos);
+void hops_begin();  // a new run: nothing learnt about what pays
 void hops_forget();
 
 }  // namespace xlat

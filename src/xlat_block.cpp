@@ -148,8 +148,26 @@ void make(block& b, int entry) {
     b.kind = kind;
     b.dos = kind == ev_exec && fetch(p) == 0xCD && fetch(p + 1) == 0x21;
     bool same = true;
-    for (int i = 0; i < 16; ++i) same = same && m[static_cast<unsigned>(i)] == i;
+    b.keep = b.set = {};
+    b.nmv = 0;
+    for (unsigned i = 0; i < 16; ++i) {
+        const unsigned shift = i % 8 * 8;
+        if (m[i] == i) {
+            b.keep[i / 8] |= std::uint64_t{0xFF} << shift;
+            continue;
+        }
+        same = false;
+        if (m[i] >= 16) {
+            b.set[i / 8] |= std::uint64_t{k[i]} << shift;  // a constant at byte i is always k[i]
+        } else {
+            if (b.nmv < b.mv.size()) b.mv[b.nmv] = {static_cast<std::uint8_t>(i), m[i]};
+            ++b.nmv;
+        }
+    }
     b.same = same;
+    b.nw = 0;
+    for (unsigned i = 0; i < 8; ++i)
+        if ((b.keep[i / 4] >> i % 4 * 16 & 0xFFFF) != 0xFFFF) b.w[b.nw++] = static_cast<std::uint8_t>(i);
     b.gen = gen;
 }
 
@@ -166,6 +184,19 @@ void blocks_forget() {
 }
 
 void apply(const block& b) {
+    if (b.nmv <= b.mv.size()) {
+        unsigned v[4];  // the moved bytes, as they were
+        for (unsigned i = 0; i < b.nmv; ++i) v[i] = reg[b.mv[i][1] / 2u] >> (b.mv[i][1] % 2 * 8) & 0xFF;
+        for (unsigned i = 0; i < b.nw; ++i) {
+            const unsigned w = b.w[i], shift = w % 4 * 16;
+            const unsigned keep = static_cast<unsigned>(b.keep[w / 4] >> shift & 0xFFFF);
+            const unsigned set = static_cast<unsigned>(b.set[w / 4] >> shift & 0xFFFF);
+            reg[w] = static_cast<std::uint16_t>((reg[w] & keep) | set);
+        }
+        for (unsigned i = 0; i < b.nmv; ++i)
+            reg[b.mv[i][0] / 2u] |= static_cast<std::uint16_t>(v[i] << (b.mv[i][0] % 2 * 8));
+        return;
+    }
     std::uint8_t in[32];
     for (unsigned i = 0; i < 8; ++i) {
         in[2 * i] = static_cast<std::uint8_t>(reg[i]);

@@ -236,10 +236,10 @@ TEST(Engines, FiniteProgramsAgree) {
 namespace {
 
 // A loop longer than a short jump reaches back: head, then the units in
-// chunks that run forward, then tail, and the way back to offset 0
-// through a chain of short jumps, one in each chunk.
-bytes ring(const bytes& head, const std::vector<bytes>& units, const bytes& tail) {
-    bytes b = head;
+// chunks that run forward, then tail, and the way back to the head
+// through a chain of short jumps, one in each chunk. pre runs once, first.
+bytes ring(const bytes& head, const std::vector<bytes>& units, const bytes& tail, const bytes& pre = {}) {
+    bytes b = cat({pre, head});
     std::vector<std::size_t> slots;
     std::size_t i = 0;
     while (i < units.size() || slots.empty()) {
@@ -253,7 +253,7 @@ bytes ring(const bytes& head, const std::vector<bytes>& units, const bytes& tail
         emit(b, {0xEB, 0x00});  // filled in below
     }
     for (std::size_t k = 0; k < slots.size(); ++k) {
-        const long target = k == 0 ? 0 : static_cast<long>(slots[k - 1]);
+        const long target = k == 0 ? static_cast<long>(pre.size()) : static_cast<long>(slots[k - 1]);
         const long d = target - static_cast<long>(slots[k] + 2);
         EXPECT_GE(d, -128);
         b[slots[k] + 1] = static_cast<std::uint8_t>(d);
@@ -592,4 +592,127 @@ TEST(Engines, SignalDuringLongPeriod_OutputIsAPrefix) {
         }
     }
     EXPECT_EQ(bad, 0) << "runs of 40 whose output was not a prefix";
+}
+
+namespace {
+
+// filter.com's loop body: AX := 0800h, read (AL := key, 00h at the end of
+// input), DL := AL, the key as a function (00h ends), write DL.
+const bytes filter_site = {0xB8, 0x00, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0x88, 0xC4, 0xCD, 0x21, 0xB4, 0x02, 0xCD, 0x21};
+
+bytes sites(std::size_t n, const bytes& tail = {}) { return ring({}, std::vector<bytes>(n, filter_site), tail); }
+
+// 16 keys a line as two hex digits and a space: DH := key, DL := F0h, and
+// function 09h writes the digits kept at offset F0h of the key's page.
+bytes hexdump() {
+    const bytes site = {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC6, 0xB2, 0xF0, 0xB4, 0x09, 0xCD, 0x21};
+    bytes b = ring({}, std::vector<bytes>(16, site), {0xB4, 0x02, 0xB2, 0x0A, 0xCD, 0x21});
+    EXPECT_LE(b.size(), 0xF0u);
+    b.resize(0xFEF4, 0);
+    for (int k = 1; k < 256; ++k) {
+        char t[8];
+        std::snprintf(t, sizeof t, "%02x $", k);
+        std::copy(t, t + 4, b.begin() + (k - 1) * 256 + 0xF0);
+    }
+    return b;
+}
+
+// Laps of 21 strings of 54 KiB and one 02h, with a 5-cycle of AL CL CH
+// BL BH and a 4-cycle of SP BP SI DI: the state comes back after 20 laps,
+// about 23 MB, more than the period's capture keeps.
+bytes long_period() {
+    const bytes pre = {0xB8, 0x01, 0x00, 0x89, 0xC4, 0xB8, 0x02, 0x00, 0x89, 0xC5, 0xB8, 0x03, 0x00, 0x89, 0xC6,
+                       0xB8, 0x04, 0x00, 0x89, 0xC7, 0xB0, 'a',  0xB1, 'b',  0xB5, 'c',  0xB3, 'd',  0xB7, 'e'};
+    const bytes write = {0xB4, 0x09, 0xBA, 0x00, 0x03, 0xCD, 0x21};
+    const bytes perm = {0x88, 0xC4, 0x88, 0xC8, 0x88, 0xE9, 0x88, 0xDD, 0x88, 0xFB, 0x88, 0xE7,
+                        0x87, 0xEC, 0x87, 0xF4, 0x87, 0xFC, 0x88, 0xC2, 0xB4, 0x02, 0xCD, 0x21};
+    std::vector<bytes> units(21, write);
+    units.push_back(perm);
+    bytes b = ring({}, units, {}, pre);
+    EXPECT_LE(b.size(), 0x200u);
+    b.resize(0x200, 0x90);
+    for (int i = 0; i < 54 * 1024; ++i) b.push_back(static_cast<std::uint8_t>('!' + i * 7 % 90));
+    b.push_back('$');
+    return b;
+}
+
+std::string text(std::size_t n, unsigned seed) {
+    std::string s = keys(n, seed);
+    for (std::size_t i = 0; i < s.size(); i += 1 + s[i] % 13) s[i] = i % 5 ? ' ' : '\n';
+    return s;
+}
+
+std::string binary(std::size_t n, unsigned seed) {
+    std::string s;
+    for (unsigned x = seed; s.size() < n;) {
+        x = x * 1103515245u + 12345u;
+        s += static_cast<char>(x >> 16);
+    }
+    return s;
+}
+
+}  // namespace
+
+// Programs at the limits of the key hops, over inputs long enough for the
+// engine to learn their ways, find that they do not pay and run them as
+// the scan loop does, and measure both again: many read sites, lines
+// folded by unrolling, a hex dump, the key before, a Tab first, long
+// ways, long outputs, trace lines on the way, keys that leave a filter's
+// map and come back, and a period longer than its capture.
+TEST(Engines, HopLimitsAgree) {
+    // The harness writes all the input before it reads the output: at most
+    // a pipe's 64 KiB.
+    const std::string t = text(60000, 11);
+    std::string odd = text(60000, 12);  // with keys that are functions: 01h, 02h, 05h, 08h, Tab
+    for (std::size_t i = 500; i < odd.size(); i += 997) odd[i] = "\x01\x02\x05\x08\x09"[i % 5];
+    std::string letters = keys(60000, 13);
+    const bytes fold = sites(80, {0xB4, 0x02, 0xB2, 0x0A, 0xCD, 0x21});
+    const bytes prev = ring({}, {cat({filter_site, {0x88, 0xDA, 0xCD, 0x21, 0x88, 0xC3}})}, {});
+    const bytes silent = ring({0xB8, 0x00, 0x08, 0xCD, 0x21, 0x88, 0xC4, 0xCD, 0x21},
+                              std::vector<bytes>(64, {0xB4, 0x4C, 0xCD, 0x21}), {});
+    auto wordy = [](int n) {
+        bytes b = {0xB8, 0x00, 0x08, 0xCD, 0x21, 0x88, 0xC4, 0xCD, 0x21, 0xB4, 0x09, 0xBA, 0x40, 0x01, 0xCD, 0x21};
+        emit(b, {0xEB, static_cast<int>(-(b.size() + 2)) & 0xFF});
+        b.resize(0x40, 0x90);
+        b.insert(b.end(), static_cast<std::size_t>(n), 'w');
+        b.push_back('$');
+        return b;
+    };
+    bytes traced(filter_site.begin(), filter_site.begin() + 11);
+    emit(traced, {0x8B, 0x07, 0x34, 0x12, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xEB});
+    // a key echo with 01h: the read shows the key
+    const bytes echo01 = {0xB8, 0x00, 0x01, 0xCD, 0x21, 0x88, 0xC4, 0xCD, 0x21, 0xEB, 0xF5};
+    struct limit_row {
+        const char* name;
+        bytes image;
+        std::string input;
+        std::size_t stop = 4 << 20;
+    };
+    const std::vector<limit_row> rows = {
+        {"Filter", sites(1), t},
+        {"FilterOddKeys", sites(1), odd},
+        {"Sites64", sites(64), t},
+        {"Sites256", sites(256), t},
+        {"Sites4000", sites(4000), t},
+        {"Fold80", fold, letters},
+        {"HexDump", hexdump(), binary(60000, 14)},
+        {"PreviousKey", prev, t},
+        {"TabFirst", sites(1), "\t" + t},
+        {"SixtySixBlocks", silent, t},
+        {"Bytes82", wordy(82), t.substr(0, 30000)},
+        {"Bytes83", wordy(83), t.substr(0, 30000)},
+        {"Bytes5000", wordy(5000), t.substr(0, 2000)},
+        {"TraceLine", traced, t},
+        {"EchoWith01", echo01, odd},
+        {"PeriodPastCapture", long_period(), "", 50 << 20},
+    };
+    for (const limit_row& r : rows) {
+        SCOPED_TRACE(r.name);
+        run_opts o;
+        o.input = r.input;
+        o.stop_after = r.stop;
+        o.timeout = 60;
+        const result got = agree(r.image, o);
+        EXPECT_EQ(got.status, 0);
+    }
 }

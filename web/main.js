@@ -11,12 +11,16 @@ const screen = new Screen($("term"));
 const prog = {bytes: null, name: ""};
 let inputFile = null;  // the input box's file, when one was chosen
 let ctrl = false;      // the on-screen Ctrl key is down
+let shownLater = 0;    // the status line's pending change
 
 const runner = new Runner((event, detail) => {
   debug.event(event, detail);
   if (event === "out") screen.feed(detail.bytes, detail.own, detail.skipped);
   else if (event === "state") shown(detail);
-  else if (event === "idle") status("an endless loop: it writes and reads nothing more (Stop ends it)");
+  else if (event === "idle") {
+    clearTimeout(shownLater);
+    status("an endless loop: it writes and reads nothing more (Stop ends it)");
+  }
   else if (event === "end") ended(detail);
 });
 
@@ -30,7 +34,18 @@ function size(n) {
   return n.toLocaleString("en-US");
 }
 
+// The status line follows the state; a change between running and waiting
+// for a key is shown once it has lasted 100 ms, so that typing changes no
+// part of the page but the terminal (a change would make the browser hold
+// the worker's echo until it has drawn a frame).
 function shown(state) {
+  clearTimeout(shownLater);
+  const busy = state === "running" || state === "key";
+  if (busy && !$("stop").disabled) shownLater = setTimeout(() => showState(runner.state), 100);
+  else showState(state);
+}
+
+function showState(state) {
   $("stop").disabled = !(state === "running" || state === "key");
   $("save").disabled = state === "idle";
   if (state === "running") status(`running ${prog.name || "tamrel"}…`);

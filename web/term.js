@@ -47,13 +47,13 @@ function decoder(page) {
 }
 
 const backlog = 1 << 20;  // more than this waiting to be drawn ...
-const keep = 1 << 14;     // ... and only the last bytes are drawn
-const frame = 1 << 15;    // drawn in one frame at most
+const keep = 1 << 13;     // ... and only the last bytes are drawn
+const frame = 1 << 13;    // drawn in one frame at most (a screen is 2,000 cells)
 
 export class Screen {
   constructor(el) {
     this.term = new Terminal({
-      cols: 80, rows: 25, convertEol: true, scrollback: 500, cursorBlink: true,
+      cols: 80, rows: 25, convertEol: true, scrollback: 500, cursorBlink: false,
       fontFamily: "monospace", allowProposedApi: false,
     });
     this.term.open(el);

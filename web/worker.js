@@ -46,10 +46,22 @@ const keys = [];
 let waiter = null;
 let ended = false;
 
+// What is posted next: whole bytes in pending, or past keep the last tail
+// bytes in ring (copied there, so an endless writer allocates nothing
+// per write).
+const ring = new Uint8Array(tail);
+let ringLen = 0;
+
 function flushOut() {
-  if (pendingLen === 0) return;
-  let bytes = pending[0];
-  if (pending.length > 1) {
+  let bytes;
+  if (ringLen) {
+    bytes = ring.slice(0, ringLen);
+    ringLen = 0;
+  } else if (pendingLen === 0) {
+    return;
+  } else if (pending.length === 1) {
+    bytes = pending[0];
+  } else {
     bytes = new Uint8Array(pendingLen);
     let at = 0;
     for (const p of pending) {
@@ -62,6 +74,24 @@ function flushOut() {
   posted = performance.now();
   postMessage({type: "out", bytes, own: 0, skipped}, [bytes.buffer]);
   skipped = 0;
+}
+
+// Past keep: the last tail bytes of p[0, n) join the ring.
+function toRing(p, n) {
+  if (n >= tail) {
+    skipped += ringLen + n - tail;
+    ring.set(HEAPU8.subarray(p + n - tail, p + n));
+    ringLen = tail;
+    return;
+  }
+  if (ringLen + n > tail) {
+    const drop = ringLen + n - tail;
+    ring.copyWithin(0, drop, ringLen);
+    ringLen -= drop;
+    skipped += drop;
+  }
+  ring.set(HEAPU8.subarray(p, p + n), ringLen);
+  ringLen += n;
 }
 
 self.tamrel_write = (p, n, own) => {
@@ -77,22 +107,10 @@ self.tamrel_write = (p, n, own) => {
     pending.push(HEAPU8.slice(p, p + full));
     pendingLen += full;
     whole += full;
-    if (full === n) {
-      if (pendingLen >= chunk || performance.now() - posted >= every) flushOut();
-      return;
-    }
-    flushOut();  // the rest is the first beyond keep: only its tail is sent
+    if (full < n) flushOut();  // the rest is the first beyond keep
   }
-  const t = Math.min(n - full, tail);
-  skipped += n - full - t;
-  pending.push(HEAPU8.slice(p + n - t, p + n));
-  pendingLen += t;
-  while (pendingLen - pending[0].length >= tail) {
-    const first = pending.shift();
-    pendingLen -= first.length;
-    skipped += first.length;
-  }
-  if (performance.now() - posted >= every) flushOut();
+  if (full < n) toRing(p + full, n - full);
+  if (pendingLen >= chunk || performance.now() - posted >= every) flushOut();
 };
 
 self.tamrel_has_input = () => (input ? 1 : 0);

@@ -112,7 +112,14 @@ test("key echo", async (ctx) => {
   const input = Buffer.from(codes);
   assert.equal(hex(out), hex(nativeRun(echo, input, input, codes.length)));
   assert.equal(await page.evaluate(() => window.tamrel.state()), "key");
-  await page.evaluate(() => window.tamrel.stop());
+  // Ctrl+C with no text selected ends the run, as at a terminal; its
+  // output stays.
+  await page.keyboard.down("Control");
+  await page.keyboard.press("c");
+  await page.keyboard.up("Control");
+  await page.waitForFunction(() => window.tamrel.state() === "ended", {timeout: 5000});
+  assert.equal(hex(await page.evaluate(() => Array.from(window.tamrel.output()))), hex(out));
+  assert.match(await page.$eval("#status", (e) => e.textContent), /^stopped — /);
   await page.close();
 });
 
@@ -210,7 +217,7 @@ test("wave for 5 s, then Stop", async (ctx) => {
                                         status: document.getElementById("status").textContent}));
   assert.ok(r.count > 1e6, `only ${r.count} bytes in 5 s`);
   assert.equal(r.kept, Math.min(r.count, 64 << 20));
-  assert.match(r.status, /^stopped — /);
+  assert.match(r.status, /^stopped — .*the first 64 MiB are kept for Save output$/);
   const head = await page.evaluate(() => Array.from(window.tamrel.output().subarray(0, 100000)));
   assert.equal(hex(head), hex(nativeRun(com, "", null, 100000) || head));
   await screenHas(page, "*");
