@@ -6,6 +6,8 @@
 // each key read and at the end.
 #include <emscripten.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,6 +42,14 @@ long sys_write(const char* p, std::size_t n) {
 
 long sys_read(unsigned char* p, std::size_t n) { return web_read(p, n); }
 
+// The page has no files: the debugger takes the trace's lines itself.
+long sys_write_to(int, const char*, std::size_t n) { return static_cast<long>(n); }
+int sys_create(const char*) {
+    errno = ENOSYS;
+    return -1;
+}
+void sys_close(int) {}
+
 // The page's keys unless it gave the run an input text.
 bool sys_stdin_tty() { return web_input() == 0; }
 
@@ -56,7 +66,8 @@ int sys_tty_key(int& queued) {
 
 void sys_wide(const char* cp932) { web_write(cp932, std::strlen(cp932), 1); }
 
-void sys_seek(long) {}
+std::int64_t sys_tell() { return -1; }  // the input text is no file
+void sys_seek_to(std::int64_t) {}
 void sys_restore() {}
 bool sys_gone() { return false; }
 void sys_error(const char* p, std::size_t n) { web_write(p, n, 2); }
