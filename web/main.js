@@ -48,7 +48,8 @@ function shown(state) {
 function showState(state) {
   $("stop").disabled = !(state === "running" || state === "key");
   $("save").disabled = state === "idle";
-  if (state === "running") status(`running ${prog.name || "tamrel"}…`);
+  // A debug run stands still between steps: the debugger's own line says where.
+  if (state === "running") status(debug.active ? `${prog.name || "tamrel"} in the debugger` : `running ${prog.name || "tamrel"}…`);
   if (state === "key") status(`${prog.name || "tamrel"} waits for a key`);
 }
 
@@ -84,6 +85,7 @@ function run(input, debugged = false) {
   screen.term.focus();
   const done = runner.run(prog.bytes, input, debugged && !!prog.bytes);
   debug.begin(debugged && prog.bytes);  // after the run before it has ended
+  showState(runner.state);
   return done;
 }
 

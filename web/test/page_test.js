@@ -7,7 +7,7 @@ const assert = require("assert");
 const cp = require("child_process");
 const fs = require("fs");
 const path = require("path");
-const {serve, browser, close, open} = require("./lib.js");
+const {open, runCases} = require("./lib.js");
 
 const root = path.resolve(__dirname, "../..");
 const pageDir = process.env.TAMREL_PAGE || path.join(root, "build-web/web");
@@ -281,26 +281,4 @@ test("no request outside the page's origin", async (ctx) => {
   assert.deepEqual(ctx.foreign, []);
 });
 
-async function main() {
-  const server = await serve(pageDir);
-  const base = `http://127.0.0.1:${server.address().port}/sub/`;
-  const b = await browser();
-  const ctx = {b, base, foreign: []};
-  const only = process.argv.slice(2);
-  let failed = 0;
-  for (const c of cases) {
-    if (only.length && !only.includes(c.name)) continue;
-    const t0 = Date.now();
-    try {
-      await c.fn(ctx);
-      console.log(`ok   ${c.name} (${Date.now() - t0} ms)`);
-    } catch (e) {
-      ++failed;
-      console.log(`FAIL ${c.name}: ${e.stack || e}`);
-    }
-  }
-  await close(b, server);
-  if (failed) console.log(`${failed} of the page's tests failed`);
-  process.exit(failed ? 1 : 0);
-}
-main();
+runCases(pageDir, cases, "the page's tests");
