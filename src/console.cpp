@@ -131,7 +131,7 @@ long con_since(std::uint64_t count, char* dst, std::size_t max) {
     const std::size_t at = static_cast<std::size_t>(count - flushed);
     const std::size_t n = static_cast<std::size_t>(len.load(relaxed)) - at;
     if (n > max) return -1;
-    std::memcpy(dst, buf + at, n);
+    if (n > 0) std::memcpy(dst, buf + at, n);  // dst may be null when there is no room
     return static_cast<long>(n);
 }
 

@@ -12,7 +12,6 @@
 using namespace xlat;
 
 void run(int n) {
-    if (!blocks_ready()) return scan(n);  // no memory for the tables: the reference runs it
     size = n;
     if (++gen == 0) {  // after 2^32 runs in one process: forget every block and hop
         blocks_forget();

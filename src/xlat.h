@@ -52,9 +52,6 @@ inline unsigned place(int pos) { return static_cast<unsigned>(pos + bias); }
 extern std::uint32_t gen;  // this run, from 1: a table entry of another run is stale
 extern int size;           // the image size: a scan that reaches it ends the run
 
-// The block tables, made at the first run: false when there is no memory
-// for them (the run then goes to the scan loop).
-bool blocks_ready();
 // A new run: every block of the runs before is stale.
 void blocks_forget();
 block& get(int pos);

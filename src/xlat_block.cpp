@@ -23,11 +23,14 @@ int size;
 
 namespace {
 
-// By position, made at the first run. calloc leaves the pages of a big
-// table untouched until used, so memory grows only with the blocks a run
-// makes, and a program image that never runs costs nothing.
-block* blocks;
-std::uint32_t* walked;  // the walk that last passed each position
+// By position. The blocks are kept in pages of 256, each made (from the
+// heap, without a system call for a small program) when a block is first
+// made there, so memory grows only with the blocks a run makes; the walk
+// marks are plain zeroed memory, whose pages are untouched until used.
+constexpr unsigned page_bits = 8, page_size = 1u << page_bits;
+std::array<block*, (span >> page_bits) + 1> pages;
+block spare;                             // where a page cannot be made: remade at each use
+std::array<std::uint32_t, span> walked;  // the walk that last passed each position
 std::uint32_t walk;
 
 int wbyte(int w, int half) { return 2 * w + half; }
@@ -61,7 +64,7 @@ void make(block& b, int entry) {
         }
     };
     if (++walk == 0) {  // after 2^32 walks: start over so no old mark matches
-        std::memset(walked, 0, span * sizeof *walked);
+        walked.fill(0);
         walk = 1;
     }
     int p = entry;
@@ -173,14 +176,10 @@ void make(block& b, int entry) {
 
 }  // namespace
 
-bool blocks_ready() {
-    if (!blocks) blocks = static_cast<block*>(std::calloc(span, sizeof(block)));
-    if (!walked) walked = static_cast<std::uint32_t*>(std::calloc(span, sizeof(std::uint32_t)));
-    return blocks && walked;
-}
-
 void blocks_forget() {
-    for (unsigned i = 0; i < span; ++i) blocks[i].gen = 0;
+    for (block* p : pages)
+        if (p)
+            for (unsigned i = 0; i < page_size; ++i) p[i].gen = 0;
 }
 
 void apply(const block& b) {
@@ -207,7 +206,16 @@ void apply(const block& b) {
 }
 
 block& get(int pos) {
-    block& b = blocks[place(pos)];
+    const unsigned i = place(pos);
+    block* p = pages[i >> page_bits];
+    if (!p) [[unlikely]] {
+        p = pages[i >> page_bits] = static_cast<block*>(std::calloc(page_size, sizeof(block)));
+        if (!p) {
+            make(spare, pos);
+            return spare;
+        }
+    }
+    block& b = p[i & (page_size - 1)];
     if (b.gen != gen) make(b, pos);
     return b;
 }

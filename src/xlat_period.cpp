@@ -4,6 +4,7 @@
 // runs once more with its bytes kept as they go out, and those bytes are
 // then written again and again without running anything.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +17,7 @@ namespace xlat {
 namespace {
 
 // The period's bytes, in a buffer grown as they come. At most cap are
-// kept: a period that writes more runs on as before.
+// kept: of a period that writes more, its first bytes.
 constexpr std::size_t cap = std::size_t{16} << 20;
 constexpr std::size_t chunk = 1 << 16;
 char* lap;
@@ -60,13 +61,18 @@ void keep(const char* p, std::size_t n) {
 // falling on the same 64 KiB boundaries: the bytes still buffered at the
 // end are copied from it.
 int repeat(int pos, long period) {
+    const int start = pos;
+    const std::array<std::uint16_t, 8> was = reg;
     lapn = 0;
     over = false;
     from = con_count();
     at = from - con_buffered();
     con_tap(keep);
     bool live = false;
-    for (long i = 0; i < period && !over; ++i) pos = step(pos, live);
+    long i = 0;
+    // A block writes at most a 64 KiB string and a line: the lap stops at
+    // the block where its bytes could pass cap.
+    for (; i < period && !over && con_count() - from + 2 * chunk <= cap; ++i) pos = step(pos, live);
     con_tap(nullptr);
     if (over) return pos;
     const std::uint64_t left = con_count() - std::max(at, from);
@@ -74,6 +80,20 @@ int repeat(int pos, long period) {
     if (con_since(std::max(at, from), lap + lapn, left) != static_cast<long>(left)) return pos;  // never: all buffered
     lapn += left;
     const std::size_t len = lapn;
+    if (i < period) {
+        // The period writes more than cap: its first bytes, up to the block
+        // where the lap stopped, are written from the lap each time round,
+        // and the rest of its blocks run as usual from the state there.
+        const int cut = pos;
+        const std::array<std::uint16_t, 8> cutreg = reg;
+        for (;;) {
+            for (long j = i; j < period; ++j) pos = step(pos, live);
+            if (pos != start || reg != was) return pos;  // never: the state came back
+            con_write(lap, len);
+            pos = cut;
+            reg = cutreg;
+        }
+    }
     if (len == 0) con_idle();  // nothing is ever written or read again
     // Whole copies, so that a write call moves 64 KiB or more.
     std::size_t n = len;

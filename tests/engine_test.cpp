@@ -617,21 +617,21 @@ bytes hexdump() {
     return b;
 }
 
-// Laps of 21 strings of 54 KiB and one 02h, with a 5-cycle of AL CL CH
+// Laps of 16 strings of 54 KiB and one 02h, with a 5-cycle of AL CL CH
 // BL BH and a 4-cycle of SP BP SI DI: the state comes back after 20 laps,
-// about 23 MB, more than the period's capture keeps.
+// about 17.7 MB, more than the period's capture keeps.
 bytes long_period() {
     const bytes pre = {0xB8, 0x01, 0x00, 0x89, 0xC4, 0xB8, 0x02, 0x00, 0x89, 0xC5, 0xB8, 0x03, 0x00, 0x89, 0xC6,
                        0xB8, 0x04, 0x00, 0x89, 0xC7, 0xB0, 'a',  0xB1, 'b',  0xB5, 'c',  0xB3, 'd',  0xB7, 'e'};
     const bytes write = {0xB4, 0x09, 0xBA, 0x00, 0x03, 0xCD, 0x21};
     const bytes perm = {0x88, 0xC4, 0x88, 0xC8, 0x88, 0xE9, 0x88, 0xDD, 0x88, 0xFB, 0x88, 0xE7,
                         0x87, 0xEC, 0x87, 0xF4, 0x87, 0xFC, 0x88, 0xC2, 0xB4, 0x02, 0xCD, 0x21};
-    std::vector<bytes> units(21, write);
+    std::vector<bytes> units(16, write);
     units.push_back(perm);
     bytes b = ring({}, units, {}, pre);
     EXPECT_LE(b.size(), 0x200u);
     b.resize(0x200, 0x90);
-    for (int i = 0; i < 54 * 1024; ++i) b.push_back(static_cast<std::uint8_t>('!' + i * 7 % 90));
+    for (int i = 0; i < 54 * 1024; ++i) b.push_back(static_cast<std::uint8_t>('A' + i * 7 % 26));  // no "$"
     b.push_back('$');
     return b;
 }
@@ -704,7 +704,9 @@ TEST(Engines, HopLimitsAgree) {
         {"Bytes5000", wordy(5000), t.substr(0, 2000)},
         {"TraceLine", traced, t},
         {"EchoWith01", echo01, odd},
-        {"PeriodPastCapture", long_period(), "", 50 << 20},
+        // found after about three periods; the fourth is written from the
+        // capture and the blocks after it
+        {"PeriodPastCapture", long_period(), "", 90 << 20},
     };
     for (const limit_row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -477,3 +477,22 @@ TEST(Terminal, EveryTerminatingSignalWhileWaiting_Restores) {
         s.expect_restored();
     }
 }
+
+// A loop whose way from read to read writes the key and a newline, which
+// flushes on a terminal in the middle of the way: the ways the keys take
+// again are run from what was kept of them, with the same bytes.
+TEST(Terminal, NewlineOnTheWay_SameBytes) {
+    const bytes image = {0xB2, '?',  0xB4, 0x02, 0xCD, 0x21,  // write "?"
+                         0xB4, 0x08, 0xCD, 0x21,              // read a key -> AL
+                         0x88, 0xC2, 0x88, 0xC4, 0xCD, 0x21,  // DL := AL; the key as a function: 00h ends
+                         0xB4, 0x02, 0xCD, 0x21,              // write the key
+                         0xB2, 0x0A, 0xCD, 0x21,              // and a newline
+                         0xEB, 0xEC};                         // the next key
+    session s(image);
+    ASSERT_TRUE(s.wait_for("?"));
+    s.wait_raw();
+    s.send(std::string("ababa\0", 6));
+    EXPECT_EQ(s.finish(), 0);
+    EXPECT_EQ(s.out, "?a\r\nb\r\na\r\nb\r\na\r\n" + normal);
+    s.expect_restored();
+}
