@@ -71,5 +71,7 @@ int repeat(int pos, long period);
 int hopping(int pos);
 void hops_begin();  // a new run: nothing learnt about what pays
 void hops_forget();
+// Frees every table of the hops; they are made again if a read needs them.
+void hops_release();
 
 }  // namespace xlat

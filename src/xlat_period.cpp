@@ -17,8 +17,10 @@ namespace xlat {
 namespace {
 
 // The period's bytes, in a buffer grown as they come. At most cap are
-// kept: of a period that writes more, its first bytes.
-constexpr std::size_t cap = std::size_t{16} << 20;
+// kept: of a period that writes more, its first bytes. The hops' tables
+// are let go first (no key is read once a period is found), so the
+// capture and the blocks stay within 32 MB.
+constexpr std::size_t cap = std::size_t{24} << 20;
 constexpr std::size_t chunk = 1 << 16;
 char* lap;
 std::size_t lapn, lapsize;
@@ -29,6 +31,7 @@ bool room(std::size_t n) {
     if (n <= lapsize) return true;
     std::size_t s = lapsize ? lapsize : chunk;
     while (s < n) s *= 2;
+    s = std::max(n, std::min(s, cap));
     char* const p = static_cast<char*>(std::realloc(lap, s));
     if (!p) return false;
     lap = p;
@@ -63,6 +66,7 @@ void keep(const char* p, std::size_t n) {
 int repeat(int pos, long period) {
     const int start = pos;
     const std::array<std::uint16_t, 8> was = reg;
+    hops_release();
     lapn = 0;
     over = false;
     from = con_count();

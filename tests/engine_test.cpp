@@ -617,16 +617,17 @@ bytes hexdump() {
     return b;
 }
 
-// Laps of 16 strings of 54 KiB and one 02h, with a 5-cycle of AL CL CH
-// BL BH and a 4-cycle of SP BP SI DI: the state comes back after 20 laps,
-// about 17.7 MB, more than the period's capture keeps.
-bytes long_period() {
+// Laps of strings strings of 54 KiB and one 02h, with a 5-cycle of AL CL
+// CH BL BH and a 4-cycle of SP BP SI DI: the state comes back after 20
+// laps, about 1.1 MB a string (16: 17.7 MB, past 16 MiB; 23: 25.4 MB,
+// more than the period's capture keeps).
+bytes long_period(std::size_t strings) {
     const bytes pre = {0xB8, 0x01, 0x00, 0x89, 0xC4, 0xB8, 0x02, 0x00, 0x89, 0xC5, 0xB8, 0x03, 0x00, 0x89, 0xC6,
                        0xB8, 0x04, 0x00, 0x89, 0xC7, 0xB0, 'a',  0xB1, 'b',  0xB5, 'c',  0xB3, 'd',  0xB7, 'e'};
     const bytes write = {0xB4, 0x09, 0xBA, 0x00, 0x03, 0xCD, 0x21};
     const bytes perm = {0x88, 0xC4, 0x88, 0xC8, 0x88, 0xE9, 0x88, 0xDD, 0x88, 0xFB, 0x88, 0xE7,
                         0x87, 0xEC, 0x87, 0xF4, 0x87, 0xFC, 0x88, 0xC2, 0xB4, 0x02, 0xCD, 0x21};
-    std::vector<bytes> units(16, write);
+    std::vector<bytes> units(strings, write);
     units.push_back(perm);
     bytes b = ring({}, units, {}, pre);
     EXPECT_LE(b.size(), 0x200u);
@@ -705,8 +706,9 @@ TEST(Engines, HopLimitsAgree) {
         {"TraceLine", traced, t},
         {"EchoWith01", echo01, odd},
         // found after about three periods; the fourth is written from the
-        // capture and the blocks after it
-        {"PeriodPastCapture", long_period(), "", 90 << 20},
+        // capture (17.7 MB), or from its first 24 MiB and the blocks after
+        {"PeriodPast16MiB", long_period(16), "", 90 << 20},
+        {"PeriodPastCapture", long_period(23), "", 120 << 20},
     };
     for (const limit_row& r : rows) {
         SCOPED_TRACE(r.name);
