@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <ctime>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "console.h"
 #include "dos.h"
@@ -329,17 +329,15 @@ constexpr std::uint64_t sample = 4096;
 constexpr unsigned most_stretch = 256;
 std::uint64_t done;  // ways in this sample
 bool plainly;        // this sample runs plainly
-double began = -1;  // the sample began here (-1: no way from a read yet)
-double by_hops;  // seconds a way, as last measured
-bool won;        // plainly won the last time both were measured
+double began = -1;   // the sample began here (-1: no way from a read yet)
+double by_hops;      // seconds a way, as last measured
+bool won;            // plainly won the last time both were measured
 unsigned stretch, left;
 int phase;  // 0: measuring hops, 1: measuring plainly, 2: the faster
 
 // Measuring plainly, it has already taken longer than a sample of hops:
 // hops win, and a program with long ways is not held up by the loser.
-bool behind() {
-    return cpu() - began > by_hops * static_cast<double>(sample);
-}
+bool behind() { return cpu() - began > by_hops * static_cast<double>(sample); }
 
 void next_sample() {
     const double now = cpu();
@@ -754,21 +752,9 @@ void hops_begin() {
     bm.tag = 0;
 }
 
-void hops_release() {
-    std::free(hops_mem);
-    std::free(needs);
-    std::free(static_cast<void*>(dirs));
-    std::free(far);
-    std::free(way);
-    hops = nullptr;
-    hops_mem = nullptr;
-    hop_bits = 0;
-    needs = nullptr;
-    dirs = nullptr;
-    ndirs = dirsize = 0;
-    far = way = nullptr;
-    farn = 0;
-    bm.tag = 0;
+std::size_t hops_bytes() {
+    const std::size_t table = hops ? (std::size_t{1} << hop_bits) * sizeof(hop) : 0;
+    return table + (needs ? span * sizeof(need) : 0) + dirsize * sizeof(bykey) + (far ? far_bytes : 0);
 }
 
 void hops_forget() {
