@@ -113,6 +113,13 @@ sys_out sys_init() {
     sigprocmask(SIG_UNBLOCK, &s, nullptr);
     struct stat st;
     outpipe = fstat(1, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+#if defined(F_GETPIPE_SZ) && defined(F_SETPIPE_SZ)
+    // A pipe of the system's default 16 pages holds one buffer: a writer
+    // faster than its reader then waits for the reader's every read, and
+    // the two take turns. A larger pipe lets them overlap. A size the
+    // caller chose is kept; where the system refuses, the pipe stays.
+    if (outpipe && fcntl(1, F_GETPIPE_SZ) == 16 * sysconf(_SC_PAGESIZE)) fcntl(1, F_SETPIPE_SZ, 1 << 20);
+#endif
     timing = true;
     sys_timer(true);
     const bool tty = isatty(1) != 0;

@@ -26,26 +26,29 @@ void run(int n) {
     bool fresh = true;
     int seenpos = 0;
     std::array<std::uint16_t, 8> seenreg{};
+    std::uint64_t seenout = 0;  // the bytes written when it was saved
     long lam = 0, power = 1;
     for (;;) {
         if (fresh) {
             seenpos = pos;
             seenreg = reg;
+            seenout = con_count();
             lam = 0;
             power = 1;
             fresh = false;
         } else {
             ++lam;
             if (pos == seenpos && reg == seenreg) {
-                // Gives back only when the period writes too much to keep:
-                // the search starts over from there.
-                pos = repeat(pos, lam);
+                // Gives back only when the period is not worth keeping or
+                // writes too much to keep: the search starts over from there.
+                pos = repeat(pos, lam, con_count() - seenout);
                 fresh = true;
                 continue;
             }
             if (lam == power) {
                 seenpos = pos;
                 seenreg = reg;
+                seenout = con_count();
                 power *= 2;
                 lam = 0;
             }

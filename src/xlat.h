@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "x86.h"
@@ -61,15 +62,17 @@ void apply(const block& b);
 // key, so what follows depends on the key, not on the state.
 int step(int pos, bool& live);
 
-// The state came back after period blocks: capture the period's output and
-// write it for ever (never returns), or give the position reached when the
-// period writes too much to keep.
-int repeat(int pos, long period);
+// The state came back after period blocks that wrote bytes bytes: capture
+// the period's output and write it for ever (never returns), or give the
+// position reached when the period's blocks write as fast as a copy would
+// (at least 4 KiB each) or it writes too much to keep.
+int repeat(int pos, long period, std::uint64_t bytes);
 
 // Just after a key read that gave a key: hops from read to read while the
 // reads give keys; gives the entry at which the run goes on (-1: over).
 int hopping(int pos);
 void hops_begin();  // a new run: nothing learnt about what pays
 void hops_forget();
+std::size_t hops_bytes();  // the memory the hops' tables take
 
 }  // namespace xlat

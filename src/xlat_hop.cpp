@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "console.h"
 #include "dos.h"
@@ -321,26 +321,27 @@ long way_end() {
 // and the keys, hops then cost at most about one sample in a few more
 // than running plainly, and a program whose hops pay (or start to, once
 // learnt) keeps them.
-using clock = std::chrono::steady_clock;
+// Time is the process's processor time, not the wall's: a way that waits
+// for a slow reader of the output waits as long whichever way it runs, and
+// those waits would only add noise to the choice.
+double cpu() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 constexpr std::uint64_t sample = 4096;
 constexpr unsigned most_stretch = 256;
 std::uint64_t done;  // ways in this sample
 bool plainly;        // this sample runs plainly
-clock::time_point began;
-double by_hops;  // seconds a way, as last measured
-bool won;        // plainly won the last time both were measured
+double began = -1;   // the sample began here (-1: no way from a read yet)
+double by_hops;      // seconds a way, as last measured
+bool won;            // plainly won the last time both were measured
 unsigned stretch, left;
 int phase;  // 0: measuring hops, 1: measuring plainly, 2: the faster
 
 // Measuring plainly, it has already taken longer than a sample of hops:
 // hops win, and a program with long ways is not held up by the loser.
-bool behind() {
-    return std::chrono::duration<double>(clock::now() - began).count() > by_hops * static_cast<double>(sample);
-}
+bool behind() { return cpu() - began > by_hops * static_cast<double>(sample); }
 
 void next_sample() {
-    const clock::time_point now = clock::now();
-    const double per = std::chrono::duration<double>(now - began).count() / static_cast<double>(done);
+    const double now = cpu();
+    const double per = (now - began) / static_cast<double>(done);
     if (phase == 0) {
         by_hops = per;
         phase = 1;
@@ -572,11 +573,13 @@ void race(int& pos, wide& now, hop*& last, unsigned& key) {
         }
     }
     // In turns of as many keys as there is room for their bytes, however
-    // many each writes: a hop's and an echo.
+    // many each writes: a hop's and an echo. A hop whose bytes are out of
+    // line writes more: the turn then ends sooner, where the room left
+    // holds the keys after it.
     constexpr std::size_t most = sizeof l->out + 1;
     for (std::size_t m;
          (m = std::min(static_cast<std::size_t>(kend - k), static_cast<std::size_t>(oend - o) / most));) {
-        const unsigned char* const stop = k + m;
+        const unsigned char* stop = k + m;
         do {
             hop* hp = &guess(*l, c);
             if (hp->rtag != t || !fits(*hp, r)) [[unlikely]] {
@@ -585,8 +588,10 @@ void race(int& pos, wide& now, hop*& last, unsigned& key) {
             }
             hop& h = *hp;
             const char* bytes = h.out;
-            if (h.n > sizeof h.out) {  // out of line: taken here while the turn's room holds them
-                if (static_cast<std::size_t>(oend - o) < h.n + 1 + static_cast<std::size_t>(stop - k) * most) goto done;
+            if (h.n > sizeof h.out) {  // out of line: taken while the room holds them and the turn's keys after
+                const std::size_t room = static_cast<std::size_t>(oend - o);
+                if (room < h.n + 1) goto done;
+                stop = std::min(stop, k + 1 + (room - h.n - 1) / most);
                 bytes = far + h.far;
             }
             r = jump(h, r);
@@ -648,7 +653,7 @@ int plain(int pos, bool& live) {
 
 int hopping(int pos) {
     if (!hops_ready()) return pos;
-    if (began == clock::time_point{}) began = clock::now();  // the run's first way from a read
+    if (began < 0) began = cpu();  // the run's first way from a read
 plainly:
     while (plainly) {
         bool live;
@@ -741,10 +746,15 @@ void hops_begin() {
     plainly = won = false;
     phase = 0;
     stretch = 4;
-    began = {};
+    began = -1;
     farn = 0;
     ndirs = 0;
     bm.tag = 0;
+}
+
+std::size_t hops_bytes() {
+    const std::size_t table = hops ? (std::size_t{1} << hop_bits) * sizeof(hop) : 0;
+    return table + (needs ? span * sizeof(need) : 0) + dirsize * sizeof(bykey) + (far ? far_bytes : 0);
 }
 
 void hops_forget() {

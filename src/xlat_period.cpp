@@ -17,8 +17,11 @@ namespace xlat {
 namespace {
 
 // The period's bytes, in a buffer grown as they come. At most cap are
-// kept: of a period that writes more, its first bytes.
-constexpr std::size_t cap = std::size_t{16} << 20;
+// kept: of a period that writes more, its first bytes. cap is 24 MiB, less
+// what the hops' tables take beyond 4 MiB, so that with the blocks the run
+// stays within 32 MB.
+constexpr std::size_t most = std::size_t{24} << 20;
+std::size_t cap = most;
 constexpr std::size_t chunk = 1 << 16;
 char* lap;
 std::size_t lapn, lapsize;
@@ -29,6 +32,7 @@ bool room(std::size_t n) {
     if (n <= lapsize) return true;
     std::size_t s = lapsize ? lapsize : chunk;
     while (s < n) s *= 2;
+    s = std::max(n, std::min(s, cap));
     char* const p = static_cast<char*>(std::realloc(lap, s));
     if (!p) return false;
     lap = p;
@@ -60,9 +64,16 @@ void keep(const char* p, std::size_t n) {
 // The buffer is not flushed around the lap, so that its writes keep
 // falling on the same 64 KiB boundaries: the bytes still buffered at the
 // end are copied from it.
-int repeat(int pos, long period) {
+// A period whose blocks write 4 KiB or more each costs a copy of its bytes
+// however it runs: from the image, as its blocks write them, they come
+// from a cache, where a capture of many megabytes would come from memory,
+// and would take its pages too. Its blocks then run on as usual.
+int repeat(int pos, long period, std::uint64_t bytes) {
+    if (bytes >= std::uint64_t{4096} * static_cast<std::uint64_t>(period)) return pos;
     const int start = pos;
     const std::array<std::uint16_t, 8> was = reg;
+    const std::size_t h = hops_bytes();
+    cap = h > (std::size_t{4} << 20) ? std::max(2 * chunk, most - std::min(most, h - (std::size_t{4} << 20))) : most;
     lapn = 0;
     over = false;
     from = con_count();

@@ -525,14 +525,17 @@ TEST(Engines, KeyReadingLoopsAgree) {
 
 namespace {
 
-// 250 calls of function 09h, each from its own offset into a text that
-// runs to the end of the image: a lap of about 3.5 MB. Gives the image and
-// the bytes of one lap.
-bytes long_lap(std::string& lap) {
+// calls calls of function 09h, each from its own offset into a text that
+// runs to the end of the image, from skip + 0 .. spread - 1 on: 250 from
+// 0 .. 11,999 write a lap of about 3.5 MB in strings of 8 to 20 KB, which
+// run on as blocks; 1,000 from 16,500 + 0 .. 2,999 one of about 2.5 MB in
+// strings of 1 to 4 KB, which is captured. Gives the image and the bytes
+// of one lap.
+bytes long_lap(std::string& lap, int calls, int skip, int spread) {
     constexpr int text = 0xB000;  // image offset of the text
     std::vector<bytes> units;
-    for (int j = 0; j < 250; ++j) {
-        const int dx = 0x100 + text + j * 61 % 12000;
+    for (int j = 0; j < calls; ++j) {
+        const int dx = 0x100 + text + skip + j * 61 % spread;
         bytes u;
         units.push_back(emit(u, {0xBA, dx & 0xFF, dx >> 8, 0xCD, 0x21}));
     }
@@ -544,7 +547,7 @@ bytes long_lap(std::string& lap) {
     b.insert(b.end(), t.begin(), t.end());
     b.push_back('$');
     lap.clear();
-    for (int j = 0; j < 250; ++j) lap += t.substr(static_cast<std::size_t>(j * 61 % 12000));
+    for (int j = 0; j < calls; ++j) lap += t.substr(static_cast<std::size_t>(skip + j * 61 % spread));
     return b;
 }
 
@@ -555,43 +558,46 @@ bytes long_lap(std::string& lap) {
 // output is always a prefix of the uninterrupted output.
 TEST(Engines, SignalDuringLongPeriod_OutputIsAPrefix) {
     if (foreign()) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set";
-    std::string lap;
-    const bytes image = long_lap(lap);
-    {
-        run_opts o;  // the scan loop writes the lap again and again
-        o.stop_after = 2 * lap.size() + 1000;
-        const result ref = under("scan", image, o);
-        ASSERT_GE(ref.out.size(), o.stop_after);
-        ASSERT_TRUE(ref.out.compare(0, lap.size(), lap) == 0);
-        ASSERT_TRUE(ref.out.compare(lap.size(), lap.size(), lap) == 0);
-    }
-    unsigned x = 12345;
-    int bad = 0;
-    for (int i = 0; i < 40; ++i) {
-        x = x * 1103515245u + 12345u;
-        const int sig = i % 2 ? SIGINT : SIGTERM;
-        const useconds_t wait = x >> 8 & 0x7FFF;  // up to 32 ms
-        run_opts o;
-        std::thread killer;  // the output is read meanwhile, as fast as it comes
-        o.on_output = [&killer, sig, wait](pid_t pid) {
-            killer = std::thread([=] {
-                usleep(wait);
-                kill(pid, sig);
-            });
-        };
-        const result r = under("", image, o);
-        if (killer.joinable()) killer.join();
-        EXPECT_FALSE(r.timed_out);
-        EXPECT_EQ(r.status, 128 + sig);
-        for (std::size_t at = 0; at < r.out.size(); at += lap.size()) {
-            const std::size_t n = std::min(lap.size(), r.out.size() - at);
-            if (r.out.compare(at, n, lap, 0, n) != 0) {
-                ++bad;
-                break;
+    for (const bool captured : {false, true}) {
+        SCOPED_TRACE(captured ? "captured" : "as blocks");
+        std::string lap;
+        const bytes image = captured ? long_lap(lap, 1000, 16500, 3000) : long_lap(lap, 250, 0, 12000);
+        {
+            run_opts o;  // the scan loop writes the lap again and again
+            o.stop_after = 2 * lap.size() + 1000;
+            const result ref = under("scan", image, o);
+            ASSERT_GE(ref.out.size(), o.stop_after);
+            ASSERT_TRUE(ref.out.compare(0, lap.size(), lap) == 0);
+            ASSERT_TRUE(ref.out.compare(lap.size(), lap.size(), lap) == 0);
+        }
+        unsigned x = 12345;
+        int bad = 0;
+        for (int i = 0; i < 40; ++i) {
+            x = x * 1103515245u + 12345u;
+            const int sig = i % 2 ? SIGINT : SIGTERM;
+            const useconds_t wait = x >> 8 & 0x7FFF;  // up to 32 ms
+            run_opts o;
+            std::thread killer;  // the output is read meanwhile, as fast as it comes
+            o.on_output = [&killer, sig, wait](pid_t pid) {
+                killer = std::thread([=] {
+                    usleep(wait);
+                    kill(pid, sig);
+                });
+            };
+            const result r = under("", image, o);
+            if (killer.joinable()) killer.join();
+            EXPECT_FALSE(r.timed_out);
+            EXPECT_EQ(r.status, 128 + sig);
+            for (std::size_t at = 0; at < r.out.size(); at += lap.size()) {
+                const std::size_t n = std::min(lap.size(), r.out.size() - at);
+                if (r.out.compare(at, n, lap, 0, n) != 0) {
+                    ++bad;
+                    break;
+                }
             }
         }
+        EXPECT_EQ(bad, 0) << "runs of 40 whose output was not a prefix";
     }
-    EXPECT_EQ(bad, 0) << "runs of 40 whose output was not a prefix";
 }
 
 namespace {
@@ -617,21 +623,23 @@ bytes hexdump() {
     return b;
 }
 
-// Laps of 16 strings of 54 KiB and one 02h, with a 5-cycle of AL CL CH
-// BL BH and a 4-cycle of SP BP SI DI: the state comes back after 20 laps,
-// about 17.7 MB, more than the period's capture keeps.
-bytes long_period() {
+// Laps of strings strings of len bytes and one 02h, with a 5-cycle of AL
+// CL CH BL BH and a 4-cycle of SP BP SI DI: the state comes back after 20
+// laps. 16 strings of 54 KiB (17.7 MB) write 52 KiB a block, which run on
+// as blocks; 300 of 3 KiB (18.4 MB) are captured whole, 430 (26.4 MB) up
+// to the capture's 24 MiB.
+bytes long_period(std::size_t strings, int len) {
     const bytes pre = {0xB8, 0x01, 0x00, 0x89, 0xC4, 0xB8, 0x02, 0x00, 0x89, 0xC5, 0xB8, 0x03, 0x00, 0x89, 0xC6,
                        0xB8, 0x04, 0x00, 0x89, 0xC7, 0xB0, 'a',  0xB1, 'b',  0xB5, 'c',  0xB3, 'd',  0xB7, 'e'};
-    const bytes write = {0xB4, 0x09, 0xBA, 0x00, 0x03, 0xCD, 0x21};
+    const bytes write = {0xB4, 0x09, 0xBA, 0x00, 0x11, 0xCD, 0x21};  // the string at 1100h
     const bytes perm = {0x88, 0xC4, 0x88, 0xC8, 0x88, 0xE9, 0x88, 0xDD, 0x88, 0xFB, 0x88, 0xE7,
                         0x87, 0xEC, 0x87, 0xF4, 0x87, 0xFC, 0x88, 0xC2, 0xB4, 0x02, 0xCD, 0x21};
-    std::vector<bytes> units(16, write);
+    std::vector<bytes> units(strings, write);
     units.push_back(perm);
     bytes b = ring({}, units, {}, pre);
-    EXPECT_LE(b.size(), 0x200u);
-    b.resize(0x200, 0x90);
-    for (int i = 0; i < 54 * 1024; ++i) b.push_back(static_cast<std::uint8_t>('A' + i * 7 % 26));  // no "$"
+    EXPECT_LE(b.size(), 0x1000u);
+    b.resize(0x1000, 0x90);
+    for (int i = 0; i < len; ++i) b.push_back(static_cast<std::uint8_t>('A' + i * 7 % 26));  // no "$"
     b.push_back('$');
     return b;
 }
@@ -704,9 +712,12 @@ TEST(Engines, HopLimitsAgree) {
         {"Bytes5000", wordy(5000), t.substr(0, 2000)},
         {"TraceLine", traced, t},
         {"EchoWith01", echo01, odd},
-        // found after about three periods; the fourth is written from the
-        // capture and the blocks after it
-        {"PeriodPastCapture", long_period(), "", 90 << 20},
+        // found after about three periods; the fourth runs as blocks, is
+        // written from the capture, or from its first 24 MiB and the blocks
+        // after
+        {"PeriodOfLongStrings", long_period(16, 54 * 1024), "", 90 << 20},
+        {"PeriodPast16MiB", long_period(300, 3 * 1024), "", 90 << 20},
+        {"PeriodPastCapture", long_period(430, 3 * 1024), "", 120 << 20},
     };
     for (const limit_row& r : rows) {
         SCOPED_TRACE(r.name);
