@@ -277,6 +277,95 @@ test("the file picker", async (ctx) => {
   await page.close();
 });
 
+// The row of keys under the terminal, each clicked while the key echo
+// reads, and the codes a read gets for it; Ctrl marks the next letter
+// typed, and a second click lets it go.
+const onScreen = [
+  ["Escape", 0x1b], ["Tab", 0x09], ["ArrowLeft", 0x00, 0x4b], ["ArrowUp", 0x00, 0x48], ["ArrowDown", 0x00, 0x50],
+  ["ArrowRight", 0x00, 0x4d], ["F1", 0x00, 0x3b], ["F2", 0x00, 0x3c], ["F3", 0x00, 0x3d], ["F4", 0x00, 0x3e],
+  ["F5", 0x00, 0x3f], ["F6", 0x00, 0x40], ["F7", 0x00, 0x41], ["F8", 0x00, 0x42], ["F9", 0x00, 0x43],
+  ["F10", 0x00, 0x44],
+];
+const withCtrl = [
+  {clicks: 1, press: "a", codes: [0x01]}, {clicks: 1, press: "z", codes: [0x1a]}, {clicks: 1, press: "M", codes: [0x0d]},
+  {clicks: 2, press: "b", codes: [0x62]}, {clicks: 0, press: "c", codes: [0x63]},
+];
+
+// Waits for the echo of codes (the whole run's so far), and compares.
+async function echoed(page, codes, what) {
+  await page.waitForFunction((n) => window.tamrel.count() >= n, {timeout: 5000}, codes.length).catch(() => {});
+  assert.equal(hex(await page.evaluate(() => Array.from(window.tamrel.output()))), hex(codes), what);
+}
+
+test("the on-screen keys", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await runUntilKey(page, echo, "echo.com");
+  await typeInto(page);
+  const codes = [];
+  const pressed = () => page.$eval("#ctrl", (e) => e.getAttribute("aria-pressed"));
+  for (const [key, ...c] of onScreen) {
+    await page.click(`#keys button[data-key="${key}"]`);
+    codes.push(...c);
+    await echoed(page, codes, key);
+  }
+  for (const k of withCtrl) {
+    for (let i = 0; i < k.clicks; ++i) await page.click("#ctrl");
+    assert.equal(await pressed(), String(k.clicks === 1), `Ctrl clicked ${k.clicks} times`);
+    await page.keyboard.press(k.press);  // the terminal kept the focus
+    codes.push(...k.codes);
+    await echoed(page, codes, `Ctrl clicked ${k.clicks} times, then ${k.press}`);
+    assert.equal(await pressed(), "false", `after ${k.press}`);
+  }
+  const out = await page.evaluate(() => Array.from(window.tamrel.output()));
+  const input = Buffer.from(codes);
+  assert.equal(hex(out), hex(nativeRun(echo, input, input, codes.length)));
+  assert.equal(await page.evaluate(() => window.tamrel.state()), "key");
+  await page.close();
+});
+
+// A file dropped on the page as the browser drops one: dragenter,
+// dragover and drop events carrying it, on the terminal.
+async function drop(page, bytes, name) {
+  return page.evaluate((bytes, name) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array(bytes)], name, {type: "application/octet-stream"}));
+    const at = document.getElementById("term");
+    const fire = (type) => {
+      const e = new DragEvent(type, {bubbles: true, cancelable: true, composed: true, dataTransfer: dt});
+      at.dispatchEvent(e);
+      return e.defaultPrevented;
+    };
+    fire("dragenter");
+    const over = fire("dragover");  // taken (cancelled), or the browser would open the file itself
+    const dragging = document.body.classList.contains("dragging");
+    const dropped = fire("drop");
+    return {over, dragging, dropped, after: document.body.classList.contains("dragging")};
+  }, Array.from(bytes), name);
+}
+
+const drops = [
+  {name: "hello.com", com: () => example("hello.com"), out: () => example("hello.out"),
+   status: "hello.com: ", how: "Program terminated normally"},
+  {name: "big.com", com: () => Buffer.alloc(65536, 0x90), out: () => Buffer.from("\nCOM file size over(64kB).\n"),
+   status: "big.com: 65,536 bytes: COM file size over(64kB).", how: "COM file size over(64kB)."},
+];
+
+test("a .com file dropped on the page", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  for (const d of drops) {
+    const com = d.com();
+    const r = await drop(page, com, d.name);
+    assert.deepEqual(r, {over: true, dragging: true, dropped: true, after: false}, d.name);
+    await page.waitForFunction((t) => document.getElementById("status").textContent.startsWith(t), {timeout: 5000}, d.status);
+    await page.click("#run");
+    await page.waitForFunction(() => window.tamrel.state() === "ended", {timeout: 5000});
+    const out = await page.evaluate(() => Array.from(window.tamrel.output()));
+    assert.equal(hex(out), hex(nativeRun(com, "", d.out())), d.name);
+    assert.match(await page.$eval("#status", (e) => e.textContent), new RegExp(`^${d.how.replace(/[.()]/g, "\\$&")} — `));
+  }
+  await page.close();
+});
+
 test("no request outside the page's origin", async (ctx) => {
   assert.deepEqual(ctx.foreign, []);
 });
