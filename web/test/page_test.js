@@ -352,6 +352,9 @@ const drops = [
 
 test("a .com file dropped on the page", async (ctx) => {
   const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  // The banner's run first ends: its end's line would take the status
+  // line's place.
+  await page.waitForFunction(() => window.tamrel.state() === "ended", {timeout: 5000});
   for (const d of drops) {
     const com = d.com();
     const r = await drop(page, com, d.name);
