@@ -267,6 +267,9 @@ test("a #com link with &in", async (ctx) => {
 
 test("the file picker", async (ctx) => {
   const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  // The banner's run ends first, so its end line cannot replace the
+  // loaded file's status.
+  await page.waitForFunction(() => window.tamrel.state() === "ended", {timeout: 5000});
   const input = await page.$("#file");
   await input.uploadFile(path.join(root, "examples", "hello.com"));
   await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("hello.com: "));
