@@ -198,12 +198,23 @@ inline bool failed_start(const result& r) {
     return foreign() && !r.timed_out && r.status == 1 && r.out.empty() && r.err.empty();
 }
 
+// A run in which wine itself failed and said so on standard error
+// ("wine client error:…", its link to the wineserver broken). Every line
+// tamrel writes there starts with "tamrel: ", so none of them is taken
+// for wine's.
+inline bool wine_failed(const result& r) { return foreign() && r.err.rfind("wine", 0) == 0; }
+
 // Runs tamrel with args; a failed start of TAMREL_CMD is retried once, and
 // said so on standard error. A second failed start is the test's result.
 inline result run(const std::vector<std::string>& args, const run_opts& o = {}) {
     const result r = run_once(args, o);
-    if (!failed_start(r)) return r;
-    std::fprintf(stderr, "runner: %s did not start (status 1, no output, empty stderr): retried once\n", foreign());
+    if (failed_start(r))
+        std::fprintf(stderr, "runner: %s did not start (status 1, no output, empty stderr): retried once\n", foreign());
+    else if (wine_failed(r))
+        std::fprintf(stderr, "runner: %s failed itself (%.*s): retried once\n", foreign(),
+                     static_cast<int>(r.err.find('\n')), r.err.c_str());
+    else
+        return r;
     return run_once(args, o);
 }
 
