@@ -3,6 +3,7 @@
 // with the way out for every form tamrel does not run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
