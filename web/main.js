@@ -1,14 +1,19 @@
-// The page: choosing a program, running it in the terminal, the link that
-// carries it, saving its output, and the window.tamrel API.
+// The page: writing or choosing a program, running it in the terminal, the
+// link that carries it, saving its output, and the window.tamrel API.
 import {Screen, keyCodes, scans, plain} from "./term.js";
 import {Runner, keepMax} from "./runner.js";
 import {Debugger} from "./debug.js";
+import {Editor} from "./editor.js";
+import * as src from "./source.js";
 
 const $ = (id) => document.getElementById(id);
 const maxCom = 0xffff;
 
 const screen = new Screen($("term"));
-const prog = {bytes: null, name: ""};
+// The program: its image and name; fromEditor when it is the editor's
+// (assembled from its text at each run), with map the source line of each
+// image byte (null when the image has no source).
+const prog = {bytes: null, name: "", fromEditor: false, map: null};
 let inputFile = null;  // the input box's file, when one was chosen
 let ctrl = false;      // the on-screen Ctrl key is down
 let shownLater = 0;    // the status line's pending change
@@ -25,6 +30,10 @@ const runner = new Runner((event, detail) => {
 });
 
 const debug = new Debugger(runner, $("debugger"), () => prog.name);
+const editor = new Editor($("editor"), {change: edited, gutter: gutterBreak, f9: gutterBreak});
+let asmTimer = 0;   // the assembly after the last keystroke, pending
+let asmed = null;   // the last assembly: {text, bytes, errors, map}
+let srcName = "hello.asm";
 
 function status(text) {
   $("status").textContent = text;
@@ -59,11 +68,126 @@ function ended(result) {
 }
 
 // ------------------------------------------------------------ programs
+// A .com: its image is the program, and its disassembly (which
+// assembles back to it) goes into the editor, so the debugger can mark
+// its lines.
 function load(bytes, name) {
   prog.bytes = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
   prog.name = name || "program.com";
+  prog.fromEditor = false;
+  prog.map = null;
   const over = prog.bytes.length > maxCom ? ": COM file size over(64kB)." : "";
   status(`${prog.name}: ${size(prog.bytes.length)} bytes${over}`);
+  srcName = prog.name.replace(/\.com$/i, "") + ".asm";
+  if (over) {
+    editor.setText(`; ${prog.name}: ${size(prog.bytes.length)} bytes, over 64 KiB: not shown\n`);
+  } else {
+    editor.setText(src.disassemble(prog.bytes));
+    const r = assembleNow();
+    if (same(r.bytes, prog.bytes)) prog.map = r.map;
+  }
+}
+
+const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+
+// A source: it goes into the editor and is the program from now on.
+function loadSource(text, name) {
+  srcName = name || "program.asm";
+  editor.setText(text);
+  fromEditor();
+  assembleNow();
+  status(`${srcName}: ${asmInfo()}`);
+}
+
+function fromEditor() {
+  prog.fromEditor = true;
+  prog.name = srcName.replace(/\.asm$/i, "") + ".com";
+}
+
+// A keystroke: the editor's program is the program, assembled once the
+// typing pauses.
+function edited(text) {
+  fromEditor();
+  clearTimeout(asmTimer);
+  asmTimer = setTimeout(assembleNow, 50);
+  try {
+    localStorage.setItem("tamrel.source", text);
+    localStorage.setItem("tamrel.name", srcName);
+  } catch (e) { /* storage may be off: the text stays in the editor */ }
+}
+
+// Assembles the editor's text (unless that text was the last one
+// assembled): marks its diagnostics and gives the result.
+function assembleNow() {
+  clearTimeout(asmTimer);
+  asmTimer = 0;
+  const text = editor.text();
+  if (asmed && asmed.text === text) return asmed;
+  asmed = {text, ...src.assemble(text)};
+  editor.diagnostics(asmed.errors);
+  if (prog.fromEditor) prog.map = asmed.map;
+  $("asminfo").textContent = asmInfo();
+  markBreaks();
+  return asmed;
+}
+
+const plural = (n, one) => `${size(n)} ${one}${n === 1 ? "" : "s"}`;
+
+function asmInfo() {
+  const e = asmed.errors.filter((d) => d.severity === "error");
+  const w = asmed.errors.length - e.length;
+  if (e.length) return `${plural(e.length, "error")}: line ${e[0].line}: ${e[0].message}`;
+  return `${plural(asmed.bytes.length, "byte")}${w ? `, ${plural(w, "warning")}` : ""}`;
+}
+
+// The editor's program for a run, or null (and the status line says why)
+// when its source has errors.
+function editorProgram() {
+  const r = assembleNow();
+  if (r.errors.some((d) => d.severity === "error")) {
+    status(`${srcName}: ${asmInfo()} — nothing run`);
+    return null;
+  }
+  prog.bytes = r.bytes;
+  prog.map = r.map;
+  return r;
+}
+
+// ---------------------------------------------------- source lines
+// The first image offset of each source line, of the program's map.
+function firstByte(line) {
+  const m = prog.map;
+  if (!m) return -1;
+  for (let i = 0; i < m.length; ++i) if (m[i] === line) return i;
+  return -1;
+}
+
+function gutterBreak(line) {
+  if (prog.fromEditor && !debug.active) assembleNow();
+  const off = firstByte(line);
+  if (off < 0) return status(`line ${line} gives no byte: no breakpoint there`);
+  debug.toggle(off);
+}
+
+// The breakpoints at the first byte of a line, marked in the gutter.
+function markBreaks() {
+  const m = prog.map;
+  const lines = [];
+  if (m) for (const b of debug.breakpoints) if (b < m.length && m[b] && (b === 0 || m[b - 1] !== m[b])) lines.push(m[b]);
+  editor.breaks(lines);
+}
+
+// The debugger stopped (or its run ended): the next instruction's line.
+function markHere() {
+  const m = prog.map;
+  const at = debug.at;
+  editor.here(debug.active && m && at >= 0 && at < m.length ? m[at] : 0);
+}
+
+function sourceLine() {
+  const m = prog.map;
+  const at = debug.at;
+  return debug.active && !debug.busy && m && at >= 0 && at < m.length && m[at] ? m[at] : null;
 }
 
 function inputBytes() {
@@ -81,6 +205,8 @@ function toBytes(input) {
 // banner); input null means the keys typed into the terminal. A debug
 // run stops before the first instruction, in the debugger.
 function run(input, debugged = false) {
+  if (prog.fromEditor && !editorProgram())
+    return Promise.resolve({how: "the source has errors: nothing run", output: new Uint8Array(0)});
   screen.reset();
   screen.term.focus();
   const done = runner.run(prog.bytes, input, debugged && !!prog.bytes);
@@ -89,11 +215,19 @@ function run(input, debugged = false) {
   return done;
 }
 
-async function example(name) {
-  const r = await fetch(`examples/${name}`);
-  load(new Uint8Array(await r.arrayBuffer()), name);
-  const i = await fetch(`examples/${name.replace(/\.com$/, ".in")}`);
-  setInput(i.ok ? new Uint8Array(await i.arrayBuffer()) : null);
+// An example opens as its source (as its disassembly when it has none),
+// with its input when it has one.
+async function example(e) {
+  if (e.asm) {
+    const r = await fetch(`examples/${e.name}.asm`);
+    loadSource(await r.text(), `${e.name}.asm`);
+  } else {
+    const r = await fetch(`examples/${e.name}.com`);
+    load(new Uint8Array(await r.arrayBuffer()), `${e.name}.com`);
+  }
+  let input = null;
+  if (e.in) input = new Uint8Array(await (await fetch(`examples/${e.name}.in`)).arrayBuffer());
+  setInput(input);
 }
 
 // The input box shows bytes as text but keeps them exact (a textarea
@@ -110,33 +244,29 @@ async function fileBytes(file) {
 }
 
 // ---------------------------------------------------------------- link
-function b64url(bytes) {
-  let s = "";
-  for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-  return btoa(s).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
-}
+const {b64url, unb64url} = src;
 
-function unb64url(text) {
-  const s = atob(text.replace(/-/g, "+").replace(/_/g, "/"));
-  return Uint8Array.from(s, (c) => c.charCodeAt(0));
-}
-
-function link() {
-  let hash = `#com=${b64url(prog.bytes || new Uint8Array(0))}`;
+// #src= when the program is the editor's, else #com=.
+async function link() {
+  let hash = prog.fromEditor ? `#src=${await src.packSource(editor.text())}`
+                             : `#com=${b64url(prog.bytes || new Uint8Array(0))}`;
   const input = inputBytes();
   if (input) hash += `&in=${b64url(input)}`;
   return location.href.replace(/#.*$/, "") + hash;
 }
 
-// #com=IMAGE[&in=INPUT], both base64url: loads the program and runs it.
-function fromHash() {
+// #com=IMAGE[&in=INPUT] or #src=SOURCE[&in=INPUT] (the source's UTF-8,
+// deflate-raw), all base64url: loads the program and runs it.
+async function fromHash() {
   const p = new URLSearchParams(location.hash.slice(1));
-  if (!p.has("com")) return false;
+  if (!p.has("com") && !p.has("src")) return false;
   try {
-    load(unb64url(p.get("com")), "link.com");
+    if (p.has("src")) loadSource(await src.unpackSource(p.get("src")), "link.asm");
+    else load(unb64url(p.get("com")), "link.com");
     setInput(p.has("in") ? unb64url(p.get("in")) : null);
   } catch (e) {
-    status("the link's program is not valid base64url");
+    status(p.has("src") ? "the link's source cannot be read: it is not deflate-raw UTF-8 in base64url"
+                        : "the link's program is not valid base64url");
     return true;
   }
   run(inputBytes());
@@ -199,10 +329,34 @@ $("run").onclick = () => run(inputBytes());
 $("debug").onclick = () => run(inputBytes(), true);
 $("stop").onclick = () => runner.stop();
 $("page").onchange = () => screen.setPage($("page").value);
-$("examples").onchange = () => $("examples").value && example($("examples").value);
+$("examples").onchange = () => {
+  const e = examples.find((x) => x.name === $("examples").value);
+  if (e) example(e);
+};
 $("file").onchange = async () => {
   const f = $("file").files[0];
-  if (f) load(await fileBytes(f), f.name);
+  if (f) openFile(f);
+};
+
+// A .asm opens as a source, anything else as a .com.
+async function openFile(f) {
+  if (/\.asm$/i.test(f.name)) loadSource(new TextDecoder().decode(await fileBytes(f)), f.name);
+  else load(await fileBytes(f), f.name);
+}
+
+function download(bytes, name, type) {
+  const a = document.createElement("a");
+  a.href = URL.createObjectURL(new Blob([bytes], {type}));
+  a.download = name;
+  a.click();
+  setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+}
+
+$("saveasm").onclick = () => download(editor.text(), srcName, "text/plain");
+$("savecom").onclick = () => {
+  if (!prog.fromEditor) return download(prog.bytes || new Uint8Array(0), prog.name, "application/octet-stream");
+  const r = editorProgram();
+  if (r) download(r.bytes, prog.name, "application/octet-stream");
 };
 $("input").oninput = () => {
   inputFile = null;
@@ -216,7 +370,7 @@ $("inputfile").onchange = async () => {
   $("inputname").textContent = `${f.name}: ${size(inputFile.length)} bytes`;
 };
 $("copy").onclick = async () => {
-  const url = link();
+  const url = await link();
   $("link").value = url;
   $("link").hidden = false;
   $("link").select();
@@ -244,7 +398,7 @@ document.addEventListener("drop", async (e) => {
   e.preventDefault();
   document.body.classList.remove("dragging");
   const f = e.dataTransfer.files[0];
-  if (f) load(await fileBytes(f), f.name);
+  if (f) openFile(f);
 });
 window.addEventListener("hashchange", fromHash);
 
@@ -252,6 +406,13 @@ window.addEventListener("hashchange", fromHash);
 window.tamrel = {
   load,
   run: (opts = {}) => run(toBytes(opts.input), opts.debug),
+  source: (text) => {
+    if (text === undefined) return editor.text();
+    loadSource(String(text), srcName);
+    return editor.text();
+  },
+  assemble: (text) => src.assemble(String(text)),
+  line: () => sourceLine(),
   stop: () => runner.stop(),
   output: () => runner.output(),
   screen: () => screen.lines(),
@@ -266,10 +427,28 @@ window.tamrel = {
   ...debug.api(),  // step, cont, pause, regs, breakpoints
 };
 
+let examples = [];
 fetch("examples/examples.json")
   .then((r) => r.json())
-  .then((names) => {
-    for (const n of names) $("examples").add(new Option(n, n));
+  .then((list) => {
+    examples = list;
+    for (const e of list) $("examples").add(new Option(e.name + (e.asm ? ".asm" : ".com"), e.name));
   })
   .catch(() => {});
-if (!fromHash()) run(null);  // with no program: the banner
+
+debug.onBreaks = markBreaks;
+debug.onStop = markHere;
+await src.ready;
+// The last visit's source, or hello on the first.
+let saved = null;
+try {
+  saved = localStorage.getItem("tamrel.source");
+  if (saved !== null) srcName = localStorage.getItem("tamrel.name") || "program.asm";
+} catch (e) { /* no storage: hello */ }
+editor.setText(saved === null ? src.hello : saved);
+fromEditor();
+assembleNow();
+if (!(await fromHash())) {
+  runner.run(null, null);  // the terminal shows the banner; the editor's program waits for Run
+  showState(runner.state);
+}
