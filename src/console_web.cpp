@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "console_sys.h"
 
@@ -25,6 +26,9 @@ EM_JS(int, web_key_now, (), { return tamrel_key_now(); });
 // Waits for the page's next key (or -1: the run is being stopped).
 EM_ASYNC_JS(int, web_key_wait, (), { return await tamrel_key_wait(); });
 EM_JS(void, web_exit, (int status), { tamrel_exit(status); });
+// Where the next byte of the input text is read, and a move of it.
+EM_JS(double, web_tell, (), { return tamrel_tell(); });
+EM_JS(void, web_seek, (double at), { tamrel_seek(at); });
 // Tells the page the run will never write or read again, then waits
 // without using the processor until the page ends the worker.
 EM_ASYNC_JS(void, web_idle, (), { await tamrel_idle(); });
@@ -35,8 +39,12 @@ sys_out sys_init() { return {false, text_wide}; }
 
 void sys_timer(bool) {}
 
+// A debugger running again to a point it has been at: its output was
+// written then.
+bool web_mute;
+
 long sys_write(const char* p, std::size_t n) {
-    web_write(p, n, 0);
+    if (!web_mute) web_write(p, n, 0);
     return static_cast<long>(n);
 }
 
@@ -53,10 +61,25 @@ void sys_close(int) {}
 // The page's keys unless it gave the run an input text.
 bool sys_stdin_tty() { return web_input() == 0; }
 
+// The keys a debug run has taken, in order: after a step back, the ones
+// past the position are taken again before any new key.
+static std::vector<int> journal;
+static std::size_t taken;
+
+std::size_t web_keys_taken() { return taken; }
+void web_keys_back(std::size_t n) { taken = n < journal.size() ? n : journal.size(); }
+
 int sys_tty_key(int& queued) {
-    int k = web_key_now();
-    if (k == -2) k = web_key_wait();
-    if (k < 0) return -1;
+    int k;
+    if (taken < journal.size()) {
+        k = journal[taken++];
+    } else {
+        k = web_key_now();
+        if (k == -2) k = web_key_wait();
+        if (k < 0) return -1;
+        journal.push_back(k);
+        ++taken;
+    }
     if (k > 0xFF) {
         queued = k & 0xFF;
         return 0x00;
@@ -66,8 +89,8 @@ int sys_tty_key(int& queued) {
 
 void sys_wide(const char* cp932) { web_write(cp932, std::strlen(cp932), 1); }
 
-std::int64_t sys_tell() { return -1; }  // the input text is no file
-void sys_seek_to(std::int64_t) {}
+std::int64_t sys_tell() { return static_cast<std::int64_t>(web_tell()); }
+void sys_seek_to(std::int64_t at) { web_seek(static_cast<double>(at)); }
 void sys_restore() {}
 bool sys_gone() { return false; }
 void sys_error(const char* p, std::size_t n) { web_write(p, n, 2); }

@@ -28,6 +28,10 @@ static int size;        // the image size of the run
 static int at;          // the scan position between steps
 static bool live;       // a run has started and not ended
 static trace_sink_fn sink;
+static trace_keep_fn keeper;
+static char* into;       // trace_format's line, else nullptr: lines go out
+static int into_len;
+static int ended_then = -1;  // trace_format: con_ended() then, else -1
 static std::bitset<0x10000> breaks;
 
 bool trace_open(const char* path) {
@@ -102,7 +106,7 @@ static int columns(char* l, std::size_t n, int pos, const insn* in) {
 // One line: the first columns, the eight registers, and a note after a
 // semicolon. It goes to the file and to the debugger's sink.
 static void line(int pos, const insn* in, const char* note) {
-    if (file < 0 && !sink) return;
+    if (file < 0 && !sink && !into) return;
     char l[320];
     int k = columns(l, sizeof l, pos, in);
     k += std::snprintf(l + k, sizeof l - static_cast<std::size_t>(k),
@@ -111,6 +115,11 @@ static void line(int pos, const insn* in, const char* note) {
     if (note) k += std::snprintf(l + k, sizeof l - static_cast<std::size_t>(k), "  ; %s", note);
     if (k > static_cast<int>(sizeof l) - 2) k = static_cast<int>(sizeof l) - 2;
     l[k++] = '\n';
+    if (into) {
+        std::memcpy(into, l, static_cast<std::size_t>(k));
+        into_len = k;
+        return;
+    }
     if (sink) sink(l, static_cast<std::size_t>(k));
     put(l, k);
 }
@@ -144,7 +153,7 @@ static void preview(char* out, std::size_t n, const std::uint8_t* p, std::size_t
 // What the key read gave: its code from AL, or the end of input.
 static void keynote(char* out, std::size_t n, const char* what) {
     const int c = reg[AX] & 0xFF;
-    if (con_ended())
+    if (ended_then >= 0 ? ended_then != 0 : con_ended())
         std::snprintf(out, n, "%s: end of input, AX unchanged", what);
     else if (c >= 0x20 && c < 0x7F)
         std::snprintf(out, n, "%s: key %02xh '%c'", what, static_cast<unsigned>(c), c);
@@ -180,6 +189,10 @@ static void dosnote(char* out, std::size_t n) {
 // The line of an instruction that has run, with what it did where the
 // registers do not show it.
 static void traced(int pos) {
+    if (keeper && !into) {
+        keeper(pos, func);
+        if (file < 0) return;
+    }
     const insn in = disasm(pos);
     const int op = fetch(pos), m = fetch(pos + 1);
     char note[160];
@@ -300,6 +313,28 @@ int trace_step(long n, int flags) {
 int trace_at() { return at; }
 
 void trace_sink(trace_sink_fn fn) { sink = fn; }
+
+void trace_keep(trace_keep_fn fn) { keeper = fn; }
+
+void trace_goto(int pos) { at = pos; }
+
+int trace_format(char* out, std::size_t n, int pos, int ah, const std::uint16_t* regs, bool ended) {
+    char l[320];
+    const std::array<std::uint16_t, 8> was = reg;
+    const int f = func;
+    for (int i = 0; i < 8; ++i) reg[static_cast<unsigned>(i)] = regs[i];
+    func = ah;
+    ended_then = ended;
+    into = l;
+    traced(pos);
+    into = nullptr;
+    ended_then = -1;
+    func = f;
+    reg = was;
+    const int k = into_len < static_cast<int>(n) ? into_len : static_cast<int>(n);
+    std::memcpy(out, l, static_cast<std::size_t>(k));
+    return k;
+}
 
 void trace_break(int pos, bool on) {
     if (static_cast<unsigned>(pos) < breaks.size()) breaks[static_cast<unsigned>(pos)] = on;

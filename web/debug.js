@@ -1,8 +1,10 @@
 // The step debugger beside the terminal: a debug run stops before its
 // first instruction and goes on one instruction at a time, to the next
-// INT 21h call, or to a breakpoint (web/debug_worker.js runs it). It shows
-// the registers, the listing with the instruction about to run, and the
-// history of trace lines: the lines TAMREL_TRACE writes, byte for byte.
+// INT 21h call, or to a breakpoint, and back one instruction or to the
+// last breakpoint (web/debug_worker.js runs it). It shows the registers,
+// the listing with the instruction about to run, and the history of trace
+// lines: the lines TAMREL_TRACE writes, byte for byte, each asked of the
+// worker when it is first shown.
 
 const historyMax = 10000;  // trace lines kept, the latest
 const names = ["ax", "cx", "dx", "bx", "sp", "bp", "si", "di"];  // the worker's order
@@ -108,9 +110,9 @@ export class Debugger {
     this.at = 0;
     this.list = [];  // listing lines
     this.index = new Map();  // image offset -> listing line
-    this.history = [];
-    this.dropped = 0;
+    this.clearHistory();
     this.waiting = [];  // resolvers of step() and cont()
+    this.asked = [];    // resolvers of the lines asked of the worker
     this.breakpoints = new Breaks();
     this.breakpoints.changed = () => this.breaksChanged();
     this.build();
@@ -125,9 +127,11 @@ export class Debugger {
     };
     this.buttons = [
       b("dbg-step", "Step", "one instruction (F10)", () => this.step()),
+      b("dbg-back", "Step back", "one instruction back (Shift+F10)", () => this.back()),
       b("dbg-dos", "Step over INT", "on to just after the next INT 21h call, a key read included", () =>
         this.go("dos")),
       b("dbg-cont", "Run", "on to a breakpoint or the end (F5)", () => this.cont()),
+      b("dbg-runback", "Run back", "back to the last breakpoint, or the start (Shift+F5)", () => this.runBack()),
       b("dbg-pause", "Pause", "stop at the next instruction", () => this.pause()),
       b("dbg-stop", "Stop", "end the run", () => this.runner.stop()),
     ];
@@ -158,8 +162,10 @@ export class Debugger {
         histBox);
     this.listRows = new Rows(listBox, (i, r) => this.listRow(i, r));
     this.histRows = new Rows(histBox, (i, r) => {
-      r.textContent = this.history[i];
-      if (i === this.history.length - 1) r.classList.add("last");
+      const l = this.lineAt(i);
+      r.textContent = l === undefined ? "…" : l;
+      if (l === undefined) this.want(i);
+      if (i === this.historyLength() - 1) r.classList.add("last");
     });
     listBox.addEventListener("click", (e) => {
       const r = e.target.closest(".row");
@@ -189,8 +195,7 @@ export class Debugger {
     this.box.hidden = !debug;
     if (!debug) return;
     this.busy = true;  // until the first stop
-    this.history = [];
-    this.dropped = 0;
+    this.clearHistory();
     this.list = [];
     this.index = new Map();
     this.regs = new Array(8).fill(0);
@@ -217,6 +222,12 @@ export class Debugger {
       this.index = new Map(this.list.map((l, i) => [this.offsetOf(l), i]));
     } else if (m.type === "dbg-stop") {
       this.stop(m);
+    } else if (m.type === "dbg-lines") {
+      m.lines.forEach((l, i) => this.lines.set(m.from + i, l));
+      const asked = this.asked;
+      this.asked = [];
+      for (const resolve of asked) resolve();
+      this.histRows.draw();
     }
   }
 
@@ -226,15 +237,22 @@ export class Debugger {
     this.before = this.regs;
     this.regs = m.regs;
     this.at = m.at;
-    const first = m.lines.length ? m.lines[0] : null;
-    this.addLines(m.lines, m.dropped);
+    const was = this.count;
+    if (m.why === "back" && this.onBack) this.onBack(m.written);  // went back: so did the output
+    this.setHistory(m);
+    // The line of the first instruction run since the last stop (the
+    // run's last line when it ended at once; for a step back, the new last).
+    let first = null;
+    if (m.why === "back") first = this.count ? this.lineAt(this.kept - 1) : null;
+    else if (this.count > was) first = this.lines.get(was) || null;
+    else if (m.end) first = m.end;
     this.drawRegs();
     const i = this.index.get(m.at);
     this.listRows.set(this.list.length);
     if (i !== undefined) this.listRows.show(i);
-    const last = this.history[this.history.length - 1] || "";
+    const last = this.lastLine();
     const why = {start: "before the first instruction", step: "stepped", break: "at a breakpoint",
-                 dos: "after an INT 21h call", pause: "paused"}[m.why];
+                 dos: "after an INT 21h call", pause: "paused", back: "back"}[m.why];
     if (m.why === "end") {
       const end = last.indexOf("  ; end");
       this.status(end < 0 ? "ended" : last.slice(end + 4));
@@ -244,6 +262,7 @@ export class Debugger {
       this.status(`${why}: next ${here.replace(/\s+/g, " ")}`);
     }
     this.enable();
+    if (this.onStop) this.onStop();
     this.settle({why: m.why, at: m.at, line: first, last});
   }
 
@@ -255,7 +274,11 @@ export class Debugger {
     this.busy = false;
     this.listRows.draw();
     this.enable();
-    this.settle({why: "end", at: this.at, line: null, last: this.history[this.history.length - 1] || ""});
+    if (this.onStop) this.onStop();
+    this.settle({why: "end", at: this.at, line: null, last: this.lastLine()});
+    const asked = this.asked;  // no worker to ask any more
+    this.asked = [];
+    for (const resolve of asked) resolve();
   }
 
   settle(value) {
@@ -264,18 +287,74 @@ export class Debugger {
     for (const resolve of w) resolve(value);
   }
 
-  addLines(lines, dropped) {
-    for (const l of lines) this.history.push(l);
-    this.dropped += dropped;
-    if (this.history.length > historyMax) {
-      this.dropped += this.history.length - historyMax;
-      this.history = this.history.slice(-historyMax);
-    }
-    const count = (n) => n.toLocaleString("en-US");
-    const kept = `(the last ${count(this.history.length)} lines; ${count(this.dropped)} before them are not kept) `;
-    this.droppedEl.textContent = this.dropped ? kept : "";
-    this.histRows.set(this.history.length);
+  // ---------------------------------------------------------- history
+  // The lines of the instructions run: count of them, the last kept with a
+  // line (lines holds those known, by instruction number), then the
+  // run's last line once it has ended.
+  clearHistory() {
+    this.count = 0;
+    this.kept = 0;
+    this.lines = new Map();
+    this.endLine = null;
+    this.wanted = null;
+  }
+
+  setHistory(m) {
+    this.count = m.count;
+    this.kept = m.kept;
+    this.endLine = m.end;
+    const first = m.count - m.kept;
+    for (const k of this.lines.keys()) if (k < first || k >= m.count) this.lines.delete(k);
+    m.tail.forEach((l, i) => this.lines.set(m.count - m.tail.length + i, l));
+    const n = (v) => v.toLocaleString("en-US");
+    this.droppedEl.textContent = first ? `(the last ${n(this.kept)} lines; ${n(first)} before them are not kept) ` : "";
+    this.histRows.set(this.historyLength());
     this.histRows.bottom();
+  }
+
+  historyLength() {
+    return this.kept + (this.endLine === null ? 0 : 1);
+  }
+
+  // Line i of the history, or undefined while the worker has not given it.
+  lineAt(i) {
+    if (i === this.kept && this.endLine !== null) return this.endLine;
+    return this.lines.get(this.count - this.kept + i);
+  }
+
+  lastLine() {
+    const n = this.historyLength();
+    return (n && this.lineAt(n - 1)) || "";
+  }
+
+  // Asks the worker for the lines around row i, once per draw.
+  want(i) {
+    if (this.wanted !== null || !this.runner.worker || this.busy) return;
+    this.wanted = i;
+    queueMicrotask(() => {
+      const from = Math.max(0, this.wanted - 64);
+      this.wanted = null;
+      this.ask(this.count - this.kept + from, 192);
+    });
+  }
+
+  ask(from, n) {
+    const p = new Promise((resolve) => this.asked.push(resolve));
+    this.runner.worker.postMessage({type: "dbg", op: "lines", from, n});
+    return p;
+  }
+
+  // All the history's lines: at once when they are all known, else a
+  // promise of them.
+  history() {
+    const all = () => Array.from({length: this.historyLength()}, (_, i) => this.lineAt(i));
+    const missing = () => {
+      for (let i = 0; i < this.kept; ++i) if (this.lineAt(i) === undefined) return true;
+      return false;
+    };
+    if (!missing()) return all();
+    if (!this.runner.worker) return all().filter((l) => l !== undefined);
+    return this.ask(this.count - this.kept, this.kept).then(() => all().map((l) => l || ""));
   }
 
   status(text) {
@@ -284,9 +363,11 @@ export class Debugger {
 
   enable() {
     const idle = this.active && !this.busy;
-    for (const b of this.buttons.slice(0, 3)) b.disabled = !idle;
-    this.buttons[3].disabled = !(this.active && this.busy);
-    this.buttons[4].disabled = !this.active;
+    const [step, back, dos, cont, runback, pause, stop] = this.buttons;
+    for (const b of [step, dos, cont]) b.disabled = !idle;
+    back.disabled = runback.disabled = !(idle && this.count > 0);
+    pause.disabled = !(this.active && this.busy);
+    stop.disabled = !this.active;
   }
 
   // Sends op to the worker; the promise gives the stop that follows.
@@ -294,7 +375,7 @@ export class Debugger {
     if (!this.active || this.busy || !this.runner.worker) return Promise.resolve(null);
     this.busy = true;
     this.enable();
-    this.status(op === "step" ? "stepping…" : "running…");
+    this.status({step: "stepping…", back: "stepping back…", runback: "running back…"}[op] || "running…");
     const p = new Promise((resolve) => this.waiting.push(resolve));
     this.runner.worker.postMessage({type: "dbg", op, breaks: [...this.breakpoints]});
     return p;
@@ -308,6 +389,17 @@ export class Debugger {
 
   cont() {
     return this.go("cont");
+  }
+
+  // One instruction back: the history's new last line (null at the start).
+  async back() {
+    if (!this.count) return this.active && !this.busy ? null : null;
+    const s = await this.go("back");
+    return s && s.line;
+  }
+
+  runBack() {
+    return this.go("runback");
   }
 
   pause() {
@@ -337,6 +429,7 @@ export class Debugger {
     const all = [...this.breakpoints].sort((a, b) => a - b);
     this.breaksEl.textContent = all.length ? `Breakpoints: ${all.map((b) => hex(b, 4)).join(" ")}` : "";
     this.listRows.draw();
+    if (this.onBreaks) this.onBreaks();
     if (this.active && this.busy && this.runner.worker)
       this.runner.worker.postMessage({type: "dbg", op: "breaks", breaks: all});
   }
@@ -360,16 +453,17 @@ export class Debugger {
     this.regsEl.replaceChildren(...rows);
   }
 
-  text() {
-    return this.history.map((l) => l + "\n").join("");
+  async text() {
+    return (await this.history()).map((l) => l + "\n").join("");
   }
 
   async copy() {
+    const text = await this.text();
     try {
-      await navigator.clipboard.writeText(this.text());
+      await navigator.clipboard.writeText(text);
       this.status("history copied");
     } catch (e) {
-      const t = el("textarea", {value: this.text()});
+      const t = el("textarea", {value: text});
       document.body.append(t);
       t.select();
       const ok = document.execCommand("copy");
@@ -378,18 +472,19 @@ export class Debugger {
     }
   }
 
-  save() {
+  async save() {
+    const text = await this.text();
     const a = el("a", {download: (this.name() || "tamrel").replace(/\.com$/i, "") + ".trace"});
-    a.href = URL.createObjectURL(new Blob([this.text()], {type: "text/plain"}));
+    a.href = URL.createObjectURL(new Blob([text], {type: "text/plain"}));
     a.click();
     setTimeout(() => URL.revokeObjectURL(a.href), 1000);
   }
 
   // F10, F5 and F9 outside the terminal, whose keys are the program's.
   key(e) {
-    if (!this.active || e.target.closest("#term") || e.altKey || e.ctrlKey || e.metaKey) return;
-    if (e.key === "F10") this.step();
-    else if (e.key === "F5") this.cont();
+    if (!this.active || e.defaultPrevented || e.target.closest("#term") || e.altKey || e.ctrlKey || e.metaKey) return;
+    if (e.key === "F10") e.shiftKey ? this.back() : this.step();
+    else if (e.key === "F5") e.shiftKey ? this.runBack() : this.cont();
     else if (e.key === "F9") this.toggle(this.at);
     else return;
     e.preventDefault();
@@ -400,10 +495,12 @@ export class Debugger {
     return {
       step: () => this.step(),
       cont: () => this.cont(),
+      back: () => this.back(),
+      runBack: () => this.runBack(),
       pause: () => this.pause(),
       regs: () => this.regsObject(),
       breakpoints: this.breakpoints,
-      history: () => this.history.slice(),
+      history: () => this.history(),
       // For tests: the listing and its marked line, and when the last stop came.
       listing: () => ({lines: this.list.slice(), marked: this.index.has(this.at) ? this.index.get(this.at) : -1}),
       stoppedAt: () => this.stoppedAt,

@@ -413,6 +413,7 @@ window.tamrel = {
   },
   assemble: (text) => src.assemble(String(text)),
   line: () => sourceLine(),
+  back: () => debug.back(),
   stop: () => runner.stop(),
   output: () => runner.output(),
   screen: () => screen.lines(),
@@ -438,6 +439,13 @@ fetch("examples/examples.json")
 
 debug.onBreaks = markBreaks;
 debug.onStop = markHere;
+// A step back: the screen shows what the run had written by then.
+debug.onBack = (count) => {
+  runner.back(count);
+  screen.reset();
+  const out = runner.output();
+  if (out.length) screen.feed(out, 0, 0);
+};
 await src.ready;
 // The last visit's source, or hello on the first.
 let saved = null;

@@ -140,6 +140,24 @@ export class Runner {
     return true;
   }
 
+  // The step debugger went back: the run has written its first count
+  // bytes only.
+  back(count) {
+    if (count >= this.count) return;
+    this.count = count;
+    let left = Math.min(count, this.keptLen);
+    this.keptLen = left;
+    const kept = [];
+    for (const k of this.kept) {
+      if (left <= 0) break;
+      kept.push(k.subarray(0, Math.min(k.length, left)));
+      left -= k.length;
+    }
+    this.kept = kept;
+    const all = this.output();
+    this.tail = all.slice(Math.max(0, all.length - 256));
+  }
+
   // The bytes kept so far (at most the first 64 MiB).
   output() {
     const all = new Uint8Array(this.keptLen);

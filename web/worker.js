@@ -122,6 +122,12 @@ self.tamrel_read = (p, n) => {
   return k;
 };
 
+// The input text's read position (the step debugger moves it back).
+self.tamrel_tell = () => inputPos;
+self.tamrel_seek = (at) => {
+  inputPos = Math.min(at, input ? input.length : 0);
+};
+
 self.tamrel_key_now = () => {
   flushOut();
   return keys.length ? keys.shift() : -2;
