@@ -4,6 +4,8 @@
 // the registers, the listing with the instruction about to run, and the
 // history of trace lines: the lines TAMREL_TRACE writes, byte for byte.
 
+import {count, download, copyText} from "./util.js";
+
 const historyMax = 10000;  // trace lines kept, the latest
 const names = ["ax", "cx", "dx", "bx", "sp", "bp", "si", "di"];  // the worker's order
 const shown = ["ax", "bx", "cx", "dx", "sp", "bp", "si", "di"];  // DEBUG's order, as in the trace
@@ -271,7 +273,6 @@ export class Debugger {
       this.dropped += this.history.length - historyMax;
       this.history = this.history.slice(-historyMax);
     }
-    const count = (n) => n.toLocaleString("en-US");
     const kept = `(the last ${count(this.history.length)} lines; ${count(this.dropped)} before them are not kept) `;
     this.droppedEl.textContent = this.dropped ? kept : "";
     this.histRows.set(this.history.length);
@@ -365,24 +366,12 @@ export class Debugger {
   }
 
   async copy() {
-    try {
-      await navigator.clipboard.writeText(this.text());
-      this.status("history copied");
-    } catch (e) {
-      const t = el("textarea", {value: this.text()});
-      document.body.append(t);
-      t.select();
-      const ok = document.execCommand("copy");
-      t.remove();
-      this.status(ok ? "history copied" : "the history could not be copied: save it instead");
-    }
+    const ok = await copyText(this.text());
+    this.status(ok ? "history copied" : "the history could not be copied: save it instead");
   }
 
   save() {
-    const a = el("a", {download: (this.name() || "tamrel").replace(/\.com$/i, "") + ".trace"});
-    a.href = URL.createObjectURL(new Blob([this.text()], {type: "text/plain"}));
-    a.click();
-    setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+    download(this.text(), (this.name() || "tamrel").replace(/\.com$/i, "") + ".trace", "text/plain");
   }
 
   // F10, F5 and F9 outside the terminal, whose keys are the program's.

@@ -3,6 +3,7 @@
 import {Screen, keyCodes, scans, plain} from "./term.js";
 import {Runner, keepMax} from "./runner.js";
 import {Debugger} from "./debug.js";
+import {count, download, copyText} from "./util.js";
 
 const $ = (id) => document.getElementById(id);
 const maxCom = 0xffff;
@@ -30,10 +31,6 @@ function status(text) {
   $("status").textContent = text;
 }
 
-function size(n) {
-  return n.toLocaleString("en-US");
-}
-
 // The status line follows the state; a change between running and waiting
 // for a key is shown once it has lasted 100 ms, so that typing changes no
 // part of the page but the terminal (a change would make the browser hold
@@ -55,7 +52,7 @@ function showState(state) {
 
 function ended(result) {
   const more = runner.count > keepMax ? "; the first 64 MiB are kept for Save output" : "";
-  status(`${result.how} — ${size(runner.count)} bytes written in ${runner.ms.toFixed(0)} ms${more}`);
+  status(`${result.how} — ${count(runner.count)} bytes written in ${runner.ms.toFixed(0)} ms${more}`);
 }
 
 // ------------------------------------------------------------ programs
@@ -63,7 +60,7 @@ function load(bytes, name) {
   prog.bytes = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
   prog.name = name || "program.com";
   const over = prog.bytes.length > maxCom ? ": COM file size over(64kB)." : "";
-  status(`${prog.name}: ${size(prog.bytes.length)} bytes${over}`);
+  status(`${prog.name}: ${count(prog.bytes.length)} bytes${over}`);
 }
 
 function inputBytes() {
@@ -213,27 +210,16 @@ $("inputfile").onchange = async () => {
   if (!f) return;
   inputFile = await fileBytes(f);
   $("input").value = "";
-  $("inputname").textContent = `${f.name}: ${size(inputFile.length)} bytes`;
+  $("inputname").textContent = `${f.name}: ${count(inputFile.length)} bytes`;
 };
 $("copy").onclick = async () => {
   const url = link();
   $("link").value = url;
   $("link").hidden = false;
   $("link").select();
-  try {
-    await navigator.clipboard.writeText(url);
-    status("link copied");
-  } catch (e) {
-    status("the link is below: copy it from there");
-  }
+  status((await copyText(url)) ? "link copied" : "the link is below: copy it from there");
 };
-$("save").onclick = () => {
-  const a = document.createElement("a");
-  a.href = URL.createObjectURL(new Blob([runner.output()], {type: "application/octet-stream"}));
-  a.download = (prog.name || "tamrel").replace(/\.com$/i, "") + ".out";
-  a.click();
-  setTimeout(() => URL.revokeObjectURL(a.href), 1000);
-};
+$("save").onclick = () => download(runner.output(), (prog.name || "tamrel").replace(/\.com$/i, "") + ".out");
 
 document.addEventListener("dragover", (e) => {
   e.preventDefault();
