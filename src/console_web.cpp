@@ -8,11 +8,13 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "console_sys.h"
+#include "end.h"
 
 // The worker's side, defined in web/worker.js; own marks tamrel's own
 // texts, which the page shows as CP932 whatever code page it shows the
@@ -105,4 +107,28 @@ void sys_die(int sig) { sys_exit(128 + sig); }
 void sys_idle() {
     web_idle();
     std::_Exit(0);
+}
+
+static const char* end_name(int code) {
+    switch (code) {
+    case term_notfound: return "notfound";
+    case term_error: return "error";
+    case term_sizeover: return "sizeover";
+    case term_unparsable: return "unparsable";
+    case term_normal: return "normal";
+    case term_version: return "version";
+    case term_image: return "image";
+    case term_endless: return "endless";
+    case term_int3: return "int3";
+    case term_illegal: return "illegal";
+    default: return "quiet";
+    }
+}
+
+// How the run ended (end.h), as "NAME AT OP": the worker reads it at the
+// exit and the page words its status line from it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_end() {
+    static char text[48];
+    std::snprintf(text, sizeof text, "%s %d %d", end_name(how_ended.code), how_ended.at, how_ended.op);
+    return text;
 }

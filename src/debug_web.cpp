@@ -122,14 +122,21 @@ EMSCRIPTEN_KEEPALIVE int dbg_begin() {
     return size;
 }
 
-// Runs up to n instructions (trace.h); what the program wrote goes out.
-// The end of the image and the illegal-instruction report end the run
-// here, as the driver does after its engine.
-EMSCRIPTEN_KEEPALIVE int dbg_step(int n, int flags) {
-    const int why = trace_step(n, flags);
+// Runs up to n instructions (trace.h), stopping after an INT 21h call too
+// when dos is set, and at a breakpoint at the first instruction when more
+// is (a run cut in pieces goes on); what the program wrote goes out. Gives
+// why it stopped: "count", "break" or "dos". The end of the image and the
+// illegal-instruction report end the run here, as the driver does after
+// its engine.
+EMSCRIPTEN_KEEPALIVE const char* dbg_step(int n, int dos, int more) {
+    const int why = trace_step(n, (dos ? step_dos : 0) | (more ? step_more : 0));
     con_flush();
-    if (why == stop_end) quit(0);
-    return why;
+    switch (why) {
+    case stop_count: return "count";
+    case stop_break: return "break";
+    case stop_dos: return "dos";
+    default: quit(0); std::abort();  // quit does not return
+    }
 }
 
 EMSCRIPTEN_KEEPALIVE int dbg_at() { return trace_at(); }

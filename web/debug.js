@@ -6,6 +6,8 @@
 // lines: the lines TAMREL_TRACE writes, byte for byte, each asked of the
 // worker when it is first shown.
 
+import {count, download, copyText} from "./util.js";
+
 const historyMax = 10000;  // trace lines kept, the latest
 const names = ["ax", "cx", "dx", "bx", "sp", "bp", "si", "di"];  // the worker's order
 const shown = ["ax", "bx", "cx", "dx", "sp", "bp", "si", "di"];  // DEBUG's order, as in the trace
@@ -306,8 +308,7 @@ export class Debugger {
     const first = m.count - m.kept;
     for (const k of this.lines.keys()) if (k < first || k >= m.count) this.lines.delete(k);
     m.tail.forEach((l, i) => this.lines.set(m.count - m.tail.length + i, l));
-    const n = (v) => v.toLocaleString("en-US");
-    this.droppedEl.textContent = first ? `(the last ${n(this.kept)} lines; ${n(first)} before them are not kept) ` : "";
+    this.droppedEl.textContent = first ? `(the last ${count(this.kept)} lines; ${count(first)} before them are not kept) ` : "";
     this.histRows.set(this.historyLength());
     this.histRows.bottom();
   }
@@ -458,26 +459,12 @@ export class Debugger {
   }
 
   async copy() {
-    const text = await this.text();
-    try {
-      await navigator.clipboard.writeText(text);
-      this.status("history copied");
-    } catch (e) {
-      const t = el("textarea", {value: text});
-      document.body.append(t);
-      t.select();
-      const ok = document.execCommand("copy");
-      t.remove();
-      this.status(ok ? "history copied" : "the history could not be copied: save it instead");
-    }
+    const ok = await copyText(await this.text());
+    this.status(ok ? "history copied" : "the history could not be copied: save it instead");
   }
 
   async save() {
-    const text = await this.text();
-    const a = el("a", {download: (this.name() || "tamrel").replace(/\.com$/i, "") + ".trace"});
-    a.href = URL.createObjectURL(new Blob([text], {type: "text/plain"}));
-    a.click();
-    setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+    download(await this.text(), (this.name() || "tamrel").replace(/\.com$/i, "") + ".trace", "text/plain");
   }
 
   // F10, F5 and F9 outside the terminal, whose keys are the program's.

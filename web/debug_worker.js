@@ -28,7 +28,13 @@
 //         of the last of them (64 at most); end is the run's last line
 //         (null before the end); written, the bytes the run has written
 //     {type: "dbg-lines", from, lines}  the lines asked for
+//
+// worker.js, loaded first, has written the program and taken the input
+// when this script's listener sees a debug "run"; it posts the pending
+// output on a "flush" event. The stop names come from src/debug_web.cpp.
 "use strict";
+
+(() => {
 
 const dbgKeep = 10000;
 const dbgTail = 64;
@@ -65,7 +71,7 @@ function dbgList() {
 
 function dbgReport(why) {
   dbgTake();
-  flushOut();
+  self.dispatchEvent(new Event("flush"));  // the output before the stop
   const at = _dbg_at();
   if (_dbg_list_at(at)) dbgList();
   const r = _dbg_regs() >> 1;
@@ -79,17 +85,9 @@ function dbgReport(why) {
 // The run ends (src/debug_web.cpp calls this just before the exit).
 self.tamrel_dbg_end = () => dbg.on && dbgReport("end");
 
-const dbgExit = (e) => {
-  if (!(e instanceof ExitStatus) && e !== "unwind") throw e;
-};
-
-// worker.js's "run" with debug, once /prog.com and the input are in place.
+// A "run" with debug, once /prog.com and the input are in place.
 function dbgBegin() {
-  try {
-    _dbg_begin();  // a file that cannot be loaded ends the run here
-  } catch (e) {
-    return dbgExit(e);
-  }
+  _dbg_begin();  // a file that cannot be loaded ends the run here (worker.js takes its exit)
   dbg.on = true;
   dbgList();
   dbgReport("start");
@@ -105,9 +103,10 @@ function dbgYield() {
   });
 }
 
-const dbgStep = (n, flags) => ccall("dbg_step", "number", ["number", "number"], [n, flags], {async: true});
-const stopCount = 0, stopBreak = 1, stopDos = 2;
-const stepDos = 1, stepMore = 2;
+// Runs up to n instructions; the promise gives why it stopped: "count",
+// "break", "dos" (or the run ends).
+const dbgStep = (n, dos, more) =>
+  ccall("dbg_step", "string", ["number", "number", "number"], [n, dos ? 1 : 0, more ? 1 : 0], {async: true});
 
 function dbgBreaks(breaks) {
   _dbg_nobreaks();
@@ -116,7 +115,7 @@ function dbgBreaks(breaks) {
 
 // Going back: the output since then is taken back too.
 function dbgBack(op, breaks) {
-  flushOut();
+  self.dispatchEvent(new Event("flush"));
   if (op === "back") {
     _dbg_back(Math.max(0, _dbg_count() - 1));
   } else {
@@ -125,7 +124,7 @@ function dbgBack(op, breaks) {
     for (const b of breaks || []) if (b >= 0 && b <= 0xffff) HEAPU8[p + b] = 1;
     _dbg_runback(p);
   }
-  whole = Math.min(whole, _dbg_written());
+  self.dispatchEvent(new CustomEvent("rewind", {detail: _dbg_written()}));
 }
 
 async function dbgGo(op, breaks) {
@@ -140,15 +139,14 @@ async function dbgGo(op, breaks) {
     }
     dbgBreaks(breaks);
     if (op === "step") {
-      await dbgStep(1, 0);
+      await dbgStep(1, false, false);
     } else if (op === "dos" || op === "cont") {
-      for (let more = 0;; more = stepMore) {
+      for (let more = false;; more = true) {
         const t = performance.now();
-        const r = await dbgStep(dbg.piece, (op === "dos" ? stepDos : 0) | more);
-        if (r === stopBreak) why = "break";
-        else if (r === stopDos) why = "dos";
+        const r = await dbgStep(dbg.piece, op === "dos", more);
+        if (r === "break" || r === "dos") why = r;
         else if (dbg.pausing) why = "pause";
-        if (r !== stopCount || dbg.pausing) break;
+        if (r !== "count" || dbg.pausing) break;
         const ms = performance.now() - t;  // pieces of about dbgMs
         if (ms < dbgMs / 2 && dbg.piece < (1 << 24)) dbg.piece *= 2;
         else if (ms > dbgMs * 2 && dbg.piece > 16) dbg.piece /= 2;
@@ -157,16 +155,19 @@ async function dbgGo(op, breaks) {
       }
     }
     dbgReport(why);
-  } catch (e) {
-    dbgExit(e);
   } finally {
-    dbg.busy = false;
+    dbg.busy = false;  // an exit comes as a rejection, which worker.js takes
   }
 }
 
-handlers.dbg = (m) => {
+self.addEventListener("message", (e) => {
+  const m = e.data;
+  if (!m) return;
+  if (m.type === "run" && m.debug && m.com) dbgBegin();
+  if (m.type !== "dbg") return;
   if (m.op === "pause") dbg.pausing = true;
   else if (m.op === "breaks") dbg.on && dbgBreaks(m.breaks);
   else if (m.op === "lines") dbg.on && postMessage({type: "dbg-lines", from: m.from, lines: dbgLines(m.from, m.n)});
   else dbgGo(m.op, m.breaks);
-};
+});
+})();

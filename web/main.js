@@ -5,6 +5,7 @@ import {Runner, keepMax} from "./runner.js";
 import {Debugger} from "./debug.js";
 import {Editor} from "./editor.js";
 import * as src from "./source.js";
+import {count, download, copyText} from "./util.js";
 
 const $ = (id) => document.getElementById(id);
 const maxCom = 0xffff;
@@ -39,10 +40,6 @@ function status(text) {
   $("status").textContent = text;
 }
 
-function size(n) {
-  return n.toLocaleString("en-US");
-}
-
 // The status line follows the state; a change between running and waiting
 // for a key is shown once it has lasted 100 ms, so that typing changes no
 // part of the page but the terminal (a change would make the browser hold
@@ -64,7 +61,7 @@ function showState(state) {
 
 function ended(result) {
   const more = runner.count > keepMax ? "; the first 64 MiB are kept for Save output" : "";
-  status(`${result.how} — ${size(runner.count)} bytes written in ${runner.ms.toFixed(0)} ms${more}`);
+  status(`${result.how} — ${count(runner.count)} bytes written in ${runner.ms.toFixed(0)} ms${more}`);
 }
 
 // ------------------------------------------------------------ programs
@@ -77,10 +74,10 @@ function load(bytes, name) {
   prog.fromEditor = false;
   prog.map = null;
   const over = prog.bytes.length > maxCom ? ": COM file size over(64kB)." : "";
-  status(`${prog.name}: ${size(prog.bytes.length)} bytes${over}`);
+  status(`${prog.name}: ${count(prog.bytes.length)} bytes${over}`);
   srcName = prog.name.replace(/\.com$/i, "") + ".asm";
   if (over) {
-    editor.setText(`; ${prog.name}: ${size(prog.bytes.length)} bytes, over 64 KiB: not shown\n`);
+    editor.setText(`; ${prog.name}: ${count(prog.bytes.length)} bytes, over 64 KiB: not shown\n`);
   } else {
     editor.setText(src.disassemble(prog.bytes));
     const r = assembleNow();
@@ -131,7 +128,7 @@ function assembleNow() {
   return asmed;
 }
 
-const plural = (n, one) => `${size(n)} ${one}${n === 1 ? "" : "s"}`;
+const plural = (n, one) => `${count(n)} ${one}${n === 1 ? "" : "s"}`;
 
 function asmInfo() {
   const e = asmed.errors.filter((d) => d.severity === "error");
@@ -367,27 +364,16 @@ $("inputfile").onchange = async () => {
   if (!f) return;
   inputFile = await fileBytes(f);
   $("input").value = "";
-  $("inputname").textContent = `${f.name}: ${size(inputFile.length)} bytes`;
+  $("inputname").textContent = `${f.name}: ${count(inputFile.length)} bytes`;
 };
 $("copy").onclick = async () => {
   const url = await link();
   $("link").value = url;
   $("link").hidden = false;
   $("link").select();
-  try {
-    await navigator.clipboard.writeText(url);
-    status("link copied");
-  } catch (e) {
-    status("the link is below: copy it from there");
-  }
+  status((await copyText(url)) ? "link copied" : "the link is below: copy it from there");
 };
-$("save").onclick = () => {
-  const a = document.createElement("a");
-  a.href = URL.createObjectURL(new Blob([runner.output()], {type: "application/octet-stream"}));
-  a.download = (prog.name || "tamrel").replace(/\.com$/i, "") + ".out";
-  a.click();
-  setTimeout(() => URL.revokeObjectURL(a.href), 1000);
-};
+$("save").onclick = () => download(runner.output(), (prog.name || "tamrel").replace(/\.com$/i, "") + ".out");
 
 document.addEventListener("dragover", (e) => {
   e.preventDefault();

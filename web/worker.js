@@ -18,13 +18,25 @@
 //     {type: "wait"}                      a key read waits for a key
 //     {type: "idle"}                      the run will never write or
 //                                         read again (it waits for Stop)
-//     {type: "exit", status, memory}      the run has ended; memory is the
-//                                         size its wasm memory grew to
+//     {type: "exit", status, memory, end} the run has ended; memory is the
+//                                         size its wasm memory grew to; end
+//                                         says how: {how, at, op}, how the
+//                                         end's name (src/console_web.cpp),
+//                                         at and op the offset and opcode
+//                                         its message names
 //
 // The page ends a run early by ending the worker (Stop): everything
 // posted before is the run's output. Other message types may be added;
 // either side ignores a type it does not know.
+//
+// debug_worker.js, loaded after this script, adds the debugger's messages
+// with a listener of its own: this one, added first, has written the
+// program and taken the input when it sees a debug "run". The two share
+// no names; the debugger asks for the pending output with a "flush" event
+// on self.
 "use strict";
+
+(() => {
 
 const chunk = 1 << 20;  // output posted at this size ...
 const every = 20;       // ... or this many ms after the last post
@@ -142,14 +154,19 @@ self.tamrel_exit = (status) => {
   if (ended) return;
   ended = true;
   flushOut();
-  postMessage({type: "exit", status, memory: HEAPU8.length});
+  const [how, at, op] = UTF8ToString(_web_end()).split(" ");
+  postMessage({type: "exit", status, memory: HEAPU8.length, end: {how, at: Number(at), op: Number(op)}});
 };
 
-self.addEventListener("unhandledrejection", (e) => {
-  if (e.reason instanceof ExitStatus) e.preventDefault();  // exit() after a key read resumed the run
-});
-self.addEventListener("error", (e) => {
-  if (e.error instanceof ExitStatus) e.preventDefault();
+// The run's end (exit(), also after a key read resumed the run) and a key
+// read's wait unwind the stack with these: they are no errors.
+const unwound = (e) => e instanceof ExitStatus || e === "unwind";
+self.addEventListener("unhandledrejection", (e) => unwound(e.reason) && e.preventDefault());
+self.addEventListener("error", (e) => unwound(e.error) && e.preventDefault());
+self.addEventListener("flush", flushOut);
+// The step debugger went back: the run has written detail bytes only.
+self.addEventListener("rewind", (e) => {
+  whole = Math.min(whole, e.detail);
 });
 
 self.tamrel_idle = () => {
@@ -167,12 +184,7 @@ const handlers = {
       FS.writeFile("/prog.com", m.com);
       args.push("/prog.com");
     }
-    if (m.debug && m.com) return dbgBegin();  // the step debugger: debug_worker.js
-    try {
-      callMain(args);
-    } catch (e) {
-      if (!(e instanceof ExitStatus) && e !== "unwind") throw e;
-    }
+    if (!(m.debug && m.com)) callMain(args);  // else the step debugger's (debug_worker.js)
   },
   key(m) {
     if (waiter) {
@@ -185,10 +197,11 @@ const handlers = {
   },
 };
 
-self.onmessage = (e) => {
+self.addEventListener("message", (e) => {
   const h = handlers[e.data && e.data.type];
   if (h) h(e.data);
-};
+});
+})();
 
 var Module = {
   noInitialRun: true,
