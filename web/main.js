@@ -141,8 +141,10 @@ function asmInfo() {
 // when its source has errors.
 function editorProgram() {
   const r = assembleNow();
-  if (r.errors.some((d) => d.severity === "error")) {
+  const e = r.errors.find((d) => d.severity === "error");
+  if (e) {
     status(`${srcName}: ${asmInfo()} — nothing run`);
+    editor.goto(e.line);
     return null;
   }
   prog.bytes = r.bytes;
@@ -151,16 +153,21 @@ function editorProgram() {
 }
 
 // ---------------------------------------------------- source lines
-// The first image offset of each source line, of the program's map.
+// The map of the debug run's program while the editor holds the text it
+// came from; else the program's.
+let run_ = {map: null, text: null};
+const lineMap = () => (debug.session && editor.text() === run_.text ? run_.map : prog.map);
+
+// The first image offset of a source line.
 function firstByte(line) {
-  const m = prog.map;
+  const m = lineMap();
   if (!m) return -1;
   for (let i = 0; i < m.length; ++i) if (m[i] === line) return i;
   return -1;
 }
 
 function gutterBreak(line) {
-  if (prog.fromEditor && !debug.active) assembleNow();
+  if (prog.fromEditor) assembleNow();
   const off = firstByte(line);
   if (off < 0) return status(`line ${line} gives no byte: no breakpoint there`);
   debug.toggle(off);
@@ -168,7 +175,7 @@ function gutterBreak(line) {
 
 // The breakpoints at the first byte of a line, marked in the gutter.
 function markBreaks() {
-  const m = prog.map;
+  const m = lineMap();
   const lines = [];
   if (m) for (const b of debug.breakpoints) if (b < m.length && m[b] && (b === 0 || m[b - 1] !== m[b])) lines.push(m[b]);
   editor.breaks(lines);
@@ -176,13 +183,13 @@ function markBreaks() {
 
 // The debugger stopped (or its run ended): the next instruction's line.
 function markHere() {
-  const m = prog.map;
+  const m = debug.session && editor.text() === run_.text ? run_.map : null;
   const at = debug.at;
   editor.here(debug.active && m && at >= 0 && at < m.length ? m[at] : 0);
 }
 
 function sourceLine() {
-  const m = prog.map;
+  const m = debug.session && editor.text() === run_.text ? run_.map : null;
   const at = debug.at;
   return debug.active && !debug.busy && m && at >= 0 && at < m.length && m[at] ? m[at] : null;
 }
@@ -204,6 +211,7 @@ function toBytes(input) {
 function run(input, debugged = false) {
   if (prog.fromEditor && !editorProgram())
     return Promise.resolve({how: "the source has errors: nothing run", output: new Uint8Array(0)});
+  run_ = {map: prog.map, text: editor.text()};
   screen.reset();
   screen.term.focus();
   const done = runner.run(prog.bytes, input, debugged && !!prog.bytes);
@@ -243,10 +251,14 @@ async function fileBytes(file) {
 // ---------------------------------------------------------------- link
 const {b64url, unb64url} = src;
 
-// #src= when the program is the editor's, else #com=.
-async function link() {
-  let hash = prog.fromEditor ? `#src=${await src.packSource(editor.text())}`
-                             : `#com=${b64url(prog.bytes || new Uint8Array(0))}`;
+// #src= when the program is the editor's (a promise: the compression runs
+// asynchronously), else #com=.
+function link() {
+  if (prog.fromEditor) return src.packSource(editor.text()).then((s) => withInput(`#src=${s}`));
+  return withInput(`#com=${b64url(prog.bytes || new Uint8Array(0))}`);
+}
+
+function withInput(hash) {
   const input = inputBytes();
   if (input) hash += `&in=${b64url(input)}`;
   return location.href.replace(/#.*$/, "") + hash;
@@ -341,14 +353,6 @@ async function openFile(f) {
   else load(await fileBytes(f), f.name);
 }
 
-function download(bytes, name, type) {
-  const a = document.createElement("a");
-  a.href = URL.createObjectURL(new Blob([bytes], {type}));
-  a.download = name;
-  a.click();
-  setTimeout(() => URL.revokeObjectURL(a.href), 1000);
-}
-
 $("saveasm").onclick = () => download(editor.text(), srcName, "text/plain");
 $("savecom").onclick = () => {
   if (!prog.fromEditor) return download(prog.bytes || new Uint8Array(0), prog.name, "application/octet-stream");
@@ -367,7 +371,8 @@ $("inputfile").onchange = async () => {
   $("inputname").textContent = `${f.name}: ${count(inputFile.length)} bytes`;
 };
 $("copy").onclick = async () => {
-  const url = await link();
+  const l = link();
+  const url = typeof l === "string" ? l : await l;
   $("link").value = url;
   $("link").hidden = false;
   $("link").select();

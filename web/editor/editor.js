@@ -2,7 +2,7 @@
 // numbers, the assembler's diagnostics as lint marks, a gutter of
 // breakpoints and the debugger's next line marked. esbuild bundles this
 // file and CodeMirror into the page's editor.js.
-import {EditorState, StateEffect, StateField, RangeSet, Compartment} from "@codemirror/state";
+import {EditorState, StateEffect, StateField, RangeSet} from "@codemirror/state";
 import {
   EditorView, keymap, lineNumbers, gutter, GutterMarker, Decoration, drawSelection, highlightActiveLine,
   highlightSpecialChars,
@@ -112,14 +112,12 @@ export class Editor {
       return true;
     };
     const clicks = {mousedown: (view, line) => toggle(view, line)};
-    this.readonly = new Compartment();
     this.view = new EditorView({
       parent,
       state: EditorState.create({
         doc: "",
         extensions: [
-          gutter({class: "cm-breaks", markers: (v) => v.state.field(breaksField), domEventHandlers: clicks,
-                  initialSpacer: () => breakMarker}),
+          gutter({class: "cm-breaks", markers: (v) => v.state.field(breaksField), domEventHandlers: clicks}),
           gutter({class: "cm-herel", markers: (v) => v.state.field(hereField).gut}),
           lineNumbers({domEventHandlers: clicks}),
           lintGutter(),
@@ -204,6 +202,14 @@ export class Editor {
   }
 
   focus() {
+    this.view.focus();
+  }
+
+  // Puts the cursor at a line's start (1-based), in view, and the focus in.
+  goto(line) {
+    const doc = this.view.state.doc;
+    if (!(line >= 1 && line <= doc.lines)) return;
+    this.view.dispatch({selection: {anchor: doc.line(line).from}, scrollIntoView: true});
     this.view.focus();
   }
 }
