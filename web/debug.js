@@ -372,13 +372,13 @@ export class Debugger {
   }
 
   // Sends op to the worker; the promise gives the stop that follows.
-  go(op) {
+  go(op, until) {
     if (!this.active || this.busy || !this.runner.worker) return Promise.resolve(null);
     this.busy = true;
     this.enable();
     this.status({step: "stepping…", back: "stepping back…", runback: "running back…"}[op] || "running…");
     const p = new Promise((resolve) => this.waiting.push(resolve));
-    this.runner.worker.postMessage({type: "dbg", op, breaks: [...this.breakpoints]});
+    this.runner.worker.postMessage({type: "dbg", op, breaks: [...this.breakpoints], until});
     return p;
   }
 
@@ -491,6 +491,10 @@ export class Debugger {
       // For tests: the listing and its marked line, and when the last stop came.
       listing: () => ({lines: this.list.slice(), marked: this.index.has(this.at) ? this.index.get(this.at) : -1}),
       stoppedAt: () => this.stoppedAt,
+      // For tests and benchmarks: the instructions run, and a Run that
+      // stops once n have run.
+      executed: () => this.count,
+      runTo: (n) => this.go("cont", n),
     };
   }
 }

@@ -13,6 +13,8 @@
 //         the end; both stop at the breakpoints (image offsets) in breaks;
 //         "back": one instruction back; "runback": back to the last stop
 //         at one of breaks, or to the start
+//         "cont" with until (a number) stops once that many instructions
+//         have run, too
 //     {type: "dbg", op: "pause"}  a "dos" or "cont" stops between pieces
 //     {type: "dbg", op: "breaks", breaks}  the breakpoints change meanwhile
 //     {type: "dbg", op: "lines", from, n}  the trace lines of instructions
@@ -127,7 +129,7 @@ function dbgBack(op, breaks) {
   self.dispatchEvent(new CustomEvent("rewind", {detail: _dbg_written()}));
 }
 
-async function dbgGo(op, breaks) {
+async function dbgGo(op, breaks, until) {
   if (!dbg.on || dbg.busy) return;
   dbg.busy = true;
   dbg.pausing = false;
@@ -143,7 +145,9 @@ async function dbgGo(op, breaks) {
     } else if (op === "dos" || op === "cont") {
       for (let more = false;; more = true) {
         const t = performance.now();
-        const r = await dbgStep(dbg.piece, op === "dos", more);
+        const n = until ? Math.min(dbg.piece, until - _dbg_count()) : dbg.piece;
+        if (n <= 0) break;
+        const r = await dbgStep(n, op === "dos", more);
         if (r === "break" || r === "dos") why = r;
         else if (dbg.pausing) why = "pause";
         if (r !== "count" || dbg.pausing) break;
@@ -168,6 +172,6 @@ self.addEventListener("message", (e) => {
   if (m.op === "pause") dbg.pausing = true;
   else if (m.op === "breaks") dbg.on && dbgBreaks(m.breaks);
   else if (m.op === "lines") dbg.on && postMessage({type: "dbg-lines", from: m.from, lines: dbgLines(m.from, m.n)});
-  else dbgGo(m.op, m.breaks);
+  else dbgGo(m.op, m.breaks, m.until);
 });
 })();
