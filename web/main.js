@@ -3,7 +3,6 @@
 import {Screen, keyCodes, scans, plain} from "./term.js";
 import {Runner, keepMax} from "./runner.js";
 import {Debugger} from "./debug.js";
-import {Editor} from "./editor.js";
 import * as src from "./source.js";
 import {count, download, copyText} from "./util.js";
 
@@ -31,7 +30,23 @@ const runner = new Runner((event, detail) => {
 });
 
 const debug = new Debugger(runner, $("debugger"), () => prog.name);
-const editor = new Editor($("editor"), {change: edited, gutter: gutterBreak, f9: gutterBreak});
+// The editor loads while a link's program already runs: until then its
+// text waits here.
+let editor = {
+  t: "", text() { return this.t; }, setText(t) { this.t = t; },
+  diagnostics() {}, breaks() {}, here() {}, goto() {}, focus() {},
+};
+async function loadEditor() {
+  const {Editor} = await import("./editor.js");
+  const e = new Editor($("editor"), {change: edited, gutter: gutterBreak, f9: gutterBreak});
+  e.setText(editor.text());
+  editor = e;
+  if (asmed) assembleNow();
+}
+// The editor and the assembler load once the page says so (go): at once,
+// or after a link's program has started.
+let go;
+const tools = new Promise((resolve) => (go = resolve)).then(() => Promise.all([src.ready(), loadEditor()]));
 let asmTimer = 0;   // the assembly after the last keystroke, pending
 let asmed = null;   // the last assembly: {text, bytes, errors, map}
 let srcName = "hello.asm";
@@ -76,13 +91,19 @@ function load(bytes, name) {
   const over = prog.bytes.length > maxCom ? ": COM file size over(64kB)." : "";
   status(`${prog.name}: ${count(prog.bytes.length)} bytes${over}`);
   srcName = prog.name.replace(/\.com$/i, "") + ".asm";
-  if (over) {
-    editor.setText(`; ${prog.name}: ${count(prog.bytes.length)} bytes, over 64 KiB: not shown\n`);
-  } else {
-    editor.setText(src.disassemble(prog.bytes));
+  const image = prog.bytes;
+  const show = () => {
+    if (prog.bytes !== image) return;  // another program came meanwhile
+    if (over) {
+      editor.setText(`; ${prog.name}: ${count(image.length)} bytes, over 64 KiB: not shown\n`);
+      return;
+    }
+    editor.setText(src.disassemble(image));
     const r = assembleNow();
-    if (same(r.bytes, prog.bytes)) prog.map = r.map;
-  }
+    if (same(r.bytes, image)) prog.map = r.map;
+  };
+  if (src.loaded()) show();
+  else tools.then(show);  // a link's program, opened before the assembler had loaded
 }
 
 const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
@@ -119,8 +140,9 @@ function assembleNow() {
   clearTimeout(asmTimer);
   asmTimer = 0;
   const text = editor.text();
-  if (asmed && asmed.text === text) return asmed;
-  asmed = {text, ...src.assemble(text)};
+  // The same text as the last assembled (an edit undone): its marks again,
+  // since the edits between moved them.
+  if (!asmed || asmed.text !== text) asmed = {text, ...src.assemble(text)};
   editor.diagnostics(asmed.errors);
   if (prog.fromEditor) prog.map = asmed.map;
   $("asminfo").textContent = asmInfo();
@@ -270,15 +292,22 @@ async function fromHash() {
   const p = new URLSearchParams(location.hash.slice(1));
   if (!p.has("com") && !p.has("src")) return false;
   try {
-    if (p.has("src")) loadSource(await src.unpackSource(p.get("src")), "link.asm");
+    if (p.has("src")) {
+      const text = await src.unpackSource(p.get("src"));
+      go();
+      await tools;
+      loadSource(text, "link.asm");
+    }
     else load(unb64url(p.get("com")), "link.com");
     setInput(p.has("in") ? unb64url(p.get("in")) : null);
   } catch (e) {
     status(p.has("src") ? "the link's source cannot be read: it is not deflate-raw UTF-8 in base64url"
                         : "the link's program is not valid base64url");
+    go();
     return true;
   }
-  run(inputBytes());
+  const done = run(inputBytes());
+  Promise.race([done, new Promise((r) => setTimeout(r, 300))]).then(go);
   return true;
 }
 
@@ -430,24 +459,29 @@ fetch("examples/examples.json")
 
 debug.onBreaks = markBreaks;
 debug.onStop = markHere;
-// A step back: the screen shows what the run had written by then.
+// A step back: the screen shows what the run had written by then (of a
+// long output, its last 64 KiB, much more than a screen holds).
 debug.onBack = (count) => {
   runner.back(count);
   screen.reset();
-  const out = runner.output();
+  const out = runner.last(1 << 16);
   if (out.length) screen.feed(out, 0, 0);
 };
-await src.ready;
-// The last visit's source, or hello on the first.
-let saved = null;
-try {
-  saved = localStorage.getItem("tamrel.source");
-  if (saved !== null) srcName = localStorage.getItem("tamrel.name") || "program.asm";
-} catch (e) { /* no storage: hello */ }
-editor.setText(saved === null ? src.hello : saved);
-fromEditor();
-assembleNow();
+
+// A link's program runs at once (its source shown once the editor has
+// loaded); else the editor opens the last visit's source, or hello on
+// the first, and the terminal shows the banner.
 if (!(await fromHash())) {
-  runner.run(null, null);  // the terminal shows the banner; the editor's program waits for Run
+  go();
+  await tools;
+  let saved = null;
+  try {
+    saved = localStorage.getItem("tamrel.source");
+    if (saved !== null) srcName = localStorage.getItem("tamrel.name") || "program.asm";
+  } catch (e) { /* no storage: hello */ }
+  editor.setText(saved === null ? src.hello : saved);
+  fromEditor();
+  assembleNow();
+  runner.run(null, null);
   showState(runner.state);
 }

@@ -145,8 +145,26 @@ export class Runner {
       left -= k.length;
     }
     this.kept = kept;
-    const all = this.output();
-    this.tail = all.slice(Math.max(0, all.length - 256));
+    this.tail = this.last(256);
+  }
+
+  // The last n bytes kept (fewer when fewer are).
+  last(n) {
+    const parts = [];
+    let got = 0;
+    for (let i = this.kept.length - 1; i >= 0 && got < n; --i) {
+      const k = this.kept[i];
+      const part = k.subarray(Math.max(0, k.length - (n - got)));
+      parts.unshift(part);
+      got += part.length;
+    }
+    const all = new Uint8Array(got);
+    let at = 0;
+    for (const p of parts) {
+      all.set(p, at);
+      at += p.length;
+    }
+    return all;
   }
 
   // The bytes kept so far (at most the first 64 MiB).

@@ -16,8 +16,11 @@ export const hello = `; Write a program here, then Run it, or Debug it to step t
 msg:    db 'Hello, world!', 13, 10, '$'
 `;
 
+// The assembler loads when first asked for (a link's program runs first).
 let wasm = null;
-export const ready = tamrelAsm().then((m) => (wasm = m));
+let loading = null;
+export const ready = () => loading || (loading = tamrelAsm().then((m) => (wasm = m)));
+export const loaded = () => wasm !== null;
 
 const enc = new TextEncoder();
 const dec = new TextDecoder();
