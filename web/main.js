@@ -142,9 +142,14 @@ function assembleNow() {
   const text = editor.text();
   // The same text as the last assembled (an edit undone): its marks again,
   // since the edits between moved them.
+  const was = asmed;
   if (!asmed || asmed.text !== text) asmed = {text, ...src.assemble(text)};
   editor.diagnostics(asmed.errors);
-  if (prog.fromEditor) prog.map = asmed.map;
+  if (prog.fromEditor) {
+    const old = prog.map;
+    prog.map = asmed.map;
+    if (was !== asmed && !debug.session) moveBreaks(old);
+  }
   $("asminfo").textContent = asmInfo();
   markBreaks();
   return asmed;
@@ -195,11 +200,29 @@ function gutterBreak(line) {
   debug.toggle(off);
 }
 
+const lineStart = (m, b) => b < m.length && m[b] && (b === 0 || m[b - 1] !== m[b]);
+
+// An edit: the breakpoints at a line's first byte follow their lines (as
+// the gutter's marks do) to the new image's offsets; the others stay.
+function moveBreaks(old) {
+  const lines = editor.breakLines();
+  const bps = [...debug.breakpoints];
+  if (!lines.length && !(old && bps.some((b) => lineStart(old, b)))) return;
+  const next = new Set(bps.filter((b) => !(old && lineStart(old, b))));
+  for (const l of lines) {
+    const off = firstByte(l);
+    if (off >= 0) next.add(off);
+  }
+  if (next.size === bps.length && bps.every((b) => next.has(b))) return;
+  debug.breakpoints.clear();
+  for (const b of next) debug.breakpoints.add(b);
+}
+
 // The breakpoints at the first byte of a line, marked in the gutter.
 function markBreaks() {
   const m = lineMap();
   const lines = [];
-  if (m) for (const b of debug.breakpoints) if (b < m.length && m[b] && (b === 0 || m[b - 1] !== m[b])) lines.push(m[b]);
+  if (m) for (const b of debug.breakpoints) if (lineStart(m, b)) lines.push(m[b]);
   editor.breaks(lines);
 }
 

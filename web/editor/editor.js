@@ -183,6 +183,15 @@ export class Editor {
     this.view.dispatch(setDiagnostics(this.view.state, out));
   }
 
+  // The lines marked with a breakpoint, where the edits since have moved
+  // them.
+  breakLines() {
+    const doc = this.view.state.doc;
+    const out = [];
+    for (let c = this.view.state.field(breaksField).iter(); c.value; c.next()) out.push(doc.lineAt(c.from).number);
+    return out;
+  }
+
   // Marks the lines with a breakpoint (1-based).
   breaks(lines) {
     this.view.dispatch({effects: setBreaks.of(lines)});

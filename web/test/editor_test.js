@@ -193,6 +193,30 @@ test("a breakpoint set in the gutter, then Run back", async (ctx) => {
   await page.close();
 });
 
+// A line typed above a breakpoint's line: the breakpoint follows its line
+// to the instruction's new offset.
+test("breakpoints follow their lines through an edit", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await page.evaluate((t) => window.tamrel.source(t), loopProgram);
+  await clickGutter(page, 5);
+  await page.evaluate(() => window.tamrel.breakpoints.add(0x1234));  // no line's first byte: it stays
+  await page.click(".cm-content");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("Home");
+  await page.keyboard.up("Control");
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.type("nop\n");
+  await page.waitForFunction(() => window.tamrel.breakpoints.has(7));
+  assert.deepEqual(await page.evaluate(() => [...window.tamrel.breakpoints].sort((a, b) => a - b)), [7, 0x1234]);
+  const marked = await page.evaluate(() => {
+    const lines = [...document.querySelectorAll(".cm-content .cm-line")];
+    const g = document.querySelector(".cm-breaks .cm-break").getBoundingClientRect();
+    return lines.findIndex((l) => Math.abs(l.getBoundingClientRect().top - g.top) < 8) + 1;
+  });
+  assert.equal(marked, 6);
+  await page.close();
+});
+
 test("a #src= link, and Copy link", async (ctx) => {
   const text = "; from a link\norg 100h\nmov ah, 8\nint 21h\nmov dl, al\nmov ah, 2\nint 21h\nint 20h\n";
   const input = Buffer.from("k");
