@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 
 #include "machine.h"
 
@@ -59,78 +58,152 @@ constexpr std::array<const char*, 8> reg8 = {"al", "cl", "dl", "bl", "ah", "ch",
 // direct address instead.
 constexpr std::array<const char*, 8> base = {"bx+si", "bx+di", "bp+si", "bp+di", "si", "di", "bp", "bx"};
 
+// 0x and v in hex without leading zeros, as NASM writes a number.
+static char* put_num(char* p, unsigned v) {
+    int n = 1;
+    while (n < 8 && v >> 4 * n) ++n;
+    *p++ = '0';
+    *p++ = 'x';
+    while (n-- > 0) *p++ = hex_digit[v >> 4 * n & 15];
+    return p;
+}
+
 // The r/m operand of the ModRM byte m, whose displacement (if any) starts
-// at image offset at; gives the displacement's length, 0 to 2 bytes.
+// at image offset at, written at p; sets its length, 0 to 2 bytes, in disp.
 // NASM picks the shortest encoding of an address, so a displacement that
 // the bytes hold in a longer form than needed gets NASM's size hint:
 // [byte bx+si+0x0] is 40 00, [word bx+0x12] is 87 12 00.
-static int operand(char* out, std::size_t n, int m, int at, const std::array<const char*, 8>& regs) {
+static char* operand(char* p, int m, int at, const std::array<const char*, 8>& regs, int& disp) {
     const int mod = m >> 6, rm = m & 7;
-    if (mod == 3) {
-        std::snprintf(out, n, "%s", regs[static_cast<unsigned>(rm)]);
-        return 0;
-    }
+    disp = 0;
+    if (mod == 3) return put_str(p, regs[static_cast<unsigned>(rm)]);
     const char* b = base[static_cast<unsigned>(rm)];
+    *p++ = '[';
     if (mod == 0 && rm == 6) {
-        std::snprintf(out, n, "[0x%x]", static_cast<unsigned>(address(at)));
-        return 2;
-    }
-    if (mod == 0) {
-        std::snprintf(out, n, "[%s]", b);
-        return 0;
-    }
-    if (mod == 1) {
+        disp = 2;
+        p = put_num(p, address(at));
+    } else if (mod == 0) {
+        p = put_str(p, b);
+    } else if (mod == 1) {
+        disp = 1;
         const int d = static_cast<std::int8_t>(fetch(at));
-        const char* hint = d == 0 && rm != 6 ? "byte " : "";  // [bp] has only the form with a 0 byte
-        std::snprintf(out, n, "[%s%s%c0x%x]", hint, b, d < 0 ? '-' : '+', static_cast<unsigned>(d < 0 ? -d : d));
-        return 1;
+        if (d == 0 && rm != 6) p = put_str(p, "byte ");  // [bp] has only the form with a 0 byte
+        p = put_str(p, b);
+        *p++ = d < 0 ? '-' : '+';
+        p = put_num(p, static_cast<unsigned>(d < 0 ? -d : d));
+    } else {
+        disp = 2;
+        const unsigned d = address(at);
+        if (d < 0x80 || d >= 0xFF80) p = put_str(p, "word ");  // NASM would take one signed byte
+        p = put_str(p, b);
+        *p++ = '+';
+        p = put_num(p, d);
     }
-    const unsigned d = address(at);
-    const bool fits = d < 0x80 || d >= 0xFF80;  // NASM would take one signed byte
-    std::snprintf(out, n, "[%s%s+0x%x]", fits ? "word " : "", b, d);
-    return 2;
+    *p++ = ']';
+    return p;
+}
+
+insn disasm_db(int pos) {
+    insn in{1, 0, false, {}};
+    *put_num(put_str(in.text, "db "), static_cast<unsigned>(fetch(pos))) = '\0';
+    return in;
 }
 
 insn disasm(int pos) {
     const int op = fetch(pos);
+    if (rows[static_cast<unsigned>(op)].f == f_none) return disasm_db(pos);
     const row r = rows[static_cast<unsigned>(op)];
     insn in{r.len, 0, r.f != f_none, {}};
     char* t = in.text;
-    const std::size_t n = sizeof in.text;
     const int m = fetch(pos + 1);
     const auto lo = static_cast<unsigned>(op & 7);
     const auto mreg = static_cast<unsigned>(m >> 3 & 7);
-    char rm[24];
+    int unused;
     switch (r.f) {
-    case f_none: std::snprintf(t, n, "db 0x%x", static_cast<unsigned>(op)); break;
-    case f_nop: std::snprintf(t, n, "nop"); break;
-    case f_xchga: std::snprintf(t, n, "xchg ax,%s", reg16[lo]); break;
-    case f_movb: std::snprintf(t, n, "mov %s,0x%x", reg8[lo], static_cast<unsigned>(m)); break;
-    case f_movw: std::snprintf(t, n, "mov %s,0x%x", reg16[lo], static_cast<unsigned>(address(pos + 1))); break;
-    case f_moffs: std::snprintf(t, n, "mov ax,[0x%x]", static_cast<unsigned>(address(pos + 1))); break;
+    case f_none: break;  // disasm_db's
+    case f_nop: t = put_str(t, "nop"); break;
+    case f_xchga: t = put_str(put_str(t, "xchg ax,"), reg16[lo]); break;
+    case f_movb:
+        t = put_str(put_str(t, "mov "), reg8[lo]);
+        *t++ = ',';
+        t = put_num(t, static_cast<unsigned>(m));
+        break;
+    case f_movw:
+        t = put_str(put_str(t, "mov "), reg16[lo]);
+        *t++ = ',';
+        t = put_num(t, address(pos + 1));
+        break;
+    case f_moffs:
+        t = put_num(put_str(t, "mov ax,["), address(pos + 1));
+        *t++ = ']';
+        break;
     case f_movrm:
-        in.more = operand(rm, sizeof rm, m, pos + 2, reg16);
-        std::snprintf(t, n, "mov %s,%s", rm, reg16[mreg]);
+        t = operand(put_str(t, "mov "), m, pos + 2, reg16, in.more);
+        *t++ = ',';
+        t = put_str(t, reg16[mreg]);
         break;
     case f_movrm8:
-        in.more = operand(rm, sizeof rm, m, pos + 2, reg8);
-        std::snprintf(t, n, "mov %s,%s", rm, reg8[mreg]);
+        t = operand(put_str(t, "mov "), m, pos + 2, reg8, in.more);
+        *t++ = ',';
+        t = put_str(t, reg8[mreg]);
         break;
-    case f_xchgrm:
-        in.more = operand(rm, sizeof rm, m, pos + 2, reg16);
-        std::snprintf(t, n, "xchg %s,%s", reg16[mreg], rm);  // NASM's order: the reg field first
+    case f_xchgrm:  // NASM's order: the reg field first
+        t = put_str(put_str(t, "xchg "), reg16[mreg]);
+        *t++ = ',';
+        t = operand(t, m, pos + 2, reg16, in.more);
         break;
     case f_load:  // tamrel takes all 4 bytes whatever the 8086 would
-        operand(rm, sizeof rm, m, pos + 2, reg16);
-        std::snprintf(t, n, "mov %s,%s", reg16[mreg], rm);
+        t = put_str(put_str(t, "mov "), reg16[mreg]);
+        *t++ = ',';
+        t = operand(t, m, pos + 2, reg16, unused);
         break;
-    case f_int3: std::snprintf(t, n, "int3"); break;
-    case f_int: std::snprintf(t, n, "int 0x%x", static_cast<unsigned>(m)); break;
-    case f_jmp: {
-        const int target = pos + 0x100 + 2 + static_cast<std::int8_t>(m);
-        std::snprintf(t, n, "jmp short 0x%x", static_cast<unsigned>(target));
-        break;
+    case f_int3: t = put_str(t, "int3"); break;
+    case f_int: t = put_num(put_str(t, "int "), static_cast<unsigned>(m)); break;
+    case f_jmp: t = put_num(put_str(t, "jmp short "), static_cast<unsigned>(pos + 0x100 + 2 + static_cast<std::int8_t>(m))); break;
     }
-    }
+    *t = '\0';
     return in;
+}
+
+// A position: four hex digits at least, a minus sign in front of the image.
+static char* put_pos(char* p, int pos) {
+    if (pos < 0) *p++ = '-';
+    const unsigned v = static_cast<unsigned>(pos < 0 ? -pos : pos);
+    int n = 4;
+    while (n < 8 && v >> 4 * n) ++n;
+    while (n-- > 0) *p++ = hex_digit[v >> 4 * n & 15];
+    return p;
+}
+
+// Blanks from p up to width characters after from (none when it is past).
+static char* pad(char* from, char* p, int width) {
+    while (p < from + width) *p++ = ' ';
+    return p;
+}
+
+int insn_columns(char* out, int pos, const insn* in) {
+    char* p = put_pos(out, pos);
+    *p++ = ' ';
+    p = put_pos(p, pos + 0x100);
+    *p++ = ' ';
+    *p++ = ' ';
+    char* const bytes = p;
+    if (in) {
+        for (int i = 0; i < in->len; ++i) {
+            if (i) *p++ = ' ';
+            p = put_hex2(p, static_cast<unsigned>(fetch(pos + i)));
+        }
+        for (int i = 0; i < in->more; ++i) {
+            *p++ = ' ';
+            if (i == 0) *p++ = '(';
+            p = put_hex2(p, static_cast<unsigned>(fetch(pos + in->len + i)));
+        }
+        if (in->more) *p++ = ')';
+    }
+    p = pad(bytes, p, 13);
+    *p++ = ' ';
+    char* const text = p;
+    if (in) p = put_str(p, in->text);
+    p = pad(text, p, 27);
+    return static_cast<int>(p - out);
 }
