@@ -141,6 +141,38 @@ TEST_F(machine, Disasm_EveryOpcode_LengthIsParseStep) {
     EXPECT_EQ(disasm(0).len, 1);
 }
 
+// The columns of a line: positions of four hex digits at least (a minus
+// sign in front of the image, five digits past 0FFFFh), the bytes with an
+// 8086's displacement in parentheses, the text, each padded to its width.
+TEST_F(machine, Columns_PaddedToTheirWidths) {
+    struct col {
+        const char* name;
+        int pos;
+        std::vector<int> bytes;
+        bool none;  // no instruction: the positions alone
+        const char* want;
+    };
+    const col cols[] = {
+        {"mov", 0, {0xB4, 0x09}, false, "0000 0100  b4 09         mov ah,0x9                 "},
+        {"four bytes", 0x1233, {0x8B, 0x96, 0x34, 0x12}, false,
+         "1233 1333  8b 96 34 12   mov dx,[bp+0x1234]         "},
+        {"displacement", 0x41, {0x89, 0x40, 0x12}, false, "0041 0141  89 40 (12)    mov [bx+si+0x12],ax        "},
+        {"cut by the buffer", 0xFFFE, {0x89, 0x80}, false, "fffe 100fe  89 80 (00 00) mov [word bx+si+0x0],ax    "},
+        {"in front of the image", -0x7E, {}, false, "-007e 0082  00            db 0x0                     "},
+        {"past the buffer", 0x10071, {}, true, "10071 10171                                           "},
+    };
+    for (const col& c : cols) {
+        SCOPED_TRACE(c.name);
+        filebuf.fill(0);
+        int at = c.pos;
+        for (int b : c.bytes) filebuf[static_cast<unsigned>(at++)] = static_cast<std::uint8_t>(b);
+        const insn in = disasm(c.pos);
+        char out[insn_cols];
+        const int n = insn_columns(out, c.pos, c.none ? nullptr : &in);
+        EXPECT_EQ(std::string(out, static_cast<std::size_t>(n)), c.want);
+    }
+}
+
 // NASM assembles each text, placed at its program address, to the 8086's
 // bytes of the row (where it picks the same encoding).
 TEST(DisasmNasm, EachText_AssemblesToItsBytes) {
