@@ -85,9 +85,10 @@ static void commit(const char* l, int k) {
 static char* regs(char* p) {
     static constexpr char names[] = " AX= BX= CX= DX= SP= BP= SI= DI=";
     static constexpr int order[] = {AX, BX, CX, DX, SP, BP, SI, DI};
+    const auto r = reg;  // a copy, which the writes through p cannot change
     for (int i = 0; i < 8; ++i) {
         std::memcpy(p, names + 4 * i, 4);
-        p = put_hex4(p + 4, reg[static_cast<unsigned>(order[i])]);
+        p = put_hex4(p + 4, r[static_cast<unsigned>(order[i])]);
     }
     return p;
 }
@@ -98,7 +99,7 @@ static void line(int pos, const insn* in, const char* note) {
     if (file < 0 && !sink) return;
     char* const l = room();
     char* p = regs(l + insn_columns(l, pos, in));
-    if (note) p = put_str(put_str(p, "  ; "), note);
+    if (note) p = put_str(put(p, "  ; "), note);
     *p++ = '\n';
     const int k = static_cast<int>(p - l);
     if (sink) sink(l, static_cast<std::size_t>(k));
@@ -125,15 +126,15 @@ static char* preview(char* p, const std::uint8_t* s, std::size_t count) {
             *p++ = '\\';
             *p++ = static_cast<char>(c);
         } else if (c == '\n') {
-            p = put_str(p, "\\n");
+            p = put(p, "\\n");
         } else if (c == '\r') {
-            p = put_str(p, "\\r");
+            p = put(p, "\\r");
         } else if (c == '\t') {
-            p = put_str(p, "\\t");
+            p = put(p, "\\t");
         } else if (c >= 0x20 && c < 0x7F) {
             *p++ = static_cast<char>(c);
         } else {
-            p = put_hex2(put_str(p, "\\x"), static_cast<unsigned>(c));
+            p = put_hex2(put(p, "\\x"), static_cast<unsigned>(c));
         }
     }
     return put_str(p, count > 16 ? "\"..." : "\"");
@@ -143,10 +144,10 @@ static char* preview(char* p, const std::uint8_t* s, std::size_t count) {
 static char* keynote(char* p, const char* what) {
     const int c = reg[AX] & 0xFF;
     p = put_str(p, what);
-    if (con_ended()) return put_str(p, ": end of input, AX unchanged");
-    p = put_str(put_hex2(put_str(p, ": key "), static_cast<unsigned>(c)), "h");
+    if (con_ended()) return put(p, ": end of input, AX unchanged");
+    p = put(put_hex2(put(p, ": key "), static_cast<unsigned>(c)), "h");
     if (c >= 0x20 && c < 0x7F) {
-        p = put_str(p, " '");
+        p = put(p, " '");
         *p++ = static_cast<char>(c);
         *p++ = '\'';
     }
@@ -159,17 +160,17 @@ static char* dosnote(char* p) {
     case 0x01: return keynote(p, "01h read key with echo");
     case 0x02: {
         const std::uint8_t c = static_cast<std::uint8_t>(reg[DX] & 0xFF);
-        return preview(put_str(p, "02h write character: 1 byte "), &c, 1);
+        return preview(put(p, "02h write character: 1 byte "), &c, 1);
     }
-    case 0x05: return put_str(p, "05h printer output: the write-fault line");
+    case 0x05: return put(p, "05h printer output: the write-fault line");
     case 0x08: return keynote(p, "08h read key without echo");
     case 0x09: {
         const std::uint8_t* s;
         const std::size_t len = dos_string(reg[DX], s);
-        p = put_dec(put_str(p, "09h write string: "), len);
+        p = put_dec(put(p, "09h write string: "), len);
         return preview(put_str(p, len == 1 ? " byte " : " bytes "), s, len);
     }
-    default: return put_str(put_hex2(p, static_cast<unsigned>(func)), "h: no such function, nothing done");
+    default: return put(put_hex2(p, static_cast<unsigned>(func)), "h: no such function, nothing done");
     }
 }
 
@@ -193,15 +194,15 @@ static void traced(int pos) {
             n = "memory form: nothing done";
         break;
     case 0x8B:
-        p = put_hex4(put_str(p, "prints MOV_X_P: "), address(pos + 2));
-        if ((m & 0xC7) != 0x06) p = put_str(p, ", sets no register");
+        p = put_hex4(put(p, "prints MOV_X_P: "), address(pos + 2));
+        if ((m & 0xC7) != 0x06) p = put(p, ", sets no register");
         break;
-    case 0xA1: p = put_hex4(put_str(p, "prints MOV_AX_P: "), reg[AX]); break;
+    case 0xA1: p = put_hex4(put(p, "prints MOV_AX_P: "), reg[AX]); break;
     case 0xCD:
         if (m == 0x21)
             p = dosnote(p);
         else
-            p = put_str(put_hex2(put_str(p, "int "), static_cast<unsigned>(m)), "h: nothing done");
+            p = put(put_hex2(put(p, "int "), static_cast<unsigned>(m)), "h: nothing done");
         break;
     default: n = nullptr; break;
     }
