@@ -179,7 +179,7 @@ static char* dosnote(char* p) {
 static void traced(int pos) {
     const insn in = disasm(pos);
     const int op = fetch(pos), m = fetch(pos + 1);
-    char note[160];
+    char note[160];  // the longest, a 09h string's, is about 100 bytes
     const char* n = note;
     char* p = note;
     switch (op) {
