@@ -357,8 +357,9 @@ TEST(Signals, EveryTerminatingSignal_FlushesAndGivesKeysBack) {
 // flush (before the lap's INT 21h) are written out too, so the trace ends
 // where the run was, a whole line, not at the same line every time. The
 // lap's lines (about 450) nearly fill the trace's buffer, which is written
-// only before the INT: the time in which a signal finds lines buffered is
-// not short beside the time the write takes.
+// only before the INT. Making the lines takes less time than the write, and
+// a signal comes most often during the write (then the trace ends before
+// the INT), so the runs go on past 20, up to 200, until two ends differ.
 TEST(Signals, TraceOnSigterm_EndsWhereTheRunWas) {
     if (foreign()) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set";
     bytes lap = {0xB4, 0x4C};  // MOV AH, 4Ch
@@ -376,7 +377,7 @@ TEST(Signals, TraceOnSigterm_EndsWhereTheRunWas) {
     lap.insert(lap.end(), {0xEB, 0xFA});  // JMP to the last rung
     const std::string image = write_image("lap.com", lap);
     std::set<std::string> lasts;
-    for (int run = 0; run < 20; ++run) {
+    for (int run = 0; run < 20 || (lasts.size() < 2 && run < 200); ++run) {
         unlink(path_of("lap.trace").c_str());
         setenv("TAMREL_TRACE", "lap.trace", 1);
         const int in = open("/dev/null", O_RDONLY);
