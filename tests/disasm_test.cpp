@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,34 @@ TEST_F(machine, Disasm_EveryOpcode_LengthIsParseStep) {
     filebuf[0] = 0xCC;
     EXPECT_TRUE(disasm(0).known);
     EXPECT_EQ(disasm(0).len, 1);
+}
+
+// Every opcode with every second byte and displacements at their extremes,
+// at the buffer's start and end: the text's length is n, and it fits the
+// 27 columns of a line, so the columns have one width for every line.
+TEST_F(machine, Disasm_EveryEncoding_FitsItsColumn) {
+    const int disps[][2] = {{0x00, 0x00}, {0x7F, 0x00}, {0x80, 0xFF}, {0xFF, 0xFF}, {0x34, 0x12}, {0x80, 0x00}};
+    std::size_t longest = 0;
+    for (const int pos : {0, 0xFFFC}) {
+        for (int op = 0; op < 256; ++op) {
+            for (int m = 0; m < 256; ++m) {
+                for (const auto& d : disps) {
+                    filebuf[static_cast<unsigned>(pos)] = static_cast<std::uint8_t>(op);
+                    filebuf[static_cast<unsigned>(pos + 1)] = static_cast<std::uint8_t>(m);
+                    filebuf[static_cast<unsigned>(pos + 2)] = static_cast<std::uint8_t>(d[0]);
+                    filebuf[static_cast<unsigned>(pos + 3)] = static_cast<std::uint8_t>(d[1]);
+                    const insn in = disasm(pos);
+                    const std::size_t n = std::strlen(in.text);
+                    ASSERT_EQ(static_cast<std::size_t>(in.n), n) << in.text;
+                    ASSERT_LE(n, 27u) << in.text;
+                    if (n > longest) longest = n;
+                    char out[insn_cols];
+                    ASSERT_EQ(insn_columns(out, pos, &in), pos ? 53 : 52) << in.text;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(longest, 27u);  // xchg di,[word bp+di+0xff80]
 }
 
 // The columns of a line: positions of four hex digits at least (a minus
