@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-struct insn;
-
 // Opens path for the trace. When it cannot, writes one line on standard
 // error and gives false; nothing has run then.
 bool trace_open(const char* path);
@@ -72,8 +70,3 @@ int trace_format(char* out, std::size_t n, int pos, int ah, const std::uint16_t*
 // Moves the scan position, for a debugger that has put the registers and
 // the console back as they were there.
 void trace_goto(int pos);
-
-// The first columns of a trace line for the instruction in at pos (offset,
-// address, bytes, text), with no padding after them; n at least 80. Gives
-// the length written.
-int trace_columns(char* out, std::size_t n, int pos, const insn& in);
