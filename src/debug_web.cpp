@@ -75,12 +75,12 @@ static void kept(int pos, int ah) {
     r.pos = pos;
     for (int i = 0; i < 8; ++i) r.reg[i] = reg[static_cast<std::size_t>(i)];
     r.ah = static_cast<std::uint8_t>(ah);
-    r.ended = con_ended();
+    const int op = fetch(pos);
+    r.ended = op == 0xCD && con_ended();  // only a key read's line tells it
     if (watched && static_cast<unsigned>(pos) < 0x10000 && watched[pos]) watch = count;
     ++count;
     if (ticks(pos) && count - marks.back().n >= every) {
-        const int len = fetch(pos) == 0xCD ? 2 : fetch(pos) == 0xA1 ? 3 : 4;
-        mark(count, pos + len);
+        mark(count, pos + (op == 0xCD ? 2 : op == 0xA1 ? 3 : 4));
         thin();
     }
 }

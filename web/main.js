@@ -166,11 +166,11 @@ function asmInfo() {
 
 // The editor's program for a run, or null (and the status line says why)
 // when its source has errors.
-function editorProgram() {
+function editorProgram(nothing = "nothing run") {
   const r = assembleNow();
   const e = r.errors.find((d) => d.severity === "error");
   if (e) {
-    status(`${srcName}: ${asmInfo()} — nothing run`);
+    status(`${srcName}: ${asmInfo()} — ${nothing}`);
     editor.goto(e.line);
     return null;
   }
@@ -408,7 +408,7 @@ async function openFile(f) {
 $("saveasm").onclick = () => download(editor.text(), srcName, "text/plain");
 $("savecom").onclick = () => {
   if (!prog.fromEditor) return download(prog.bytes || new Uint8Array(0), prog.name, "application/octet-stream");
-  const r = editorProgram();
+  const r = editorProgram("nothing saved");
   if (r) download(r.bytes, prog.name, "application/octet-stream");
 };
 $("input").oninput = () => {

@@ -9,7 +9,8 @@ const cp = require("child_process");
 const fs = require("fs");
 const path = require("path");
 const zlib = require("zlib");
-const {open, runCases, where, example} = require("./lib.js");
+const os = require("os");
+const {open, runCases, where, example, download} = require("./lib.js");
 
 const {native, root} = where;
 const hex = (b) => Buffer.from(b).toString("hex");
@@ -264,6 +265,27 @@ test("a .com opened as its disassembly", async (ctx) => {
     return window.tamrel.source();
   }, Array.from(com));
   assert.equal(again, text);
+  await page.close();
+});
+
+// A .asm from the file picker opens as a source; Save .asm gives its text
+// and Save .com its bytes.
+test("a .asm opened, saved as .asm and .com", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await page.waitForFunction(() => window.tamrel.state() === "ended");
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "tamrel-asm-"));
+  const file = path.join(dir, "mine.asm");
+  fs.writeFileSync(file, keyProgram);
+  await (await page.$("#file")).uploadFile(file);
+  await page.waitForFunction((t) => window.tamrel.source() === t, {}, keyProgram);
+  assert.match(await page.$eval("#status", (e) => e.textContent), /^mine\.asm: 12 bytes$/);
+  assert.equal((await download(page, "#saveasm", "mine.asm")).toString(), keyProgram);
+  assert.equal(hex(await download(page, "#savecom", "mine.com")), hex(await assembled(page, keyProgram)));
+  // With an error, Save .com says so and saves nothing.
+  await page.evaluate(() => window.tamrel.source("org 100h\npush ax\n"));
+  await page.click("#savecom");
+  assert.match(await page.$eval("#status", (e) => e.textContent), /^mine\.asm: 1 error: line 2: .* nothing saved$/);
+  fs.rmSync(dir, {recursive: true});
   await page.close();
 });
 
