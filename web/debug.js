@@ -197,6 +197,7 @@ export class Debugger {
     this.box.hidden = !debug;
     if (!debug) return;
     this.busy = true;  // until the first stop
+    this.finished = null;
     this.clearHistory();
     this.list = [];
     this.index = new Map();
@@ -234,6 +235,13 @@ export class Debugger {
   }
 
   stop(m) {
+    if (m.why === "start" && this.onStart) {  // a replay's run: on to where it goes back to
+      const go = this.onStart;
+      this.onStart = null;
+      this.busy = false;
+      return go();
+    }
+    if (m.why === "end") this.finished = {count: m.count, end: m.end || ""};
     this.stoppedAt = performance.now();
     this.busy = false;
     this.before = this.regs;
@@ -271,6 +279,10 @@ export class Debugger {
   // The run has ended (also by Stop, when no last stop came).
   end(result) {
     if (this.active) this.status(result.how);  // stopped, or no instruction ran
+    // Ended by itself after an instruction ran: Step back and Run back run
+    // it again, with the same keys, to where they go back to.
+    this.replay = this.finished && result.how !== "stopped" ? {...this.finished, keys: this.runner.keysSent.slice()}
+                                                            : null;
     this.session = false;
     this.active = false;
     this.busy = false;
@@ -366,19 +378,42 @@ export class Debugger {
     const idle = this.active && !this.busy;
     const [step, back, dos, cont, runback, pause, stop] = this.buttons;
     for (const b of [step, dos, cont]) b.disabled = !idle;
-    back.disabled = runback.disabled = !(idle && this.count > 0);
+    back.disabled = runback.disabled = !((idle && this.count > 0) || this.canReplay());
     pause.disabled = !(this.active && this.busy);
     stop.disabled = !this.active;
   }
 
+  canReplay() {
+    return !this.session && !!this.replay && !!this.onRerun && this.historyLength() > 0;
+  }
+
+  // Back from the end: the run again, its keys given as they were, to the
+  // instruction before the last line (or, for Run back, the last time at a
+  // breakpoint before it).
+  async replayBack(op) {
+    const r = this.replay;
+    this.replay = null;
+    const last = r.end;
+    const ran = /end: (the scan reached the image size|endless loop, stopped before)/.test(last);
+    const to = ran ? r.count - 1 : r.count;
+    const started = new Promise((resolve) => (this.onStart = resolve));
+    this.onRerun();
+    await started;
+    for (const k of r.keys) this.runner.key(k);
+    const s = await this.go("cont", to, [], "back");
+    if (op === "runback" && s && s.why === "back") return this.go("runback");
+    return s;
+  }
+
   // Sends op to the worker; the promise gives the stop that follows.
-  go(op, until) {
+  go(op, until, breaks = [...this.breakpoints], as) {
+    if ((op === "back" || op === "runback") && this.canReplay()) return this.replayBack(op);
     if (!this.active || this.busy || !this.runner.worker) return Promise.resolve(null);
     this.busy = true;
     this.enable();
     this.status({step: "stepping…", back: "stepping back…", runback: "running back…"}[op] || "running…");
     const p = new Promise((resolve) => this.waiting.push(resolve));
-    this.runner.worker.postMessage({type: "dbg", op, breaks: [...this.breakpoints], until});
+    this.runner.worker.postMessage({type: "dbg", op, breaks, until, as});
     return p;
   }
 
@@ -394,7 +429,7 @@ export class Debugger {
 
   // One instruction back: the history's new last line (null at the start).
   async back() {
-    if (!this.count) return this.active && !this.busy ? null : null;
+    if (!this.count && !this.canReplay()) return null;
     const s = await this.go("back");
     return s && s.line;
   }
@@ -469,7 +504,7 @@ export class Debugger {
 
   // F10, F5 and F9 outside the terminal, whose keys are the program's.
   key(e) {
-    if (!this.active || e.defaultPrevented || e.target.closest("#term") || e.altKey || e.ctrlKey || e.metaKey) return;
+    if (!(this.active || this.canReplay()) || e.defaultPrevented || e.target.closest("#term") || e.altKey || e.ctrlKey || e.metaKey) return;
     if (e.key === "F10") e.shiftKey ? this.back() : this.step();
     else if (e.key === "F5") e.shiftKey ? this.runBack() : this.cont();
     else if (e.key === "F9") this.toggle(this.at);

@@ -14,7 +14,7 @@
 //         "back": one instruction back; "runback": back to the last stop
 //         at one of breaks, or to the start
 //         "cont" with until (a number) stops once that many instructions
-//         have run, too
+//         have run, too, and says why as as (when given) then
 //     {type: "dbg", op: "pause"}  a "dos" or "cont" stops between pieces
 //     {type: "dbg", op: "breaks", breaks}  the breakpoints change meanwhile
 //     {type: "dbg", op: "lines", from, n}  the trace lines of instructions
@@ -129,12 +129,12 @@ function dbgBack(op, breaks) {
   self.dispatchEvent(new CustomEvent("rewind", {detail: _dbg_written()}));
 }
 
-async function dbgGo(op, breaks, until) {
+async function dbgGo(op, breaks, until, as) {
   if (!dbg.on || dbg.busy) return;
   dbg.busy = true;
   dbg.pausing = false;
   try {
-    let why = "step";
+    let why = as || "step";
     if (op === "back" || op === "runback") {
       dbgBack(op, breaks);
       why = "back";
@@ -172,6 +172,6 @@ self.addEventListener("message", (e) => {
   if (m.op === "pause") dbg.pausing = true;
   else if (m.op === "breaks") dbg.on && dbgBreaks(m.breaks);
   else if (m.op === "lines") dbg.on && postMessage({type: "dbg-lines", from: m.from, lines: dbgLines(m.from, m.n)});
-  else dbgGo(m.op, m.breaks, m.until);
+  else dbgGo(m.op, m.breaks, m.until, m.as);
 });
 })();

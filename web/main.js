@@ -256,11 +256,15 @@ function toBytes(input) {
 function run(input, debugged = false) {
   if (prog.fromEditor && !editorProgram())
     return Promise.resolve({how: "the source has errors: nothing run", output: new Uint8Array(0)});
-  run_ = {map: prog.map, text: editor.text()};
+  run_ = {map: prog.map, text: editor.text(), com: prog.bytes, input};
+  return start(prog.bytes, input, debugged);
+}
+
+function start(com, input, debugged) {
   screen.reset();
   screen.term.focus();
-  const done = runner.run(prog.bytes, input, debugged && !!prog.bytes);
-  debug.begin(debugged && prog.bytes);  // after the run before it has ended
+  const done = runner.run(com, input, debugged && !!com);
+  debug.begin(debugged && com);  // after the run before it has ended
   showState(runner.state);
   return done;
 }
@@ -481,6 +485,10 @@ fetch("examples/examples.json")
   .catch(() => {});
 
 debug.onBreaks = markBreaks;
+// A step back from a debug run's end: the same program and input again.
+debug.onRerun = () => {
+  start(run_.com, run_.input, true);
+};
 debug.onStop = markHere;
 // A step back: the screen shows what the run had written by then (of a
 // long output, its last 64 KiB, much more than a screen holds).

@@ -61,6 +61,7 @@ export class Runner {
   async run(com, input, debug = false) {
     if (this.worker) this.stop();
     this.clear();
+    this.keysSent = [];  // the keys given to this run, in order (the debugger replays them)
     const id = ++this.runs;
     const w = this.spare || this.spawn();
     this.spare = null;  // the next is started when this run ends: one run's memory at a time
@@ -127,6 +128,7 @@ export class Runner {
   key(code) {
     if (!this.worker) return false;
     this.worker.postMessage({type: "key", code});
+    this.keysSent.push(code);
     if (this.state === "key") this.setState("running");
     return true;
   }

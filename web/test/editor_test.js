@@ -145,14 +145,32 @@ test("Step and Step back over a key read", async (ctx) => {
   h = await page.evaluate(() => window.tamrel.history());
   assert.equal(h.length, 4);
   assert.equal(h[3], last);
-  // Back to the start, then on to the end: the native trace's lines.
+  // Back to the start, then on to the end.
   for (let i = 0; i < 4; ++i) await page.evaluate(() => window.tamrel.back());
   assert.equal(await page.evaluate(() => window.tamrel.back()), null);
   assert.equal(await line(), 2);
   const s = await page.evaluate(() => window.tamrel.cont());
   assert.equal(s.why, "end");
-  assert.equal(hex(await page.evaluate(() => Array.from(window.tamrel.output()))),
-               hex("x\nProgram terminated normally\n"));
+  await page.waitForFunction(() => window.tamrel.state() === "ended");
+  const ended = await page.evaluate(async () => ({out: Array.from(window.tamrel.output()),
+                                                  h: await window.tamrel.history()}));
+  assert.equal(hex(ended.out), hex("x\nProgram terminated normally\n"));
+  assert.match(ended.h[5], /; end: INT 20h, program terminated normally$/);
+  // Step back from the end: the run again, with its key, to before the
+  // INT 20h; Run back from there goes to the start.
+  await page.click("#dbg-back");
+  await page.waitForFunction(() => window.tamrel.line() === 7);
+  assert.deepEqual(await page.evaluate(() => window.tamrel.history()), ended.h.slice(0, 5));
+  assert.equal(hex(await page.evaluate(() => Array.from(window.tamrel.output()))), hex("x"));
+  await page.waitForFunction(() => window.tamrel.screen().join("\n").includes("x"));
+  assert.equal(await page.evaluate(() => window.tamrel.state()), "running");
+  const r = await page.evaluate(() => window.tamrel.runBack());
+  assert.deepEqual([r.why, r.at], ["back", 0]);
+  assert.equal(await page.evaluate(() => window.tamrel.output().length), 0);
+  // And on to the end again, the key taken from the replay's keys.
+  assert.equal((await page.evaluate(() => window.tamrel.cont())).why, "end");
+  await page.waitForFunction(() => window.tamrel.state() === "ended");
+  assert.equal(hex(await page.evaluate(() => Array.from(window.tamrel.output()))), hex(ended.out));
   await page.close();
 });
 
