@@ -493,6 +493,7 @@ debug.onStop = markHere;
 // A step back: the screen shows what the run had written by then (of a
 // long output, its last 64 KiB, much more than a screen holds).
 debug.onBack = (count) => {
+  if (count >= runner.count) return;
   runner.back(count);
   screen.reset();
   const out = runner.last(1 << 16);
