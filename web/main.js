@@ -328,7 +328,7 @@ async function fromHash() {
     else load(unb64url(p.get("com")), "link.com");
     setInput(p.has("in") ? unb64url(p.get("in")) : null);
   } catch (e) {
-    status(p.has("src") ? "the link's source cannot be read: it is not deflate-raw UTF-8 in base64url"
+    status(p.has("src") ? `the link's source cannot be read: ${e.reason || "it is not deflate-raw UTF-8 in base64url"}`
                         : "the link's program is not valid base64url");
     go();
     return true;

@@ -99,7 +99,7 @@ export async function unpackSource(value) {
     n += part.length;
     if (n > srcMax) {
       reader.cancel();
-      throw new Error("the link's source is over 1 MiB");
+      throw Object.assign(new Error("over 1 MiB"), {reason: "it is over 1 MiB"});
     }
     parts.push(part);
   }

@@ -174,6 +174,35 @@ test("Step and Step back over a key read", async (ctx) => {
   await page.close();
 });
 
+// With an input text, a read stepped back over is read again from the
+// same place; at the input's end it finds the end again.
+test("Step back over reads of an input text", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  const text = "org 100h\nmov ah, 8\nint 21h\nmov ah, 8\nint 21h\nmov ah, 8\nint 21h\nint 20h\n";
+  await page.evaluate((t) => {
+    window.tamrel.source(t);
+    window.tamrel.run({debug: true, input: "xy"});
+  }, text);
+  await page.waitForFunction(() => /^before the first/.test(document.getElementById("dbg-status").textContent));
+  const step = () => page.evaluate(() => window.tamrel.step());
+  const back = () => page.evaluate(() => window.tamrel.back());
+  const reads = [/key 78h 'x'$/, /key 79h 'y'$/, /08h read key without echo: end of input, AX unchanged$/];
+  const on = async (from) => {
+    for (let i = from; i < 6; ++i) {
+      const l = await step();
+      if (i % 2) assert.match(l, reads[(i - 1) / 2]);
+    }
+  };
+  await on(0);
+  for (let i = 0; i < 3; ++i) await back();  // before the second read
+  await on(3);
+  for (let i = 0; i < 6; ++i) await back();  // the start
+  assert.equal(await back(), null);
+  await on(0);
+  assert.equal((await page.evaluate(() => window.tamrel.cont())).why, "end");
+  await page.close();
+});
+
 // An endless writer: "a", then "b" for ever, one INT 21h per pass.
 const loopProgram = "org 100h\nmov ah, 2\nmov dl, 'a'\nagain: int 21h\nmov dl, 'b'\njmp short again\n";
 
@@ -209,6 +238,25 @@ test("a breakpoint set in the gutter, then Run back", async (ctx) => {
   await clickGutter(page, 5);
   assert.deepEqual(await page.evaluate(() => [...window.tamrel.breakpoints]), []);
   assert.equal(await page.$$eval(".cm-breaks .cm-break", (e) => e.length), 0);
+  await page.close();
+});
+
+// Run back to a breakpoint met further back than the 10,000 instructions
+// kept: the run again from the start, watching for it.
+test("Run back beyond the instructions kept", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await page.evaluate((t) => window.tamrel.source(t), loopProgram);
+  await debugged(page);
+  await page.evaluate(() => window.tamrel.runTo(30001));
+  const out = await page.evaluate(() => window.tamrel.output().length);
+  assert.equal(out, 1 + 9999);  // an "a", then a "b" a pass of 3 instructions
+  await page.evaluate(() => window.tamrel.breakpoints.add(2));  // mov dl, 'a': run once, second
+  const s = await page.evaluate(() => window.tamrel.runBack());
+  assert.deepEqual([s.why, s.at], ["back", 2]);
+  assert.equal(await page.evaluate(() => window.tamrel.executed()), 1);
+  assert.equal(await page.evaluate(() => window.tamrel.output().length), 0);
+  assert.equal((await page.evaluate(() => window.tamrel.history())).length, 1);
+  assert.equal(await page.evaluate(() => window.tamrel.line()), 3);
   await page.close();
 });
 
@@ -252,6 +300,15 @@ test("a #src= link, and Copy link", async (ctx) => {
   const p = new URLSearchParams(hash.slice(1));
   assert.equal(zlib.inflateRawSync(Buffer.from(p.get("src"), "base64url")).toString(), text);
   assert.equal(p.get("in"), input.toString("base64url"));
+  // A link whose source cannot be read says so and runs nothing; one that
+  // inflates past 1 MiB too.
+  const bomb = zlib.deflateRawSync(Buffer.alloc((1 << 20) + 1, 0x20)).toString("base64url");
+  for (const bad of ["AAAA", bomb]) {
+    await page.goto("about:blank");
+    await page.goto(`${ctx.base}#src=${bad}`);
+    await page.waitForFunction(() => /^the link's source cannot be read/.test(document.getElementById("status").textContent));
+    assert.equal(await page.evaluate(() => window.tamrel.state()), "idle");
+  }
   await page.close();
 });
 
