@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -70,16 +71,19 @@ static void thin() {
     every *= 2;
 }
 
+static std::size_t slot;  // count % keep_max: where the next state goes
+
 static void kept(int pos, int ah) {
-    raw& r = ring[static_cast<std::size_t>(count % keep_max)];
+    raw& r = ring[slot];
+    if (++slot == keep_max) slot = 0;
     r.pos = pos;
-    for (int i = 0; i < 8; ++i) r.reg[i] = reg[static_cast<std::size_t>(i)];
+    std::memcpy(r.reg, reg.data(), sizeof r.reg);
     r.ah = static_cast<std::uint8_t>(ah);
     const int op = fetch(pos);
     r.ended = op == 0xCD && con_ended();  // only a key read's line tells it
     if (watched && static_cast<unsigned>(pos) < 0x10000 && watched[pos]) watch = count;
     ++count;
-    if (ticks(pos) && count - marks.back().n >= every) {
+    if (count - marks.back().n >= every && ticks(pos)) {
         mark(count, pos + (op == 0xCD ? 2 : op == 0xA1 ? 3 : 4));
         thin();
     }
@@ -118,6 +122,7 @@ EMSCRIPTEN_KEEPALIVE int dbg_begin() {
     trace_start(size);
     list_start(size);
     count = 0;
+    slot = 0;
     mark(0, 0);
     return size;
 }
@@ -159,6 +164,7 @@ static int back(long t, long lead) {
     web_keys_back(c.keys);
     tick();
     count = c.n;
+    slot = static_cast<std::size_t>(count % keep_max);
     web_mute = true;
     trace_nobreaks();
     if (t > c.n) trace_step(t - c.n, 0);
