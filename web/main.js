@@ -1,6 +1,6 @@
 // The page: choosing a program, running it in the terminal, the link that
 // carries it, saving its output, and the window.tamrel API.
-import {Screen, keyCodes, scans, plain} from "./term.js";
+import {Screen, sends} from "./term.js";
 import {Runner, keepMax} from "./runner.js";
 import {Debugger} from "./debug.js";
 import {count, download, copyText} from "./util.js";
@@ -141,16 +141,15 @@ function fromHash() {
 }
 
 // ---------------------------------------------------------------- keys
-function send(code) {
-  if (runner.state === "running" || runner.state === "key") runner.key(code);
-}
+// The terminal sends what an xterm sends for each key, and the run reads
+// those bytes as tamrel reads a terminal's (src/keys.cpp): a key gives
+// the codes it gives natively, and one that gives none there (Shift+Up,
+// Ctrl+Left, …) gives none here. The on-screen Ctrl makes the next letter
+// typed its control code.
+const encoder = new TextEncoder();
 
-function sendText(text) {
-  if (ctrl && /^[a-z]$/i.test(text)) {
-    setCtrl(false);
-    return send(text.toUpperCase().charCodeAt(0) - 0x40);
-  }
-  for (const b of new TextEncoder().encode(text)) send(b);
+function send(bytes) {
+  if (runner.state === "running" || runner.state === "key") runner.keys(bytes);
 }
 
 function setCtrl(on) {
@@ -165,28 +164,26 @@ screen.term.attachCustomKeyEventHandler((ev) => {
     ev.preventDefault();
     return false;
   }
-  // The key is handled here, so xterm.js neither sees it nor redraws
-  // for it: the run's echo then comes in the next frame.
-  const codes = keyCodes(ev);
-  if (codes === null) return true;  // xterm.js gives its text to onData
-  if (ev.type === "keydown") {
-    if (ctrl && codes.length === 1 && /^[a-z]$/i.test(ev.key)) {
+  // Shift+Tab is no key: it takes the focus back out of the terminal.
+  if (ev.key === "Tab" && ev.shiftKey && !ev.ctrlKey && !ev.altKey && !ev.metaKey) return false;
+  if (ctrl && /^[a-z]$/i.test(ev.key) && !ev.ctrlKey && !ev.altKey && !ev.metaKey) {
+    if (ev.type === "keydown") {
       setCtrl(false);
-      codes[0] = ev.key.toUpperCase().charCodeAt(0) - 0x40;
+      send(Uint8Array.of(ev.key.toUpperCase().charCodeAt(0) - 0x40));
     }
-    for (const c of codes) send(c);
+    ev.preventDefault();
+    return false;
   }
-  ev.preventDefault();
-  return false;
+  return true;
 });
-screen.term.onData(sendText);
+screen.term.onData((text) => send(encoder.encode(text)));
 
 for (const b of $("keys").querySelectorAll("button")) {
   b.addEventListener("mousedown", (e) => e.preventDefault());  // the terminal keeps the focus
   b.addEventListener("click", () => {
     const k = b.dataset.key;
     if (k === "Ctrl") return setCtrl(!ctrl);
-    send(k in scans ? 0x100 | scans[k] : plain[k]);
+    send(encoder.encode(sends[k]));
     screen.term.focus();
   });
 }
@@ -245,6 +242,7 @@ window.tamrel = {
   // For tests and benchmarks: bytes written by the run so far, whether
   // all of them have been drawn, and the run's end on the page's clock.
   count: () => runner.count,
+  kept: () => runner.keptLen,
   drawn: () => screen.idle(),
   endedAt: () => runner.ended,
   memory: () => runner.memory,  // the wasm memory the last run ended with

@@ -124,9 +124,10 @@ export class Runner {
     if (this.worker) this.end("stopped");
   }
 
-  key(code) {
+  // What the terminal sent for a key, as bytes.
+  keys(bytes) {
     if (!this.worker) return false;
-    this.worker.postMessage({type: "key", code});
+    this.worker.postMessage({type: "keys", bytes});
     if (this.state === "key") this.setState("running");
     return true;
   }
