@@ -24,6 +24,16 @@ export function howEnded(end) {
   }
 }
 
+function join(parts, n) {
+  const all = new Uint8Array(n);
+  let at = 0;
+  for (const k of parts) {
+    all.set(k, at);
+    at += k.length;
+  }
+  return all;
+}
+
 export class Runner {
   // on(event, detail): "out" (bytes, own), "state" (state), "end" (result).
   constructor(on) {
@@ -113,7 +123,13 @@ export class Runner {
     this.ended = performance.now();
     this.ms = this.ended - this.started;
     this.setState("ended");
-    const result = {how, output: this.output()};
+    // The bytes are joined only when asked for: an ended run that nobody
+    // reads costs no copy.
+    const kept = this.kept, keptLen = this.keptLen;
+    let output = null;
+    const result = {how, get output() {
+      return output || (output = join(kept, keptLen));
+    }};
     this.on("end", result);
     if (this.finish) this.finish(result);
     this.finish = null;
@@ -134,12 +150,6 @@ export class Runner {
 
   // The bytes kept so far (at most the first 64 MiB).
   output() {
-    const all = new Uint8Array(this.keptLen);
-    let at = 0;
-    for (const k of this.kept) {
-      all.set(k, at);
-      at += k.length;
-    }
-    return all;
+    return join(this.kept, this.keptLen);
   }
 }

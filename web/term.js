@@ -234,6 +234,8 @@ export class Screen {
   reset() {
     this.queue = [];
     this.queued = 0;
+    this.recent = [];
+    this.recentLen = 0;
     this.dec = decoder(this.page);
     this.own = new TextDecoder("shift_jis");
     this.filter.reset();
@@ -259,15 +261,25 @@ export class Screen {
   // Another code page: the screen drawn anew from the run's bytes, of
   // which only the last can be on the screen (the rest would scroll out
   // of sight).
-  setPage(page, bytes) {
+  setPage(page) {
+    const recent = this.recent;
     this.page = page;
     this.reset();
-    if (bytes && bytes.length) this.feed(bytes, 0, 0);
+    for (const r of recent) this.feed(r.bytes, r.own, 0);
+  }
+
+  // The last bytes fed, for a redraw: since bytes never sent, only those.
+  remember(bytes, own, skipped) {
+    if (skipped) [this.recent, this.recentLen] = [[], 0];
+    this.recent.push({bytes, own});
+    this.recentLen += bytes.length;
+    while (this.recentLen - this.recent[0].bytes.length >= keep) this.recentLen -= this.recent.shift().bytes.length;
   }
 
   // Bytes of the run, in order; own marks tamrel's own CP932 texts;
   // skipped bytes came before them and are not drawn.
   feed(bytes, own, skipped) {
+    this.remember(bytes, own, skipped);
     this.queue.push({bytes, own});
     this.queued += bytes.length;
     if (skipped || this.queued > backlog) this.drop();
