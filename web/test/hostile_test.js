@@ -521,6 +521,13 @@ test("the smaller promises", async (ctx) => {
   });
   await sleep(500);
   assert.deepEqual(await page.evaluate(() => window.tamrel.listing().lines), []);
+  // tamrel's Japanese texts have a font of their own, when the build made one.
+  if (fs.existsSync(path.join(where.page, "tamrel-ja.woff"))) {
+    const faces = await page.evaluate(async () => (await document.fonts.load("16px tamrel-ja", "仮")).length);
+    assert.equal(faces, 1, "the Japanese glyphs' font");
+  } else {
+    ctx.skipped.push("the Japanese glyphs' font: not built (fonts-vlgothic, python3-fonttools)");
+  }
   // A light theme for a light desktop; the policy allows no foreign script.
   await page.emulateMediaFeatures([{name: "prefers-color-scheme", value: "light"}]);
   const light = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
