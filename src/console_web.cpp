@@ -15,6 +15,7 @@
 
 #include "console_sys.h"
 #include "end.h"
+#include "keys.h"
 
 // The worker's side, defined in web/worker.js; own marks tamrel's own
 // texts, which the page shows as CP932 whatever code page it shows the
@@ -22,10 +23,12 @@
 EM_JS(void, web_write, (const char* p, std::size_t n, int own), { tamrel_write(p, n, own); });
 EM_JS(int, web_input, (), { return tamrel_has_input(); });
 EM_JS(long, web_read, (unsigned char* p, std::size_t n), { return tamrel_read(p, n); });
-// A key waiting from the page: its code, 0x100 | scan for an extended
-// key, or -2 when none is waiting yet.
+// The terminal's bytes, as the page's terminal sent them for its keys: the
+// next one waiting, or -2 when none is waiting yet; the next one of the
+// same key's bytes, or -1.
 EM_JS(int, web_key_now, (), { return tamrel_key_now(); });
-// Waits for the page's next key (or -1: the run is being stopped).
+EM_JS(int, web_key_soon, (), { return tamrel_key_soon(); });
+// Waits for the terminal's next byte (or -1: the run is being stopped).
 EM_ASYNC_JS(int, web_key_wait, (), { return await tamrel_key_wait(); });
 EM_JS(void, web_exit, (int status), { tamrel_exit(status); });
 // Where the next byte of the input text is read, and a move of it.
@@ -63,30 +66,34 @@ void sys_close(int) {}
 // The page's keys unless it gave the run an input text.
 bool sys_stdin_tty() { return web_input() == 0; }
 
-// The keys a debug run has taken, in order: after a step back, the ones
-// past the position are taken again before any new key.
-static std::vector<int> journal;
+static int first_byte() {
+    const int b = web_key_now();
+    return b == -2 ? web_key_wait() : b;
+}
+
+// The keys a debug run has taken, in order, each with the scan code it
+// left for the next read: after a step back, the ones past the position
+// are taken again before any new key.
+struct taken_key {
+    int code, queued;
+};
+static std::vector<taken_key> journal;
 static std::size_t taken;
 
 std::size_t web_keys_taken() { return taken; }
 void web_keys_back(std::size_t n) { taken = n < journal.size() ? n : journal.size(); }
 
+// Keys come as a terminal's bytes, read as on a POSIX terminal.
 int sys_tty_key(int& queued) {
-    int k;
     if (taken < journal.size()) {
-        k = journal[taken++];
-    } else {
-        k = web_key_now();
-        if (k == -2) k = web_key_wait();
-        if (k < 0) return -1;
-        journal.push_back(k);
-        ++taken;
+        queued = journal[taken].queued;
+        return journal[taken++].code;
     }
-    if (k > 0xFF) {
-        queued = k & 0xFF;
-        return 0x00;
-    }
-    return k;
+    const int c = key_read(first_byte, web_key_soon, queued);
+    if (c < 0) return c;
+    journal.push_back({c, queued});
+    ++taken;
+    return c;
 }
 
 void sys_wide(const char* cp932) { web_write(cp932, std::strlen(cp932), 1); }

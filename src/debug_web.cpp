@@ -91,6 +91,7 @@ static void kept(int pos, int ah) {
 
 static std::string fresh;  // lines not yet taken by the worker
 static std::string text;   // the last piece of the listing
+static int image;          // the image's size
 
 static void keep(const char* p, std::size_t n) { fresh.append(p, n); }
 
@@ -119,6 +120,7 @@ EMSCRIPTEN_KEEPALIVE int dbg_begin() {
     fresh.reserve(1 << 19);
     trace_sink(keep);
     trace_keep(kept);
+    image = size;
     trace_start(size);
     list_start(size);
     count = 0;
@@ -229,6 +231,7 @@ EMSCRIPTEN_KEEPALIVE int dbg_list_at(int pos) { return list_at(pos) ? 1 : 0; }
 // the listing has no more.
 EMSCRIPTEN_KEEPALIVE int dbg_list(int from, int count) {
     text.clear();
+    if (image == 0) return -1;  // an empty image lists nothing
     int p = list_next(from);
     for (int i = 0; i < count && p >= 0; ++i, p = list_next(p + 1)) {
         char l[128];

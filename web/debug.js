@@ -83,6 +83,7 @@ class Rows {
 // change.
 class Breaks extends Set {
   add(v) {
+    if (!Number.isInteger(v) || v < 0 || v > 0xffff) throw new RangeError(`a breakpoint is an image offset, 0 to 0xffff: ${v}`);
     super.add(v);
     if (this.changed) this.changed();
     return this;
@@ -144,7 +145,7 @@ export class Debugger {
     };
     const set = b("dbg-break", "Breakpoint", "set or clear a breakpoint at the image offset (hex)", () =>
       this.toggleOffset());
-    this.statusEl = el("p", {id: "dbg-status", role: "status"});
+    this.statusEl = el("p", {id: "dbg-status", role: "status", ariaLive: "polite"});
     this.regsEl = el("table", {id: "dbg-regs"});
     this.breaksEl = el("p", {id: "dbg-breaks"});
     const listBox = el("div", {id: "dbg-list", className: "rows", tabIndex: 0});
@@ -192,6 +193,8 @@ export class Debugger {
   // A run starts: debug says whether it is a debug run.
   begin(debug) {
     this.settle(null);
+    // step(), cont() and the like called before the first stop wait for it.
+    this.starting = debug ? new Promise((resolve) => (this.started = resolve)) : null;
     this.active = !!debug;
     this.session = this.active;  // until the run's end, also after the last stop
     this.box.hidden = !debug;
@@ -209,7 +212,7 @@ export class Debugger {
     this.listRows.set(0);
     this.drawRegs();
     this.enable();
-    this.listBox.focus();  // F10 and F5 go to the debugger, not the program
+    if (window.top === window || document.hasFocus()) this.listBox.focus();  // F10 and F5 go to the debugger, not the program
   }
 
   // Every event of the runner (runner.js).
@@ -239,6 +242,11 @@ export class Debugger {
       const go = this.onStart;
       this.onStart = null;
       this.busy = false;
+      if (this.started) {
+        const started = this.started;
+        this.starting = this.started = null;
+        started();
+      }
       return go();
     }
     if (m.why === "end") this.finished = {count: m.count, end: m.end || ""};
@@ -296,6 +304,11 @@ export class Debugger {
   }
 
   settle(value) {
+    if (this.started) {
+      const started = this.started;
+      this.starting = this.started = null;
+      started();
+    }
     const w = this.waiting;
     this.waiting = [];
     for (const resolve of w) resolve(value);
@@ -372,6 +385,7 @@ export class Debugger {
 
   status(text) {
     this.statusEl.textContent = text;
+    this.said = text;  // what an offset's error text gives way to
   }
 
   enable() {
@@ -399,7 +413,7 @@ export class Debugger {
     const started = new Promise((resolve) => (this.onStart = resolve));
     this.onRerun();
     await started;
-    for (const k of r.keys) this.runner.key(k);
+    for (const k of r.keys) this.runner.keys(k);
     const s = await this.go("cont", to, [], "back");
     if (op === "runback" && s && s.why === "back") return this.go("runback");
     return s;
@@ -407,6 +421,7 @@ export class Debugger {
 
   // Sends op to the worker; the promise gives the stop that follows.
   go(op, until, breaks = [...this.breakpoints], as) {
+    if (this.starting) return this.starting.then(() => this.go(op, until, breaks, as));
     if ((op === "back" || op === "runback") && this.canReplay()) return this.replayBack(op);
     if (!this.active || this.busy || !this.runner.worker) return Promise.resolve(null);
     this.busy = true;
@@ -457,8 +472,12 @@ export class Debugger {
 
   toggleOffset() {
     const t = this.offset.value.trim().replace(/^0x/i, "").replace(/h$/i, "");
-    if (/^[0-9a-f]{1,4}$/i.test(t)) this.toggle(parseInt(t, 16));
-    else this.status("an image offset is 1 to 4 hex digits, 0000 to ffff");
+    if (/^[0-9a-f]{1,4}$/i.test(t)) {
+      this.statusEl.textContent = this.said || "";  // an earlier entry's error goes
+      this.toggle(parseInt(t, 16));
+    } else {
+      this.statusEl.textContent = "an image offset is 1 to 4 hex digits, 0000 to ffff";
+    }
   }
 
   breaksChanged() {

@@ -1,10 +1,10 @@
 // The page: writing or choosing a program, running it in the terminal, the
 // link that carries it, saving its output, and the window.tamrel API.
-import {Screen, keyCodes, scans, plain} from "./term.js";
+import {Screen, sends} from "./term.js";
 import {Runner, keepMax} from "./runner.js";
 import {Debugger} from "./debug.js";
-import * as src from "./source.js";
 import {count, download, copyText} from "./util.js";
+import * as src from "./source.js";
 
 const $ = (id) => document.getElementById(id);
 const maxCom = 0xffff;
@@ -14,22 +14,30 @@ const screen = new Screen($("term"));
 // (assembled from its text at each run), with map the source line of each
 // image byte (null when the image has no source).
 const prog = {bytes: null, name: "", fromEditor: false, map: null};
-let inputFile = null;  // the input box's file, when one was chosen
+let inputFile = null;  // the input box's bytes, when a file or an example's input gave them
+let inputExact = true; // whether the box's text is those bytes (as UTF-8)
+let examples = [];     // the Example list: {name, asm, in}
 let ctrl = false;      // the on-screen Ctrl key is down
 let shownLater = 0;    // the status line's pending change
 
 const runner = new Runner((event, detail) => {
   debug.event(event, detail);
   if (event === "out") screen.feed(detail.bytes, detail.own, detail.skipped);
-  else if (event === "state") shown(detail);
+  else if (event === "state") {
+    shown(detail);
+    tell({tamrel: "state", state: detail});
+  }
   else if (event === "idle") {
     clearTimeout(shownLater);
     status("an endless loop: it writes and reads nothing more (Stop ends it)");
   }
-  else if (event === "end") ended(detail);
+  else if (event === "end") {
+    ended(detail);
+    if (host) tell({tamrel: "ended", how: detail.how, output: detail.output});
+  }
 });
 
-const debug = new Debugger(runner, $("debugger"), () => prog.name);
+const debug = new Debugger(runner, $("debugger"), () => runner.name);
 // The editor loads while a link's program already runs: until then its
 // text waits here.
 let editor = {
@@ -50,6 +58,10 @@ const tools = new Promise((resolve) => (go = resolve)).then(() => Promise.all([s
 let asmTimer = 0;   // the assembly after the last keystroke, pending
 let asmed = null;   // the last assembly: {text, bytes, errors, map}
 let srcName = "hello.asm";
+// Inside another page's frame the page takes the focus only once it has
+// it (a click into it), never from its host.
+const framed = window.top !== window;
+const mayFocus = () => !framed || document.hasFocus();
 
 function status(text) {
   $("status").textContent = text;
@@ -70,8 +82,9 @@ function showState(state) {
   $("stop").disabled = !(state === "running" || state === "key");
   $("save").disabled = state === "idle";
   // A debug run stands still between steps: the debugger's own line says where.
-  if (state === "running") status(debug.active ? `${prog.name || "tamrel"} in the debugger` : `running ${prog.name || "tamrel"}…`);
-  if (state === "key") status(`${prog.name || "tamrel"} waits for a key`);
+  const name = runner.name || "tamrel";  // the run's own, whatever was loaded since
+  if (state === "running") status(debug.active ? `${name} in the debugger` : `running ${name}…`);
+  if (state === "key") status(`${name} waits for a key`);
 }
 
 function ended(result) {
@@ -80,10 +93,12 @@ function ended(result) {
 }
 
 // ------------------------------------------------------------ programs
-// A .com: its image is the program, and its disassembly (which
-// assembles back to it) goes into the editor, so the debugger can mark
-// its lines.
+// Loading a program ends the run that goes on: a run's status and its
+// saved files are always its own.
+// A .com's disassembly (which assembles back to it) goes into the editor,
+// so the debugger can mark its lines.
 function load(bytes, name) {
+  runner.stop();
   prog.bytes = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
   prog.name = name || "program.com";
   prog.fromEditor = false;
@@ -106,15 +121,15 @@ function load(bytes, name) {
   else tools.then(show);  // a link's program, opened before the assembler had loaded
 }
 
-const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
-
 // A source: it goes into the editor and is the program from now on.
+// Like a .com, it ends the run that goes on.
 function loadSource(text, name) {
+  runner.stop();
   srcName = name || "program.asm";
   editor.setText(text);
   fromEditor();
   assembleNow();
-  status(`${srcName}: ${asmInfo()}`);
+  status(`${prog.name}: ${asmInfo()}`);
 }
 
 function fromEditor() {
@@ -239,6 +254,7 @@ function sourceLine() {
   return debug.active && !debug.busy && m && at >= 0 && at < m.length && m[at] ? m[at] : null;
 }
 
+
 function inputBytes() {
   if (inputFile) return inputFile;
   const t = $("input").value;
@@ -256,13 +272,16 @@ function toBytes(input) {
 function run(input, debugged = false) {
   if (prog.fromEditor && !editorProgram())
     return Promise.resolve({how: "the source has errors: nothing run", output: new Uint8Array(0)});
-  run_ = {map: prog.map, text: editor.text(), com: prog.bytes, input};
-  return start(prog.bytes, input, debugged);
+  run_ = {map: prog.map, text: editor.text(), com: prog.bytes, name: prog.name, input};
+  return start(prog.bytes, prog.name, input, debugged);
 }
 
-function start(com, input, debugged) {
+function start(com, name, input, debugged) {
   screen.reset();
-  screen.term.focus();
+  if (mayFocus()) screen.term.focus();
+  runner.name = com ? name : "";
+  host = hostNext;  // a run begun here, not by a host's message, is told to no host
+  hostNext = null;
   const done = runner.run(com, input, debugged && !!com);
   debug.begin(debugged && com);  // after the run before it has ended
   showState(runner.state);
@@ -279,9 +298,8 @@ async function example(e) {
     const r = await fetch(`examples/${e.name}.com`);
     load(new Uint8Array(await r.arrayBuffer()), `${e.name}.com`);
   }
-  let input = null;
-  if (e.in) input = new Uint8Array(await (await fetch(`examples/${e.name}.in`)).arrayBuffer());
-  setInput(input);
+  const i = e.in ? await fetch(`examples/${e.name}.in`) : null;
+  setInput(i && i.ok ? new Uint8Array(await i.arrayBuffer()) : null);
 }
 
 // The input box shows bytes as text but keeps them exact (a textarea
@@ -290,7 +308,12 @@ function setInput(bytes) {
   inputFile = bytes && bytes.length ? bytes : null;
   $("inputname").textContent = "";
   $("input").value = inputFile ? new TextDecoder().decode(inputFile) : "";
+  inputExact = !inputFile || same(new TextEncoder().encode($("input").value), inputFile);
   if (inputFile) $("inputbox").open = true;
+}
+
+function same(a, b) {
+  return a.length === b.length && a.every((v, i) => v === b[i]);
 }
 
 async function fileBytes(file) {
@@ -298,13 +321,33 @@ async function fileBytes(file) {
 }
 
 // ---------------------------------------------------------------- link
-const {b64url, unb64url} = src;
+function b64url(bytes) {
+  let s = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  return btoa(s).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+}
 
-// #src= when the program is the editor's (a promise: the compression runs
-// asynchronously), else #com=.
+// base64url (RFC 4648 section 5) or ordinary base64, padded or not; null
+// when text is neither.
+function unb64(text) {
+  if (!/^[A-Za-z0-9+/_-]*={0,2}$/.test(text)) return null;
+  const t = text.replace(/=+$/, "").replace(/-/g, "+").replace(/_/g, "/");
+  if (t.length % 4 === 1) return null;
+  try {
+    return Uint8Array.from(atob(t + "==".slice(0, (4 - (t.length % 4)) % 4)), (c) => c.charCodeAt(0));
+  } catch (e) {
+    return null;
+  }
+}
+
+// The page's address with the program and its input: #src= when the
+// program is the editor's (a promise: the compression runs
+// asynchronously), else #com=; with no program loaded, the page's own
+// address, which opens the banner.
 function link() {
-  if (prog.fromEditor) return src.packSource(editor.text()).then((s) => withInput(`#src=${s}`));
-  return withInput(`#com=${b64url(prog.bytes || new Uint8Array(0))}`);
+  if (prog.fromEditor) return src.packSource(editor.text()).then((s) => withInput(`#src=${b64url(s)}`));
+  if (!prog.bytes) return location.href.replace(/#.*$/, "");
+  return withInput(`#com=${b64url(prog.bytes)}`);
 }
 
 function withInput(hash) {
@@ -313,42 +356,72 @@ function withInput(hash) {
   return location.href.replace(/#.*$/, "") + hash;
 }
 
-// #com=IMAGE[&in=INPUT] or #src=SOURCE[&in=INPUT] (the source's UTF-8,
-// deflate-raw), all base64url: loads the program and runs it.
-async function fromHash() {
-  const p = new URLSearchParams(location.hash.slice(1));
-  if (!p.has("com") && !p.has("src")) return false;
-  try {
-    if (p.has("src")) {
-      const text = await src.unpackSource(p.get("src"));
-      go();
-      await tools;
-      loadSource(text, "link.asm");
+// The fragment's fields, as written: a "+" stays a "+" (URLSearchParams
+// would make it a space).
+function fields(hash) {
+  const f = new Map();
+  for (const part of hash.replace(/^#/, "").split("&")) {
+    const i = part.indexOf("=");
+    if (i < 0) continue;
+    try {
+      f.set(part.slice(0, i), decodeURIComponent(part.slice(i + 1)));
+    } catch (e) {
+      f.set(part.slice(0, i), "\0");  // no base64 either
     }
-    else load(unb64url(p.get("com")), "link.com");
-    setInput(p.has("in") ? unb64url(p.get("in")) : null);
-  } catch (e) {
-    status(p.has("src") ? `the link's source cannot be read: ${e.reason || "it is not deflate-raw UTF-8 in base64url"}`
-                        : "the link's program is not valid base64url");
+  }
+  return f;
+}
+
+// #com=IMAGE[&in=INPUT], or #src=SOURCE[&in=INPUT] (the source's UTF-8,
+// deflate-raw): loads the program and runs it with that input. A link
+// with a field that is no base64 loads and runs nothing. A true promise
+// when the hash held a link.
+async function fromHash() {
+  const f = fields(location.hash);
+  if (!f.has("com") && !f.has("src") && !f.has("in")) return false;
+  const refuse = (why) => {
+    runner.stop();
+    status(why);
     go();
     return true;
+  };
+  if (!f.has("com") && !f.has("src")) return refuse("the link gives an input (in=) but no program (com=) or source (src=): nothing was run");
+  const field = f.has("src") ? "src" : "com";
+  const packed = unb64(f.get(field));
+  const input = f.has("in") ? unb64(f.get("in")) : null;
+  if (!packed || (f.has("in") && !input)) {
+    const what = !packed ? (field === "src" ? "source (src=)" : "program (com=)") : "input (in=)";
+    return refuse(`the link's ${what} is not base64 or base64url: nothing was loaded`);
   }
+  if (field === "src") {
+    let text;
+    try {
+      text = await src.unpackSource(packed);
+    } catch (e) {
+      return refuse(`the link's source cannot be read: ${e.reason || "it is not deflate-raw UTF-8"}: nothing was loaded`);
+    }
+    go();
+    await tools;
+    loadSource(text, "link.asm");
+  } else {
+    load(packed, "link.com");
+  }
+  setInput(input);
   const done = run(inputBytes());
   Promise.race([done, new Promise((r) => setTimeout(r, 300))]).then(go);
   return true;
 }
 
 // ---------------------------------------------------------------- keys
-function send(code) {
-  if (runner.state === "running" || runner.state === "key") runner.key(code);
-}
+// The terminal sends what an xterm sends for each key, and the run reads
+// those bytes as tamrel reads a terminal's (src/keys.cpp): a key gives
+// the codes it gives natively, and one that gives none there (Shift+Up,
+// Ctrl+Left, …) gives none here. The on-screen Ctrl makes the next letter
+// typed its control code.
+const encoder = new TextEncoder();
 
-function sendText(text) {
-  if (ctrl && /^[a-z]$/i.test(text)) {
-    setCtrl(false);
-    return send(text.toUpperCase().charCodeAt(0) - 0x40);
-  }
-  for (const b of new TextEncoder().encode(text)) send(b);
+function send(bytes) {
+  if (runner.state === "running" || runner.state === "key") runner.keys(bytes);
 }
 
 function setCtrl(on) {
@@ -363,28 +436,26 @@ screen.term.attachCustomKeyEventHandler((ev) => {
     ev.preventDefault();
     return false;
   }
-  // The key is handled here, so xterm.js neither sees it nor redraws
-  // for it: the run's echo then comes in the next frame.
-  const codes = keyCodes(ev);
-  if (codes === null) return true;  // xterm.js gives its text to onData
-  if (ev.type === "keydown") {
-    if (ctrl && codes.length === 1 && /^[a-z]$/i.test(ev.key)) {
+  // Shift+Tab is no key: it takes the focus back out of the terminal.
+  if (ev.key === "Tab" && ev.shiftKey && !ev.ctrlKey && !ev.altKey && !ev.metaKey) return false;
+  if (ctrl && /^[a-z]$/i.test(ev.key) && !ev.ctrlKey && !ev.altKey && !ev.metaKey) {
+    if (ev.type === "keydown") {
       setCtrl(false);
-      codes[0] = ev.key.toUpperCase().charCodeAt(0) - 0x40;
+      send(Uint8Array.of(ev.key.toUpperCase().charCodeAt(0) - 0x40));
     }
-    for (const c of codes) send(c);
+    ev.preventDefault();
+    return false;
   }
-  ev.preventDefault();
-  return false;
+  return true;
 });
-screen.term.onData(sendText);
+screen.term.onData((text) => send(encoder.encode(text)));
 
 for (const b of $("keys").querySelectorAll("button")) {
   b.addEventListener("mousedown", (e) => e.preventDefault());  // the terminal keeps the focus
   b.addEventListener("click", () => {
     const k = b.dataset.key;
     if (k === "Ctrl") return setCtrl(!ctrl);
-    send(k in scans ? 0x100 | scans[k] : plain[k]);
+    send(encoder.encode(sends[k]));
     screen.term.focus();
   });
 }
@@ -394,8 +465,10 @@ $("run").onclick = () => run(inputBytes());
 $("debug").onclick = () => run(inputBytes(), true);
 $("stop").onclick = () => runner.stop();
 $("page").onchange = () => screen.setPage($("page").value);
+$("open").onclick = () => $("file").click();
+$("openinput").onclick = () => $("inputfile").click();
 $("examples").onchange = () => {
-  const e = examples.find((x) => x.name === $("examples").value);
+  const e = examples.find((x) => `${x.name}.com` === $("examples").value);
   if (e) example(e);
 };
 $("file").onchange = async () => {
@@ -411,18 +484,24 @@ async function openFile(f) {
 
 $("saveasm").onclick = () => download(editor.text(), srcName, "text/plain");
 $("savecom").onclick = () => {
-  if (!prog.fromEditor) return download(prog.bytes || new Uint8Array(0), prog.name, "application/octet-stream");
+  if (!prog.fromEditor) return download(prog.bytes || new Uint8Array(0), prog.name);
   const r = editorProgram("nothing saved");
-  if (r) download(r.bytes, prog.name, "application/octet-stream");
+  if (r) download(r.bytes, prog.name);
 };
 $("input").oninput = () => {
+  // Edited, the box's text is the input, as UTF-8 with LF line ends.
+  if (inputFile && !inputExact)
+    status(`the input is now the edited text (${count(new TextEncoder().encode($("input").value).length)} bytes as UTF-8): ` +
+           `the file's bytes that are no UTF-8 text, or its CR LF line ends, are gone`);
   inputFile = null;
+  inputExact = true;
   $("inputname").textContent = "";
 };
 $("inputfile").onchange = async () => {
   const f = $("inputfile").files[0];
   if (!f) return;
   inputFile = await fileBytes(f);
+  inputExact = false;
   $("input").value = "";
   $("inputname").textContent = `${f.name}: ${count(inputFile.length)} bytes`;
 };
@@ -434,7 +513,7 @@ $("copy").onclick = async () => {
   $("link").select();
   status((await copyText(url)) ? "link copied" : "the link is below: copy it from there");
 };
-$("save").onclick = () => download(runner.output(), (prog.name || "tamrel").replace(/\.com$/i, "") + ".out");
+$("save").onclick = () => download(runner.output(), (runner.name || "tamrel").replace(/\.com$/i, "") + ".out");
 
 document.addEventListener("dragover", (e) => {
   e.preventDefault();
@@ -468,6 +547,7 @@ window.tamrel = {
   // For tests and benchmarks: bytes written by the run so far, whether
   // all of them have been drawn, and the run's end on the page's clock.
   count: () => runner.count,
+  kept: () => runner.keptLen,
   drawn: () => screen.idle(),
   endedAt: () => runner.ended,
   memory: () => runner.memory,  // the wasm memory the last run ended with
@@ -475,19 +555,50 @@ window.tamrel = {
   ...debug.api(),  // step, cont, pause, regs, breakpoints
 };
 
-let examples = [];
+// ------------------------------------------------ messages from a host
+// A page on any origin that embeds this one in a frame drives it with
+// messages (window.tamrel is for scripts of this page's own origin):
+//   {tamrel: "load", com, name}      loads a program (bytes)
+//   {tamrel: "run", com?, input?, id?}  loads com when given, and runs
+//   {tamrel: "stop"}
+// and hears, as the sender of the last "run": {tamrel: "state", state, id}
+// at each change and {tamrel: "ended", how, output, id} at the end.
+let host = null;  // {source, origin, id} of the run's sender, when a host began it
+let hostNext = null;  // ... of the run about to begin
+
+function tell(m) {
+  if (host && host.source) host.source.postMessage({...m, id: host.id}, host.origin === "null" ? "*" : host.origin);
+}
+
+window.addEventListener("message", (e) => {
+  const m = e.data;
+  if (!m || typeof m !== "object" || typeof m.tamrel !== "string" || e.source === window) return;
+  const bytes = (v) => (v instanceof Uint8Array ? v : v instanceof ArrayBuffer || Array.isArray(v) ? new Uint8Array(v) : null);
+  if (m.tamrel === "load" && bytes(m.com)) {
+    load(bytes(m.com), typeof m.name === "string" ? m.name : "program.com");
+  } else if (m.tamrel === "run") {
+    if (bytes(m.com)) load(bytes(m.com), typeof m.name === "string" ? m.name : "program.com");
+    runner.stop();  // its end goes to the host before, under its own id
+    hostNext = {source: e.source, origin: e.origin, id: m.id === undefined ? null : m.id};
+    const input = typeof m.input === "string" ? toBytes(m.input) : bytes(m.input);
+    run(input);
+  } else if (m.tamrel === "stop") {
+    runner.stop();
+  }
+});
+
 fetch("examples/examples.json")
   .then((r) => r.json())
   .then((list) => {
     examples = list;
-    for (const e of list) $("examples").add(new Option(e.name + (e.asm ? ".asm" : ".com"), e.name));
+    for (const e of list) $("examples").add(new Option(`${e.name}${e.asm ? ".asm" : ".com"}`, `${e.name}.com`));
   })
   .catch(() => {});
 
 debug.onBreaks = markBreaks;
 // A step back from a debug run's end: the same program and input again.
 debug.onRerun = () => {
-  start(run_.com, run_.input, true);
+  start(run_.com, run_.name, run_.input, true);
 };
 debug.onStop = markHere;
 // A step back: the screen shows what the run had written by then (of a
@@ -514,6 +625,6 @@ if (!(await fromHash())) {
   editor.setText(saved === null ? src.hello : saved);
   fromEditor();
   assembleNow();
-  runner.run(null, null);
-  showState(runner.state);
+  start(null, "", null, false);  // the banner; the editor's program waits for Run
 }
+

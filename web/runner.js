@@ -24,6 +24,16 @@ export function howEnded(end) {
   }
 }
 
+function join(parts, n) {
+  const all = new Uint8Array(n);
+  let at = 0;
+  for (const k of parts) {
+    all.set(k, at);
+    at += k.length;
+  }
+  return all;
+}
+
 export class Runner {
   // on(event, detail): "out" (bytes, own), "state" (state), "end" (result).
   constructor(on) {
@@ -114,7 +124,13 @@ export class Runner {
     this.ended = performance.now();
     this.ms = this.ended - this.started;
     this.setState("ended");
-    const result = {how, output: this.output()};
+    // The bytes are joined only when asked for: an ended run that nobody
+    // reads costs no copy.
+    const kept = this.kept, keptLen = this.keptLen;
+    let output = null;
+    const result = {how, get output() {
+      return output || (output = join(kept, keptLen));
+    }};
     this.on("end", result);
     if (this.finish) this.finish(result);
     this.finish = null;
@@ -125,10 +141,11 @@ export class Runner {
     if (this.worker) this.end("stopped");
   }
 
-  key(code) {
+  // What the terminal sent for a key, as bytes.
+  keys(bytes) {
     if (!this.worker) return false;
-    this.worker.postMessage({type: "key", code});
-    this.keysSent.push(code);
+    this.worker.postMessage({type: "keys", bytes});
+    this.keysSent.push(bytes);
     if (this.state === "key") this.setState("running");
     return true;
   }
@@ -147,7 +164,6 @@ export class Runner {
       left -= k.length;
     }
     this.kept = kept;
-    this.tail = this.last(256);
   }
 
   // The last n bytes kept (fewer when fewer are).
@@ -171,12 +187,6 @@ export class Runner {
 
   // The bytes kept so far (at most the first 64 MiB).
   output() {
-    const all = new Uint8Array(this.keptLen);
-    let at = 0;
-    for (const k of this.kept) {
-      all.set(k, at);
-      at += k.length;
-    }
-    return all;
+    return join(this.kept, this.keptLen);
   }
 }

@@ -1,7 +1,6 @@
 // A program as a source: the assembler in the page's own thread (asm.js,
 // src/asm_web.cpp), an image as the source that assembles back to it, and
-// a source carried by a link (#src=: the deflate-raw of its UTF-8, in
-// base64url).
+// a source carried by a link (#src=: the deflate-raw of its UTF-8).
 import tamrelAsm from "./asm.js";
 
 // What a first visit finds in the editor.
@@ -65,31 +64,21 @@ export function disassemble(bytes) {
 }
 
 // ---------------------------------------------------------------- links
-export function b64url(bytes) {
-  let s = "";
-  for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-  return btoa(s).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
-}
-
-export function unb64url(text) {
-  const s = atob(text.replace(/-/g, "+").replace(/_/g, "/"));
-  return Uint8Array.from(s, (c) => c.charCodeAt(0));
-}
-
 async function through(stream, bytes) {
   const out = new Blob([bytes]).stream().pipeThrough(stream);
   return new Uint8Array(await new Response(out).arrayBuffer());
 }
 
-// A source as a link's src= value, and back (a promise: the streams run
-// asynchronously). A link holds at most 1 MiB of source once inflated.
+// A source as a link's src= bytes (before base64), and back; promises, as
+// the streams run asynchronously. A link holds at most 1 MiB of source
+// once inflated.
 export async function packSource(text) {
-  return b64url(await through(new CompressionStream("deflate-raw"), enc.encode(text)));
+  return through(new CompressionStream("deflate-raw"), enc.encode(text));
 }
 
 const srcMax = 1 << 20;
-export async function unpackSource(value) {
-  const out = new Blob([unb64url(value)]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
+export async function unpackSource(bytes) {
+  const out = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
   const reader = out.getReader();
   const parts = [];
   let n = 0;

@@ -8,7 +8,7 @@ import {
   highlightSpecialChars,
 } from "@codemirror/view";
 import {StreamLanguage, syntaxHighlighting, HighlightStyle, indentUnit} from "@codemirror/language";
-import {defaultKeymap, history, historyKeymap, indentWithTab} from "@codemirror/commands";
+import {defaultKeymap, history, historyKeymap} from "@codemirror/commands";
 import {lintGutter, setDiagnostics} from "@codemirror/lint";
 import {tags as t} from "@lezer/highlight";
 import {nasm} from "./nasm.js";
@@ -136,7 +136,9 @@ export class Editor {
               if (this.on.f9) this.on.f9(v.state.doc.lineAt(v.state.selection.main.head).number);
               return true;
             }},
-            ...defaultKeymap, ...historyKeymap, indentWithTab,
+            // No Tab: it moves the focus on, as everywhere on the page
+            // (Ctrl+] and Ctrl+[ indent).
+            ...defaultKeymap, ...historyKeymap,
           ]),
           EditorView.contentAttributes.of({"aria-label": "source", spellcheck: "false", autocorrect: "off",
                                            autocapitalize: "off"}),

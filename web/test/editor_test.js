@@ -353,7 +353,7 @@ test("a .asm opened, saved as .asm and .com", async (ctx) => {
   fs.writeFileSync(file, keyProgram);
   await (await page.$("#file")).uploadFile(file);
   await page.waitForFunction((t) => window.tamrel.source() === t, {}, keyProgram);
-  assert.match(await page.$eval("#status", (e) => e.textContent), /^mine\.asm: 12 bytes$/);
+  assert.match(await page.$eval("#status", (e) => e.textContent), /^mine\.com: 12 bytes$/);
   assert.equal((await download(page, "#saveasm", "mine.asm")).toString(), keyProgram);
   assert.equal(hex(await download(page, "#savecom", "mine.com")), hex(await assembled(page, keyProgram)));
   // With an error, Save .com says so and saves nothing.
@@ -368,9 +368,11 @@ test("the examples open as their sources", async (ctx) => {
   const page = await open(ctx.b, ctx.base, "", ctx.foreign);
   await page.waitForFunction(() => document.querySelectorAll("#examples option").length > 1);
   const names = await page.$$eval("#examples option", (o) => o.map((e) => e.value).filter((v) => v));
-  assert.ok(names.includes("hello") && names.includes("keyecho"), names.join(" "));
+  assert.ok(names.includes("hello.com") && names.includes("keyecho.com"), names.join(" "));
+  const labels = await page.$$eval("#examples option", (o) => o.map((e) => e.textContent));
+  assert.ok(labels.includes("hello.asm"), labels.join(" "));
   for (const name of ["hello", "keyecho"]) {
-    await page.select("#examples", name);
+    await page.select("#examples", `${name}.com`);
     const want = fs.readFileSync(path.join(root, "examples", `${name}.asm`), "utf8");
     await page.waitForFunction((w) => window.tamrel.source() === w, {}, want);
     assert.equal(hex(await assembled(page, want)), hex(example(`${name}.com`)));
