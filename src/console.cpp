@@ -97,6 +97,11 @@ static void written() {
     sys_exit(1);
 }
 
+// Never inlined: a flatten of the engine's loop would otherwise copy the
+// whole write path into every call site, and its link would take seconds.
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
 void con_flush() {
     con_due = 0;
     if (tap) tap(buf, static_cast<std::size_t>(len.load(relaxed)));
