@@ -4,6 +4,8 @@
 // same output, byte for byte, and leave the same registers.
 #pragma once
 
+#include "console.h"
+#include "dos.h"
 #include "x86.h"
 
 // Why scan_until came back.
@@ -41,6 +43,27 @@ inline scan_why scan_until(int& pos, int size, Hooks& h) {
         if (h.after(at)) return scan_stop;
     }
 }
+
+// The hooks of the translating engine's plain path: the scan loop stops
+// just after a key read that can still give a key (live), or after the
+// first event (restarts_guard) once budget instructions have run, so that
+// it stops where a block of the engine begins.
+struct until_read {
+    long budget;
+    long n = 0;
+    bool read = false;  // the instruction at hand reads a key
+    bool live = false;
+    bool before(int pos) {
+        ++n;
+        read = fetch(pos) == 0xCD && fetch(pos + 1) == 0x21 && dos_reads_key(reg[AX] >> 8);
+        return true;
+    }
+    void guarded(int) {}
+    bool after(int at) {
+        if (read && !con_ended()) return live = true;
+        return n > budget && restarts_guard(at);
+    }
+};
 
 // The reference: one instruction at a time, as the scan loop defines it.
 void scan(int size);

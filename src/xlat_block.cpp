@@ -231,36 +231,12 @@ block* get(int pos) {
     return &b;
 }
 
-namespace {
-
-// The scan loop's hooks for the translating engine: stops just after a key
-// read that can still give a key, or after the first event once budget
-// instructions have run (an entry of blocks is just after an event).
-struct to_read {
-    long budget;
-    long n = 0;
-    bool read = false;  // the instruction at hand is a key read
-    bool live = false;
-    bool before(int pos) {
-        ++n;
-        read = fetch(pos) == 0xCD && fetch(pos + 1) == 0x21 && dos_reads_key(reg[AX] >> 8);
-        return true;
-    }
-    void guarded(int) {}
-    bool after(int at) {
-        if (read && !con_ended()) return live = true;
-        return n > budget && restarts_guard(at);
-    }
-};
-
-}  // namespace
-
 #if defined(__GNUC__)
 [[gnu::flatten]]  // parse and the DOS services inlined, as in the scan loop
 #endif
 int run_plainly(int pos, long budget, bool& live) {
     tick();
-    to_read h{budget};
+    until_read h{budget};
     const scan_why why = scan_until(pos, size, h);
     live = h.live;
     if (why == scan_size) return -1;
