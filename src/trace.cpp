@@ -1,7 +1,7 @@
-// The instruction trace: a copy of the scan loop that writes each executed
-// instruction, its registers after it and what it did to a file, through
-// a buffer of its own, which a fatal signal also writes out. The scan loop
-// itself stays free of it. The same loop runs a few instructions at a time
+// The instruction trace: the scan loop (engine.h) with hooks that write
+// each executed instruction, its registers after it and what it did to a
+// file, through a buffer of its own, which a fatal signal also writes out.
+// The scan loop itself stays free of it. The same loop runs a few instructions at a time
 // for a debugger, which gets each line.
 #include "trace.h"
 
@@ -271,40 +271,53 @@ static int over() {
     return stop_end;
 }
 
-int trace_step(long n, int flags) {
-    if (!live) return stop_end;
+// The scan loop's hooks for the trace: the count and the breakpoints stop
+// it before an instruction; each one that has run gets its line.
+struct stepping {
+    long n;
+    int flags;
+    long i = 0;
     int why = stop_count;
-    for (long i = 0;; ++i) {
-        if (at == size) {
-            line(at, nullptr, "end: the scan reached the image size");
-            return over();
+    bool before(int pos) {
+        if (i == n) return false;
+        if ((i > 0 || flags & step_more) && static_cast<unsigned>(pos) < breaks.size() &&
+            breaks[static_cast<unsigned>(pos)]) {
+            why = stop_break;
+            return false;
         }
-        if (i == n) return why;
-        if ((i > 0 || flags & step_more) && static_cast<unsigned>(at) < breaks.size() &&
-            breaks[static_cast<unsigned>(at)])
-            return stop_break;
-        const int pos = at;
         cur = pos;
         executing = false;
-        guard(pos);
+        return true;
+    }
+    void guarded(int pos) {
         executing = true;
-        const int op = fetch(pos);
-        if (writes(op)) flush();
+        if (writes(fetch(pos))) flush();
         func = reg[AX] >> 8;
-        const int step = parse(pos);
-        if (step == 0) {
-            const insn in = disasm(pos);
-            line(pos, &in, "end: unsupported opcode");
-            over();
-            illegal(pos);
-            return stop_end;
-        }
+    }
+    bool after(int pos) {
         traced(pos);
-        at = pos + step;
-        if (flags & step_dos && op == 0xCD && fetch(pos + 1) == 0x21) {
+        ++i;
+        if (flags & step_dos && fetch(pos) == 0xCD && fetch(pos + 1) == 0x21) {
             why = stop_dos;
-            n = i + 1;
+            n = i;
         }
+        return false;
+    }
+};
+
+int trace_step(long n, int flags) {
+    if (!live) return stop_end;
+    stepping h{n, flags};
+    switch (scan_until(at, size, h)) {
+    case scan_size: line(at, nullptr, "end: the scan reached the image size"); return over();
+    case scan_bad: {
+        const insn in = disasm(at);
+        line(at, &in, "end: unsupported opcode");
+        over();
+        illegal(at);
+        return stop_end;
+    }
+    default: return h.why;
     }
 }
 
