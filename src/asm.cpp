@@ -75,7 +75,7 @@ constexpr const char* others[] = {
     "iend", "default", "common", "static",
 };
 
-constexpr const char* runs = "tamrel runs nop, mov, xchg, int, int3 and jmp short";
+constexpr const char* runs = "tamrel runs only nop, mov, xchg, int, int3 and jmp short";
 
 enum opk : std::uint8_t { o_r8, o_r16, o_mem, o_imm };
 
@@ -696,18 +696,20 @@ opnd operand(reader& r) {
     return o;
 }
 
-// The bytes of an instruction that tamrel does not run, as db, for a message.
+// An opcode for a message: "BC".
+std::string hex(int v) {
+    char x[4];
+    std::snprintf(x, sizeof x, "%02X", v);
+    return x;
+}
+
+// Bytes as NASM's db writes them, for a message: "db 87h, 0C4h".
 std::string db_of(std::initializer_list<int> b) {
     std::string t = "db ";
     char x[8];
-    bool first = true;
     for (int v : b) {
-        std::snprintf(x, sizeof x, "%s%02Xh", first ? "" : ", ", v);
-        if (v >= 0xA0) {
-            std::snprintf(x, sizeof x, "%s0%02Xh", first ? "" : ", ", v);
-        }
+        std::snprintf(x, sizeof x, v >= 0xA0 ? "%s0%02Xh" : "%s%02Xh", t.size() > 3 ? ", " : "", v);
         t += x;
-        first = false;
     }
     return t;
 }
@@ -756,7 +758,7 @@ void moves(reader& r, stmt& st, bool xchg, int mcol) {
             if (a.reg == AX || b.reg == AX) {
                 const int o = a.reg == AX ? b.reg : a.reg;
                 if (o >= SP) {
- r.error(mcol, "tamrel does not run xchg ax, " + std::string(r16n[o]) + " (NASM's " + db_of({0x90 + o}).substr(3) +
+ r.error(mcol, "tamrel does not run xchg " + std::string(r16n[a.reg]) + ", " + r16n[b.reg] + " (NASM's " + hex(0x90 + o) +
                                       "): write " + db_of({0x87, 0xC0 | a.reg << 3 | b.reg}) + ", the same exchange as 87 with a ModRM byte");
                     return;
                 }
@@ -791,7 +793,7 @@ void moves(reader& r, stmt& st, bool xchg, int mcol) {
             }
             if (w && a.reg >= SP) {
                 r.error(mcol, "tamrel does not run mov " + std::string(r16n[a.reg]) + ", imm (NASM's " +
-                                  db_of({0xB8 + a.reg}).substr(3) + "): write mov " + r16n[a.reg] +
+                                  hex(0xB8 + a.reg) + "): write mov " + r16n[a.reg] +
                                   ", [value] (8B, which sets " + r16n[a.reg] +
                                   " to the value and prints MOV_X_P), or mov ax, value then mov " + r16n[a.reg] + ", ax");
                 return;
@@ -1083,7 +1085,7 @@ void read_line(state& s, int line, int b, int e, std::string& scope) {
     } else if (t->k == k_key && t->x == w_equ) {
         r.error(t->col, "equ needs a label before it");
     } else if (t->k == k_key && t->x == w_other) {
-        r.error(t->col, "tamrel does not run `" + std::string(t->s) + "': " + runs);
+        r.error(t->col, "`" + std::string(t->s) + "' is not an instruction that tamrel runs: " + runs);
     } else if (t->k == k_id) {
         r.error(t->col, "unknown instruction `" + std::string(t->s) + "': " + runs);
     } else {
