@@ -384,9 +384,14 @@ val primary(state& s) {
     case k_reg8: case k_reg16:
         fail(s, t.col, "a register cannot be part of a value here: `" + std::string(t.s) + "'");
         return r;
-    case k_key:
-        fail(s, t.col, "`" + std::string(t.s) + "' cannot be part of a value");
+    case k_key: {
+        const std::string l = lower(t.s);
+        if (l == "cs" || l == "ds" || l == "es" || l == "ss")
+            fail(s, t.col, "tamrel has no segment registers: `" + std::string(t.s) + "'");
+        else
+            fail(s, t.col, "`" + std::string(t.s) + "' cannot be part of a value");
         return r;
+    }
     case k_op:
         if (t.s == "$") {
             r.n = s.here;
