@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -318,10 +319,45 @@ bool lex(state& s, std::string_view ln, int line) {
     return true;
 }
 
+// NASM's names of the registers of later processors, which no label may
+// take: k0-7, r8-15 (b, w, d), xmm/ymm/zmm0-31, mm0-7, st0-7, cr0-15,
+// dr0-15, tr0-7, bnd0-3, tmm0-7.
+bool later_register(const std::string& l) {
+    static const char* const fixed[] = {"rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi", "spl", "bpl", "sil", "dil", "fs", "gs"};
+    for (const char* f : fixed)
+        if (l == f) return true;
+    struct family {
+        const char* prefix;
+        int count;
+    };
+    static const family families[] = {{"k", 8}, {"r", 16}, {"xmm", 32}, {"ymm", 32}, {"zmm", 32}, {"mm", 8},
+                                      {"st", 8}, {"cr", 16}, {"dr", 16}, {"tr", 8}, {"bnd", 4}, {"tmm", 8}};
+    for (const family& f : families) {
+        const std::size_t n = std::strlen(f.prefix);
+        if (l.size() <= n || l.compare(0, n, f.prefix) != 0) continue;
+        std::size_t i = n;
+        int v = 0;
+        while (i < l.size() && l[i] >= '0' && l[i] <= '9' && i < n + 2) v = v * 10 + (l[i++] - '0');
+        if (i == n || (l[n] == '0' && i > n + 1) || v >= f.count) continue;
+        if (f.prefix[0] == 'r' && f.prefix[1] == '\0') {
+            if (v < 8) continue;
+            if (i == l.size() || (i + 1 == l.size() && (l[i] == 'b' || l[i] == 'w' || l[i] == 'd'))) return true;
+            continue;
+        }
+        if (i == l.size()) return true;
+    }
+    return false;
+}
+
 // The keyword an identifier is, if any (case does not count).
 void classify(tok& t) {
     if (t.k != k_id || t.s.size() > 8) return;
     const std::string l = lower(t.s);
+    if (later_register(l)) {
+        t.k = k_key;
+        t.x = w_other;
+        return;
+    }
     for (const keyword& k : keywords)
         if (l == k.name) {
             t.k = k.k;
@@ -539,6 +575,8 @@ val eval(state& s, const std::vector<term>& ts) {
         val v = expr(s);
         r = combine(s, r, v, t.neg ? '-' : '+', 0);
     }
+    if (r.known && r.rel != 0 && r.rel != 1 && !ts.empty())
+        fail(s, s.toks[static_cast<unsigned>(ts[0].b)].col, "a value can hold one label's address, added: not subtracted, nor two");
     return r;
 }
 
@@ -603,6 +641,18 @@ opnd memory(reader& r) {
     }
     bool bx = false, bp = false, si = false, di = false;
     bool neg = false, first = true;
+    // no register: the whole of it is one address, any expression
+    bool regs = false;
+    for (int i = r.p; i < r.e && !is_op(r.s.toks[static_cast<unsigned>(i)], "]"); ++i)
+        if (r.s.toks[static_cast<unsigned>(i)].k == k_reg16 || r.s.toks[static_cast<unsigned>(i)].k == k_reg8) regs = true;
+    if (!regs && r.peek() && !is_op(*r.peek(), "]")) {
+        o.disp.push_back(r.value());
+        if (r.ok && r.peek() && is_op(*r.peek(), "]")) ++r.p;
+        else if (r.ok && r.peek() && is_op(*r.peek(), ":")) r.error(r.peek()->col, "tamrel has no segment registers: an address takes no segment");
+        else r.error(r.col(), "a `]' is missing");
+        if (o.hint == 1) r.error(o.col, "a direct address is a word: [byte ...] cannot hold it");
+        return o;
+    }
     while (r.ok) {
         const tok* t = r.peek();
         if (!t) {
@@ -1031,7 +1081,8 @@ void read_line(state& s, int line, int b, int e, std::string& scope) {
         }
         const bool local = t->s[0] == '.';
         const std::string name = full_name(t->s, scope);
-        if (!local) scope = std::string(t->s);
+        const tok* after = r.p + (colon ? 2 : 1) < e ? &s.toks[static_cast<unsigned>(r.p + (colon ? 2 : 1))] : nullptr;
+        if (!local && !(after && after->k == k_key && after->x == w_equ)) scope = std::string(t->s);  // equ keeps the scope
         const int i = symbol(s, name);
         sym& y = s.syms[static_cast<unsigned>(i)];
         if (y.line) {
@@ -1439,7 +1490,9 @@ asm_out assemble(std::string_view text) {
         // symbols in the line's values, under the scope of the line
         std::string sc = scope;
         const tok& f = s.toks[static_cast<unsigned>(b < e ? b : 0)];
-        if (b < e && f.k == k_id && f.s[0] != '.') sc = std::string(f.s);
+        const int after = b + 1 < e && is_op(s.toks[static_cast<unsigned>(b + 1)], ":") ? b + 2 : b + 1;
+        const bool equ = after < e && s.toks[static_cast<unsigned>(after)].k == k_key && s.toks[static_cast<unsigned>(after)].x == w_equ;
+        if (b < e && f.k == k_id && f.s[0] != '.' && !equ) sc = std::string(f.s);
         for (int i = b + 1; i < e; ++i) {
             tok& t = s.toks[static_cast<unsigned>(i)];
             if (t.k == k_id) t.v = static_cast<std::uint64_t>(symbol(s, full_name(t.s, sc)));
