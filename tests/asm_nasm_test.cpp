@@ -309,7 +309,7 @@ struct gen {
     }
 };
 
-struct fixture : ::testing::Test {
+struct asm_nasm : ::testing::Test {
     fs::path dir;
     void SetUp() override {
         if (std::system("nasm -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "nasm not found: the assembler is not compared with it";
@@ -341,7 +341,7 @@ struct fixture : ::testing::Test {
     }
 };
 
-TEST_F(fixture, examples) {
+TEST_F(asm_nasm, examples) {
     std::vector<std::string> srcs;
     std::vector<asm_out> outs;
     for (const auto& e : fs::directory_iterator(EXAMPLES_DIR)) {
@@ -357,7 +357,7 @@ TEST_F(fixture, examples) {
     EXPECT_EQ(accepted, static_cast<int>(srcs.size()));
 }
 
-TEST_F(fixture, sources_of_random_images) {
+TEST_F(asm_nasm, sources_of_random_images) {
     std::mt19937 rng(5);
     std::vector<std::string> srcs;
     std::vector<asm_out> outs;
@@ -376,7 +376,7 @@ TEST_F(fixture, sources_of_random_images) {
     EXPECT_EQ(accepted, 200);
 }
 
-TEST_F(fixture, random_sources) {
+TEST_F(asm_nasm, random_sources) {
     const int n = 3000;
     std::vector<std::string> srcs;
     std::vector<asm_out> outs;
