@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -73,7 +74,8 @@ constexpr const char* others[] = {
     "xor", "int1", "icebp", "dd", "dq", "dt", "resb", "resw", "resd", "incbin", "align", "cs",
     "ds", "es", "ss", "eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi", "dword", "qword",
     "strict", "seg", "wrt", "global", "extern", "absolute", "struc", "endstruc", "istruc", "at",
-    "iend", "default", "common", "static",
+    "iend", "default", "common", "static", "rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi", "spl", "bpl",
+    "sil", "dil", "fs", "gs",
 };
 
 constexpr const char* runs = "tamrel runs only nop, mov, xchg, int, int3 and jmp short";
@@ -145,7 +147,12 @@ struct state {
     std::vector<tok> toks;
     std::vector<stmt> st;
     std::vector<sym> syms;
-    std::unordered_map<std::string, int> index;
+    struct hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    std::unordered_map<std::string, int, hash, std::equal_to<>> index;
+    std::string name;  // a local label's full name, built here
     asm_out* out;
     int pass = 0;
     bool emit = false;   // the last pass: bytes and diagnostics
@@ -191,9 +198,14 @@ int digit(char c) {
 // A number as NASM writes it: 255, 0ffh, 0xff, $0ff, 0b101, 101b, 17q,
 // 17o, 0o17, 0d99, 99d; underscores anywhere after the first digit.
 bool number(std::string_view w, std::uint64_t& v) {
-    std::string d;
+    char buf[72];
+    std::size_t n = 0;
     for (char c : w)
-        if (c != '_') d += c;
+        if (c != '_') {
+            if (n == sizeof buf) return false;  // too long for any 64-bit value
+            buf[n++] = c;
+        }
+    std::string_view d(buf, n);
     int radix = 10;
     auto radix_of = [](char c) {
         switch (c) {
@@ -205,20 +217,20 @@ bool number(std::string_view w, std::uint64_t& v) {
         }
     };
     if (d[0] == '$') {
-        d.erase(0, 1);
+        d.remove_prefix(1);
         radix = 16;
     } else if (d.size() > 2 && d[0] == '0' && radix_of(d[1]) == 16) {
-        d.erase(0, 2);
+        d.remove_prefix(2);
         radix = 16;
     } else if (d.size() > 1 && (d.back() == 'h' || d.back() == 'H')) {
-        d.pop_back();
+        d.remove_suffix(1);
         radix = 16;
     } else if (d.size() > 2 && d[0] == '0' && radix_of(d[1]) && d[1] != 'x' && d[1] != 'X') {
         radix = radix_of(d[1]);
-        d.erase(0, 2);
+        d.remove_prefix(2);
     } else if (d.size() > 1 && radix_of(d.back()) && radix_of(d.back()) != 16) {
         radix = radix_of(d.back());
-        d.pop_back();
+        d.remove_suffix(1);
     }
     if (d.empty()) return false;
     v = 0;
@@ -313,7 +325,10 @@ bool lex(state& s, std::string_view ln, int line) {
             return false;
         }
         }
-        s.toks.push_back({k_op, static_cast<std::uint8_t>(c), col, ln.substr(i, n), 0});
+        // one char names each operator: // is d, %% is m, $$ is S
+        char x = c;
+        if (n == 2) x = c == '/' ? 'd' : c == '%' ? 'm' : c == '$' ? 'S' : c;
+        s.toks.push_back({k_op, static_cast<std::uint8_t>(x), col, ln.substr(i, n), 0});
         i += n;
     }
     return true;
@@ -321,27 +336,23 @@ bool lex(state& s, std::string_view ln, int line) {
 
 // NASM's names of the registers of later processors, which no label may
 // take: k0-7, r8-15 (b, w, d), xmm/ymm/zmm0-31, mm0-7, st0-7, cr0-15,
-// dr0-15, tr0-7, bnd0-3, tmm0-7.
-bool later_register(const std::string& l) {
-    static const char* const fixed[] = {"rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi", "spl", "bpl", "sil", "dil", "fs", "gs"};
-    for (const char* f : fixed)
-        if (l == f) return true;
+// dr0-15, tr0-7, bnd0-3, tmm0-7 (rax... and fs, gs are among the others).
+bool later_register(std::string_view l) {
     struct family {
-        const char* prefix;
+        std::string_view prefix;
         int count;
     };
-    static const family families[] = {{"k", 8}, {"r", 16}, {"xmm", 32}, {"ymm", 32}, {"zmm", 32}, {"mm", 8},
-                                      {"st", 8}, {"cr", 16}, {"dr", 16}, {"tr", 8}, {"bnd", 4}, {"tmm", 8}};
+    static constexpr family families[] = {{"k", 8}, {"r", 16}, {"xmm", 32}, {"ymm", 32}, {"zmm", 32}, {"mm", 8},
+                                          {"st", 8}, {"cr", 16}, {"dr", 16}, {"tr", 8}, {"bnd", 4}, {"tmm", 8}};
     for (const family& f : families) {
-        const std::size_t n = std::strlen(f.prefix);
-        if (l.size() <= n || l.compare(0, n, f.prefix) != 0) continue;
+        const std::size_t n = f.prefix.size();
+        if (l.size() <= n || l.substr(0, n) != f.prefix) continue;
         std::size_t i = n;
         int v = 0;
         while (i < l.size() && l[i] >= '0' && l[i] <= '9' && i < n + 2) v = v * 10 + (l[i++] - '0');
         if (i == n || (l[n] == '0' && i > n + 1) || v >= f.count) continue;
-        if (f.prefix[0] == 'r' && f.prefix[1] == '\0') {
-            if (v < 8) continue;
-            if (i == l.size() || (i + 1 == l.size() && (l[i] == 'b' || l[i] == 'w' || l[i] == 'd'))) return true;
+        if (f.prefix == "r") {  // r8 to r15, and their b, w and d halves
+            if (v >= 8 && (i == l.size() || (i + 1 == l.size() && (l[i] == 'b' || l[i] == 'w' || l[i] == 'd')))) return true;
             continue;
         }
         if (i == l.size()) return true;
@@ -351,28 +362,34 @@ bool later_register(const std::string& l) {
 
 // The keyword an identifier is, if any (case does not count).
 void classify(tok& t) {
+    struct entry {
+        kind k;
+        std::uint8_t x;
+    };
+    static const std::unordered_map<std::string_view, entry> table = [] {
+        std::unordered_map<std::string_view, entry> m;
+        for (const keyword& k : keywords) m.emplace(k.name, entry{k.k, k.x});
+        for (const char* o : others) m.emplace(o, entry{k_key, w_other});
+        return m;
+    }();
     if (t.k != k_id || t.s.size() > 8) return;
-    const std::string l = lower(t.s);
-    if (later_register(l)) {
+    char buf[8];
+    for (std::size_t i = 0; i < t.s.size(); ++i) {
+        const char c = t.s[i];
+        buf[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    const std::string_view l(buf, t.s.size());
+    const auto it = table.find(l);
+    if (it != table.end()) {
+        t.k = it->second.k;
+        t.x = it->second.x;
+    } else if (later_register(l)) {
         t.k = k_key;
         t.x = w_other;
-        return;
     }
-    for (const keyword& k : keywords)
-        if (l == k.name) {
-            t.k = k.k;
-            t.x = k.x;
-            return;
-        }
-    for (const char* o : others)
-        if (l == o) {
-            t.k = k_key;
-            t.x = w_other;
-            return;
-        }
 }
 
-bool is_op(const tok& t, const char* o) { return t.k == k_op && t.s == o; }
+bool is_op(const tok& t, char o) { return t.k == k_op && t.x == o; }
 
 // ---- expressions ----
 
@@ -429,19 +446,19 @@ val primary(state& s) {
         return r;
     }
     case k_op:
-        if (t.s == "$") {
+        if (t.x == '$') {
             r.n = s.here;
             r.rel = 1;
             return r;
         }
-        if (t.s == "$$") {
+        if (t.x == 'S') {
             r.n = s.org;
             r.rel = 1;
             return r;
         }
-        if (t.s == "(") {
+        if (t.x == '(') {
             r = expr(s);
-            if (s.p < s.e && is_op(s.toks[static_cast<unsigned>(s.p)], ")"))
+            if (s.p < s.e && is_op(s.toks[static_cast<unsigned>(s.p)], ')'))
                 ++s.p;
             else
                 fail(s, tok_col(s, s.p), "a `)' is missing");
@@ -491,37 +508,34 @@ val combine(state& s, val a, val b, char o, int col) {
     return r;
 }
 
-// Binary operators by precedence, loosest first.
-constexpr std::array<const char*, 6> levels = {"|", "^", "&", "<< >>", "+ -", "* / // % %%"};
-
-bool at_level(const tok& t, int lvl) {
-    if (t.k != k_op) return false;
-    const std::string_view ops = levels[static_cast<unsigned>(lvl)];
-    std::size_t i = 0;
-    while (i < ops.size()) {
-        std::size_t j = ops.find(' ', i);
-        if (j == std::string_view::npos) j = ops.size();
-        if (ops.substr(i, j - i) == t.s) return true;
-        i = j + 1;
+// The precedence level of a binary operator, loosest first, or -1.
+constexpr int levels = 6;
+int level_of(const tok& t) {
+    if (t.k != k_op) return -1;
+    switch (t.x) {
+    case '|': return 0;
+    case '^': return 1;
+    case '&': return 2;
+    case '<': case '>': return 3;
+    case '+': case '-': return 4;
+    case '*': case '/': case 'd': case '%': case 'm': return 5;
+    default: return -1;
     }
-    return false;
-}
-
-char code_of(std::string_view o) {
-    if (o == "//") return 'd';
-    if (o == "%%") return 'm';
-    return o[0];
 }
 
 val unary(state& s);
 
-val binary(state& s, int lvl) {
-    if (lvl == static_cast<int>(levels.size())) return unary(s);
-    val a = binary(s, lvl + 1);
-    while (!s.bad && s.p < s.e && at_level(s.toks[static_cast<unsigned>(s.p)], lvl)) {
-        const tok& t = s.toks[static_cast<unsigned>(s.p++)];
-        const val b = binary(s, lvl + 1);
-        a = combine(s, a, b, code_of(t.s), t.col);
+// Binary operators by precedence climbing: those of level min or looser
+// bind after the tighter ones, each level from the left.
+val binary(state& s, int min) {
+    val a = unary(s);
+    while (!s.bad && s.p < s.e) {
+        const tok& t = s.toks[static_cast<unsigned>(s.p)];
+        const int l = level_of(t);
+        if (l < min) break;
+        ++s.p;
+        const val b = binary(s, l + 1);
+        a = combine(s, a, b, static_cast<char>(t.x), t.col);
     }
     return a;
 }
@@ -533,15 +547,14 @@ val unary(state& s) {
         return {};
     }
     val r;
-    if (s.p < s.e && s.toks[static_cast<unsigned>(s.p)].k == k_op &&
-        (is_op(s.toks[static_cast<unsigned>(s.p)], "-") || is_op(s.toks[static_cast<unsigned>(s.p)], "+") ||
-         is_op(s.toks[static_cast<unsigned>(s.p)], "~"))) {
+    if (s.p < s.e && (is_op(s.toks[static_cast<unsigned>(s.p)], '-') || is_op(s.toks[static_cast<unsigned>(s.p)], '+') ||
+                      is_op(s.toks[static_cast<unsigned>(s.p)], '~'))) {
         const tok& t = s.toks[static_cast<unsigned>(s.p++)];
         r = unary(s);
-        if (t.s == "-") {
+        if (t.x == '-') {
             r.n = static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(r.n));
             r.rel = -r.rel;
-        } else if (t.s == "~") {
+        } else if (t.x == '~') {
             if (r.rel && s.lookup) fail(s, t.col, "a label's address cannot be complemented");
             r.n = ~r.n;
         }
@@ -565,7 +578,7 @@ val expr(state& s) {
 
 // Evaluates the terms of an operand (each an expression, added or
 // subtracted) with the symbols' values of now.
-val eval(state& s, const std::vector<term>& ts) {
+val eval(state& s, std::span<const term> ts) {
     val r;
     for (const term& t : ts) {
         s.p = t.b;
@@ -617,18 +630,21 @@ struct reader {
 
 // Resolves the symbols named in tokens b..e to indices, creating them;
 // a local name (.x) is under the last label without a dot.
-int symbol(state& s, std::string name) {
+int symbol(state& s, std::string_view name) {
     auto it = s.index.find(name);
     if (it != s.index.end()) return it->second;
     const int i = static_cast<int>(s.syms.size());
-    s.syms.push_back({name, 0, 0, 0, 0, false});
-    s.index.emplace(std::move(name), i);
+    s.syms.push_back({std::string(name), 0, 0, 0, 0, false});
+    s.index.emplace(std::string(name), i);
     return i;
 }
 
-std::string full_name(std::string_view w, const std::string& scope) {
-    if (w.size() > 1 && w[0] == '.' && w[1] != '.') return scope + std::string(w);
-    return std::string(w);
+// The full name of w under the last label without a dot: .x is scope.x.
+std::string_view full_name(state& s, std::string_view w, std::string_view scope) {
+    if (w.size() < 2 || w[0] != '.' || w[1] == '.') return w;
+    s.name.assign(scope);
+    s.name.append(w);
+    return s.name;
 }
 
 // A memory operand [...] from p (at the '[').
@@ -643,12 +659,12 @@ opnd memory(reader& r) {
     bool neg = false, first = true;
     // no register: the whole of it is one address, any expression
     bool regs = false;
-    for (int i = r.p; i < r.e && !is_op(r.s.toks[static_cast<unsigned>(i)], "]"); ++i)
+    for (int i = r.p; i < r.e && !is_op(r.s.toks[static_cast<unsigned>(i)], ']'); ++i)
         if (r.s.toks[static_cast<unsigned>(i)].k == k_reg16 || r.s.toks[static_cast<unsigned>(i)].k == k_reg8) regs = true;
-    if (!regs && r.peek() && !is_op(*r.peek(), "]")) {
+    if (!regs && r.peek() && !is_op(*r.peek(), ']')) {
         o.disp.push_back(r.value());
-        if (r.ok && r.peek() && is_op(*r.peek(), "]")) ++r.p;
-        else if (r.ok && r.peek() && is_op(*r.peek(), ":")) r.error(r.peek()->col, "tamrel has no segment registers: an address takes no segment");
+        if (r.ok && r.peek() && is_op(*r.peek(), ']')) ++r.p;
+        else if (r.ok && r.peek() && is_op(*r.peek(), ':')) r.error(r.peek()->col, "tamrel has no segment registers: an address takes no segment");
         else r.error(r.col(), "a `]' is missing");
         if (o.hint == 1) r.error(o.col, "a direct address is a word: [byte ...] cannot hold it");
         return o;
@@ -659,8 +675,8 @@ opnd memory(reader& r) {
             r.error(r.col(), "a `]' is missing");
             break;
         }
-        if (t->k == k_reg16 && (r.p + 1 >= r.e || is_op(r.s.toks[static_cast<unsigned>(r.p + 1)], "]") ||
-                                is_op(r.s.toks[static_cast<unsigned>(r.p + 1)], "+") || is_op(r.s.toks[static_cast<unsigned>(r.p + 1)], "-"))) {
+        if (t->k == k_reg16 && (r.p + 1 >= r.e || is_op(r.s.toks[static_cast<unsigned>(r.p + 1)], ']') ||
+                                is_op(r.s.toks[static_cast<unsigned>(r.p + 1)], '+') || is_op(r.s.toks[static_cast<unsigned>(r.p + 1)], '-'))) {
             bool* slot = t->x == BX ? &bx : t->x == BP ? &bp : t->x == SI ? &si : t->x == DI ? &di : nullptr;
             if (!slot || neg || *slot) {
                 r.error(t->col, "an address is [bx or bp, plus si or di, plus a number]: `" + std::string(t->s) + "' cannot stand here");
@@ -678,7 +694,7 @@ opnd memory(reader& r) {
             r.s.depth = 0;
             r.s.lookup = false;
             r.s.bad = false;
-            binary(r.s, static_cast<int>(levels.size()) - 1);
+            binary(r.s, levels - 1);
             if (r.s.bad) {
                 r.error(r.s.bad_col, r.s.bad_msg);
                 break;
@@ -688,16 +704,16 @@ opnd memory(reader& r) {
         }
         first = false;
         const tok* n = r.peek();
-        if (n && is_op(*n, "]")) {
+        if (n && is_op(*n, ']')) {
             ++r.p;
             break;
         }
-        if (n && (is_op(*n, "+") || is_op(*n, "-"))) {
-            neg = is_op(*n, "-");
+        if (n && (is_op(*n, '+') || is_op(*n, '-'))) {
+            neg = is_op(*n, '-');
             ++r.p;
             continue;
         }
-        if (n && is_op(*n, ":")) r.error(n->col, "tamrel has no segment registers: an address takes no segment");
+        if (n && is_op(*n, ':')) r.error(n->col, "tamrel has no segment registers: an address takes no segment");
         else r.error(r.col(), "a `]' is missing");
     }
     (void)first;
@@ -739,7 +755,7 @@ opnd operand(reader& r) {
         r.error(t->col, "`" + std::string(t->s) + "' cannot be an operand of tamrel's instructions");
         return o;
     }
-    if (is_op(*t, "[")) {
+    if (is_op(*t, '[')) {
         o = memory(r);
         o.col = c0;
         o.hint = o.hint ? o.hint : 0;
@@ -775,7 +791,7 @@ const char* const r16n[] = {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di"};
 void moves(reader& r, stmt& st, bool xchg, int mcol) {
     opnd a = operand(r);
     if (!r.ok) return;
-    if (!r.peek() || !is_op(*r.peek(), ",")) {
+    if (!r.peek() || !is_op(*r.peek(), ',')) {
         r.error(r.col(), "a comma and a second operand are missing");
         return;
     }
@@ -959,14 +975,14 @@ void statement(reader& r, stmt& st) {
             r.error(r.col(), "jmp needs a label to jump to");
             return;
         }
-        if (r.peek()->k == k_reg16 || r.peek()->k == k_reg8 || is_op(*r.peek(), "[")) {
+        if (r.peek()->k == k_reg16 || r.peek()->k == k_reg8 || is_op(*r.peek(), '[')) {
             r.error(r.col(), "tamrel runs only the short jump to a label (EB): " + std::string(runs));
             return;
         }
         st.col = r.col();
         st.f = f_jmp;
         st.args.push_back(r.value());
-        if (r.ok && r.peek() && is_op(*r.peek(), ":")) {
+        if (r.ok && r.peek() && is_op(*r.peek(), ':')) {
             r.error(r.col(), "tamrel runs only the short jump (EB), not a far jump");
             return;
         }
@@ -984,14 +1000,14 @@ void statement(reader& r, stmt& st) {
         }
         while (r.ok) {
             const tok* v = r.peek();
-            if (v && v->k == k_str && (r.p + 1 >= r.e || is_op(r.s.toks[static_cast<unsigned>(r.p + 1)], ","))) {
+            if (v && v->k == k_str && (r.p + 1 >= r.e || is_op(r.s.toks[static_cast<unsigned>(r.p + 1)], ','))) {
                 st.args.push_back({false, r.p, -1});  // a string: e = -1
                 ++r.p;
             } else {
                 st.args.push_back(r.value());
             }
             if (!r.ok || !r.peek()) break;
-            if (!is_op(*r.peek(), ",")) {
+            if (!is_op(*r.peek(), ',')) {
                 r.error(r.col(), "a comma is missing before `" + std::string(r.peek()->s) + "'");
                 break;
             }
@@ -1042,7 +1058,7 @@ void directive(reader& r, stmt& st, bool bracket) {
     default: break;
     }
     if (bracket && r.ok) {
-        if (!r.peek() || !is_op(*r.peek(), "]")) {
+        if (!r.peek() || !is_op(*r.peek(), ']')) {
             r.error(r.col(), "a `]' is missing");
             return;
         }
@@ -1055,13 +1071,13 @@ bool is_directive(const tok& t) {
     return t.k == k_key && (t.x == w_org || t.x == w_cpu || t.x == w_bits || t.x == w_section || t.x == w_segment || t.x == w_use16);
 }
 
-void read_line(state& s, int line, int b, int e, std::string& scope) {
+void read_line(state& s, int line, int b, int e, std::string_view& scope) {
     reader r{s, line, b, e};
     stmt st;
     st.line = line;
     const tok* t = r.peek();
     if (!t) return;
-    if (is_op(*t, "[") && r.p + 1 < e && is_directive(s.toks[static_cast<unsigned>(r.p + 1)])) {
+    if (is_op(*t, '[') && r.p + 1 < e && is_directive(s.toks[static_cast<unsigned>(r.p + 1)])) {
         ++r.p;
         directive(r, st, true);
         if (r.ok && st.f != f_none) s.st.push_back(std::move(st));
@@ -1069,7 +1085,7 @@ void read_line(state& s, int line, int b, int e, std::string& scope) {
     }
     // a label
     if (t->k == k_id) {
-        const bool colon = r.p + 1 < e && is_op(s.toks[static_cast<unsigned>(r.p + 1)], ":");
+        const bool colon = r.p + 1 < e && is_op(s.toks[static_cast<unsigned>(r.p + 1)], ':');
         const tok* n = r.p + 1 < e ? &s.toks[static_cast<unsigned>(r.p + 1)] : nullptr;
         if (!colon && n && n->k != k_key) {
             r.error(t->col, "unknown instruction `" + std::string(t->s) + "': " + runs);
@@ -1080,9 +1096,9 @@ void read_line(state& s, int line, int b, int e, std::string& scope) {
             return;
         }
         const bool local = t->s[0] == '.';
-        const std::string name = full_name(t->s, scope);
+        const std::string name(full_name(s, t->s, scope));
         const tok* after = r.p + (colon ? 2 : 1) < e ? &s.toks[static_cast<unsigned>(r.p + (colon ? 2 : 1))] : nullptr;
-        if (!local && !(after && after->k == k_key && after->x == w_equ)) scope = std::string(t->s);  // equ keeps the scope
+        if (!local && !(after && after->k == k_key && after->x == w_equ)) scope = t->s;  // equ keeps the scope
         const int i = symbol(s, name);
         sym& y = s.syms[static_cast<unsigned>(i)];
         if (y.line) {
@@ -1183,7 +1199,7 @@ void put(state& s, const stmt& st, std::uint8_t b) {
 }
 
 // Reports a failure of evaluating an operand, once.
-bool check(state& s, const stmt& st, const val& v, int col, const std::vector<term>& ts) {
+bool check(state& s, const stmt& st, const val& v, int col, std::span<const term> ts) {
     if (s.bad) {
         if (s.emit && !s.err) diag(s, st.line, s.bad_col ? s.bad_col : col, true, s.bad_msg);
         s.err = true;
@@ -1207,7 +1223,7 @@ bool check(state& s, const stmt& st, const val& v, int col, const std::vector<te
     return true;
 }
 
-val operand_val(state& s, const stmt& st, const std::vector<term>& ts) {
+val operand_val(state& s, const stmt& st, std::span<const term> ts) {
     s.bad = false;
     val v = eval(s, ts);
     (void)st;
@@ -1349,7 +1365,7 @@ void one(state& s, stmt& st, std::int64_t at) {
                 s.pc += static_cast<std::int64_t>(n);
                 continue;
             }
-            const std::vector<term> one_term{t};
+            const std::span<const term> one_term(&t, 1);
             const val v = operand_val(s, st, one_term);
             std::int64_t n = 0;
             if (s.emit && check(s, st, v, s.toks[static_cast<unsigned>(t.b)].col, one_term) &&
@@ -1409,7 +1425,8 @@ void pass(state& s) {
         }
         std::int64_t count = 1;
         if (st.tb >= 0) {
-            const val v = operand_val(s, st, {term{false, st.tb, st.te}});
+            const term times{false, st.tb, st.te};
+            const val v = operand_val(s, st, std::span<const term>(&times, 1));
             if (s.bad || !v.known || v.fwd || v.rel || v.n < 0 || v.n > image_max + 1) {
                 if (s.emit) {
                     const int col = s.toks[static_cast<unsigned>(st.tb)].col;
@@ -1466,7 +1483,7 @@ asm_out assemble(std::string_view text) {
     s.text = text;
     s.out = &out;
     // read every line once
-    std::string scope;
+    std::string_view scope;
     std::size_t at = 0;
     int line = 0;
     while (at < text.size() || (at == text.size() && line == 0 && false)) {
@@ -1488,16 +1505,16 @@ asm_out assemble(std::string_view text) {
         const int e = static_cast<int>(s.toks.size());
         for (int i = b; i < e; ++i) classify(s.toks[static_cast<unsigned>(i)]);
         // symbols in the line's values, under the scope of the line
-        std::string sc = scope;
+        std::string_view sc = scope;
         const tok& f = s.toks[static_cast<unsigned>(b < e ? b : 0)];
-        const int after = b + 1 < e && is_op(s.toks[static_cast<unsigned>(b + 1)], ":") ? b + 2 : b + 1;
+        const int after = b + 1 < e && is_op(s.toks[static_cast<unsigned>(b + 1)], ':') ? b + 2 : b + 1;
         const bool equ = after < e && s.toks[static_cast<unsigned>(after)].k == k_key && s.toks[static_cast<unsigned>(after)].x == w_equ;
-        if (b < e && f.k == k_id && f.s[0] != '.' && !equ) sc = std::string(f.s);
+        if (b < e && f.k == k_id && f.s[0] != '.' && !equ) sc = f.s;
         for (int i = b + 1; i < e; ++i) {
             tok& t = s.toks[static_cast<unsigned>(i)];
-            if (t.k == k_id) t.v = static_cast<std::uint64_t>(symbol(s, full_name(t.s, sc)));
+            if (t.k == k_id) t.v = static_cast<std::uint64_t>(symbol(s, full_name(s, t.s, sc)));
         }
-        if (b < e && f.k == k_id) s.toks[static_cast<unsigned>(b)].v = static_cast<std::uint64_t>(symbol(s, full_name(f.s, scope)));
+        if (b < e && f.k == k_id) s.toks[static_cast<unsigned>(b)].v = static_cast<std::uint64_t>(symbol(s, full_name(s, f.s, scope)));
         read_line(s, line, b, e, scope);
     }
     // a layout with every variable displacement at two bytes tells which
