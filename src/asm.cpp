@@ -1564,16 +1564,16 @@ asm_out assemble(std::string_view text) {
 namespace {
 
 // Whether NASM writes the text disasm gives for the instruction at pos back
-// as the same bytes; where it does not, the bytes are written with db.
+// as the bytes tamrel takes for it; where it does not, they are written
+// with db. A memory form with a displacement is not: tamrel takes two
+// bytes and runs the displacement as the next instruction, which the
+// listing shows as its own line.
 bool writes_back(int pos, const insn& in, std::size_t size) {
-    if (!in.known) return false;
-    if (static_cast<std::size_t>(pos + in.len + in.more) > size) return false;
+    if (!in.known || in.more || static_cast<std::size_t>(pos + in.len) > size) return false;
     const int op = fetch(pos), m = fetch(pos + 1);
     switch (op) {
-    case 0x8B: return (m & 0xC7) == 6 && m != 6;          // only mov r16,[addr] is 8B
-    case 0x87: return m < 0xC0 || ((m & 7) != AX && (m >> 3 & 7) != AX);  // NASM writes 90+r
-    case 0x89: return m != 0x06;                            // NASM writes A3
-    case 0x88: return m != 0x06;                            // NASM writes A2
+    case 0x8B: return (m & 0xC7) == 6 && m != 6;                          // only mov r16,[addr] is 8B
+    case 0x87: return m < 0xC0 || ((m & 7) != AX && (m >> 3 & 7) != AX);  // else NASM writes 90+r
     default: return true;
     }
 }
@@ -1596,38 +1596,28 @@ void db_line(std::string& src, const std::uint8_t* b, int n, const char* note) {
 
 std::string asm_source(const std::uint8_t* image, std::size_t size) {
     if (size > image_max) size = image_max;
-    static std::array<std::uint8_t, 0x10000> saved;
+    static std::array<std::uint8_t, 0x10000> saved;  // the machine's image, put back after
     saved = filebuf;
     filebuf.fill(0);
     std::copy(image, image + size, filebuf.begin());
     std::string src = "        cpu 8086\n        bits 16\n        org 100h\n";
-    int pos = 0;
     const int n = static_cast<int>(size);
-    int run = 0;  // bytes of a db line being gathered
-    while (pos < n) {
+    for (int pos = 0; pos < n;) {
         const insn in = disasm(pos);
+        const std::uint8_t* at = &filebuf[static_cast<unsigned>(pos)];
         if (writes_back(pos, in, size)) {
-            if (run) db_line(src, &filebuf[static_cast<unsigned>(pos - run)], run, nullptr);
-            run = 0;
             src += "        ";
             src += in.text;
             src += '\n';
-            pos += in.len + in.more;
         } else if (in.known && pos + in.len <= n) {
-            if (run) db_line(src, &filebuf[static_cast<unsigned>(pos - run)], run, nullptr);
-            run = 0;
-            db_line(src, &filebuf[static_cast<unsigned>(pos)], in.len, in.text);
-            pos += in.len;
+            db_line(src, at, in.len, in.text);
         } else {
-            ++run;
-            ++pos;
-            if (run == 8) {
-                db_line(src, &filebuf[static_cast<unsigned>(pos - run)], run, nullptr);
-                run = 0;
-            }
+            db_line(src, at, 1, nullptr);
+            pos += 1;
+            continue;
         }
+        pos += in.len;
     }
-    if (run) db_line(src, &filebuf[static_cast<unsigned>(pos - run)], run, nullptr);
     filebuf = saved;
     return src;
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "listing.h"
 #include "machine.h"
 
 namespace {
@@ -264,6 +267,7 @@ TEST(asm_round_trip, random_images) {
     static const std::uint8_t ops[] = {0x90, 0x91, 0x92, 0x93, 0xB0, 0xB4, 0xB7, 0xB8, 0xBB, 0xA1, 0x8B, 0x89,
                                        0x88, 0x87, 0xCC, 0xCD, 0xEB, 0x00, 0xFF, 0x24};
     std::mt19937 rng(22);
+    static std::array<std::uint8_t, 0x10000> saved;
     filebuf[7] = 0x5A;  // asm_source leaves the machine as it was
     for (int round = 0; round < 3000; ++round) {
         const std::size_t n = round == 0 ? 65535 : 1 + rng() % (round % 10 == 0 ? 2000 : 40);
@@ -274,17 +278,32 @@ TEST(asm_round_trip, random_images) {
         ASSERT_TRUE(o.ok()) << all(o) << src;
         ASSERT_EQ(hex(o.bytes), hex(img)) << src;
         ASSERT_EQ(o.map.size(), n);
+        if (round % 100 == 1) {
+            // each line the debugger lists starts a line of the source
+            saved = filebuf;
+            std::copy(img.begin(), img.end(), filebuf.begin());
+            std::fill(filebuf.begin() + static_cast<long>(n), filebuf.end(), 0);
+            list_start(static_cast<int>(n));
+            for (int p = list_next(1); p > 0 && p < static_cast<int>(n); p = list_next(p + 1))
+                ASSERT_NE(o.map[static_cast<unsigned>(p)], o.map[static_cast<unsigned>(p - 1)]) << p << "\n" << src;
+            filebuf = saved;
+        }
     }
     EXPECT_EQ(filebuf[7], 0x5A);
 }
 
+// One line for each line of the debugger's listing: an instruction as it
+// shows it where NASM writes that text back to the same bytes, else db.
 TEST(asm_round_trip, writes_instructions_as_the_debugger_lists_them) {
-    const std::uint8_t img[] = {0xB4, 0x09, 0xBA, 0x09, 0x01, 0xCD, 0x21, 0xEB, 0xFE, 0x8B, 0xC1, 0x34, 0x12, 0x48, 0x69};
+    const std::uint8_t img[] = {0xB4, 0x09, 0xBA, 0x09, 0x01, 0xCD, 0x21, 0xEB, 0xFE, 0x8B, 0xC1, 0x34, 0x12,
+                                0x89, 0x07, 0x89, 0x47, 0x05, 0x87, 0xC1, 0x48, 0x69};
     const std::string src = asm_source(img, sizeof img);
     EXPECT_EQ(src,
               "        cpu 8086\n        bits 16\n        org 100h\n"
               "        mov ah,0x9\n        mov dx,0x109\n        int 0x21\n        jmp short 0x107\n"
-              "        db 0x8b,0xc1,0x34,0x12  ; mov ax,cx\n        db 0x48,0x69\n");
+              "        db 0x8b,0xc1,0x34,0x12  ; mov ax,cx\n        mov [bx],ax\n"
+              "        db 0x89,0x47  ; mov [bx+0x5],ax\n        db 0x5\n"
+              "        db 0x87,0xc1  ; xchg ax,cx\n        db 0x48\n        db 0x69\n");
 }
 
 // Whatever the text, the assembler ends, within its limits.
