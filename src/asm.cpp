@@ -1506,15 +1506,16 @@ asm_out assemble(std::string_view text) {
         for (int i = b; i < e; ++i) classify(s.toks[static_cast<unsigned>(i)]);
         // symbols in the line's values, under the scope of the line
         std::string_view sc = scope;
-        const tok& f = s.toks[static_cast<unsigned>(b < e ? b : 0)];
+        if (b == e) continue;  // a blank line or a comment
+        const tok& f = s.toks[static_cast<unsigned>(b)];
         const int after = b + 1 < e && is_op(s.toks[static_cast<unsigned>(b + 1)], ':') ? b + 2 : b + 1;
         const bool equ = after < e && s.toks[static_cast<unsigned>(after)].k == k_key && s.toks[static_cast<unsigned>(after)].x == w_equ;
-        if (b < e && f.k == k_id && f.s[0] != '.' && !equ) sc = f.s;
+        if (f.k == k_id && f.s[0] != '.' && !equ) sc = f.s;
         for (int i = b + 1; i < e; ++i) {
             tok& t = s.toks[static_cast<unsigned>(i)];
             if (t.k == k_id) t.v = static_cast<std::uint64_t>(symbol(s, full_name(s, t.s, sc)));
         }
-        if (b < e && f.k == k_id) s.toks[static_cast<unsigned>(b)].v = static_cast<std::uint64_t>(symbol(s, full_name(s, f.s, scope)));
+        if (f.k == k_id) s.toks[static_cast<unsigned>(b)].v = static_cast<std::uint64_t>(symbol(s, full_name(s, f.s, scope)));
         read_line(s, line, b, e, scope);
     }
     // a layout with every variable displacement at two bytes tells which
