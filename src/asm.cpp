@@ -131,6 +131,7 @@ struct sym {
     int pass = 0;    // the pass that last defined it; 0: never
     int line = 0;    // where it is defined, 0 for nowhere
     bool equ = false;
+    bool fwd = false;  // an equ whose value used a symbol defined further on
 };
 
 // A value: a number, and how many times the section's start is in it. A
@@ -429,7 +430,7 @@ val primary(state& s) {
             r.known = false;
             return r;
         }
-        if (y.pass < s.pass) r.fwd = true;
+        if (y.pass < s.pass || y.fwd) r.fwd = true;
         r.n = y.v;
         r.rel = y.rel;
         return r;
@@ -1405,6 +1406,7 @@ void pass(state& s) {
             y.v = v.n;
             y.rel = v.rel;
             y.pass = s.pass;
+            y.fwd = v.fwd;
             if (v.rel != 0 && v.rel != 1 && s.emit) diag(s, st.line, st.col, true, "a value that counts a label's address twice");
             continue;
         }

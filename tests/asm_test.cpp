@@ -169,6 +169,7 @@ const diag_row diags[] = {
     {"org 100h\ntimes 70000 db 0", 2, 7, true, "makes more than 65,535 bytes"},
     {"org 100h\ntimes -1 nop", 2, 7, true, "negative"},
     {"org 100h\ntimes n nop\nn equ 3", 2, 7, true, "defined further on"},
+    {"org 100h\nn equ b-a\ntimes n nop\na: nop\nb:", 3, 7, true, "defined further on"},
     {"org 100h\njmp short far_away\ntimes 128 nop\nfar_away:", 2, 11, true, "the target is 128 bytes from the next instruction"},
     {"org 100h\nback: times 127 nop\n jmp back", 3, 6, true, "the target is -129 bytes"},
     {"org 100h\njmp x\nmov [bx+si+f],ax\ntimes 124 nop\nx:\nf equ 4", 2, 5, true, "write jmp short"},
