@@ -75,7 +75,9 @@ constexpr const char* others[] = {
     "ds", "es", "ss", "eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi", "dword", "qword",
     "strict", "seg", "wrt", "global", "extern", "absolute", "struc", "endstruc", "istruc", "at",
     "iend", "default", "common", "static", "rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi", "spl", "bpl",
-    "sil", "dil", "fs", "gs",
+    "sil", "dil", "fs", "gs", "abs", "rel", "nosplit", "to", "tword", "oword", "yword", "zword", "alignb",
+    "sectalign", "bnd", "nobnd", "o16", "o32", "o64", "a16", "a32", "a64", "xacquire", "xrelease", "float",
+    "warning",
 };
 
 constexpr const char* runs = "tamrel runs only nop, mov, xchg, int, int3 and jmp short";
@@ -1092,6 +1094,10 @@ void read_line(state& s, int line, int b, int e, std::string_view& scope) {
             r.error(t->col, "unknown instruction `" + std::string(t->s) + "': " + runs);
             return;
         }
+        if (t->s.size() > 1 && t->s[0] == '_' && t->s[1] == '_') {
+            r.error(t->col, "names beginning with __ are NASM's own: `" + std::string(t->s) + "' cannot be a label");
+            return;
+        }
         if (t->s.size() > 1 && t->s[0] == '.' && t->s[1] == '.') {
             r.error(t->col, "labels beginning with .. are NASM's special symbols, which tamrel-asm does not take");
             return;
@@ -1113,7 +1119,12 @@ void read_line(state& s, int line, int b, int e, std::string_view& scope) {
         st.col = t->col;
         r.p += colon ? 2 : 1;
         if (!r.peek()) {
-            if (!colon) diag(s, line, t->col, false, "a label alone on a line without a colon: is `" + std::string(t->s) + "' a mistyped instruction?");
+            if (!colon) {
+                // NASM takes a word alone for an instruction when it knows one (pause, cpuid, ...)
+                r.error(t->col, "a label alone on a line needs a colon: `" + std::string(t->s) + ":' (or is it a mistyped instruction?)");
+                y.line = 0;
+                return;
+            }
             s.st.push_back(std::move(st));
             return;
         }

@@ -79,7 +79,7 @@ const syntax_row syntax[] = {
     {"dw x\nx equ y+1\ny equ 5", "0600"},
     {"dw $, $$, $-$$\nlbl: dw lbl, lbl-$$", "000100010000 06010600"},
     {"a:\n.x: dw .x\nb:\n.x: dw .x, a.x, b.x", "0001 0201 0001 0201"},
-    {"foo db 7\nbar: db 8\nbaz\ndw foo, bar, baz", "0708000101010201"},
+    {"foo db 7\nbar: db 8\nbaz:\ndw foo, bar, baz", "0708000101010201"},
     {"times 3 db 1\ntimes 2 dw $\ntimes 0 nop", "010101030103 01"},
     {"times 4-($-$$) db 0", "00000000"},
     {"mov [bx+si+x],ax\nx:", "89800401"},
@@ -198,6 +198,10 @@ const diag_row diags[] = {
     {"org 100h\nnop nop", 2, 5, true, "cannot read `nop'"},
     {"org 100h\nequ 5", 2, 1, true, "equ needs a label"},
     {"org 100h\nx equ x+1", 2, 7, true, "unknown symbol"},
+    {"org 100h\npause", 2, 1, true, "a label alone on a line needs a colon: `pause:'"},
+    {"org 100h\n__x: nop", 2, 1, true, "names beginning with __"},
+    {"org 100h\ndword: nop", 2, 1, true, "`dword' is not an instruction"},
+    {"org 100h\nk1: nop", 2, 1, true, "`k1' is not an instruction"},
     {"org 100h\ncpu 386", 2, 5, true, "cpu 8086"},
     {"org 100h\nbits 32", 2, 6, true, "bits 16"},
     {"org 100h\nsection .data", 2, 9, true, "section .text"},
@@ -214,7 +218,7 @@ const diag_row diags[] = {
     {"org 100h\nmov [bx], ax", 2, 5, false, "memory form of 89 as two bytes that change nothing"},
     {"org 100h\nmov [bx+2], al", 2, 5, false, "the displacement bytes after them run as the next instruction"},
     {"org 100h\nxchg cx, [si]", 2, 10, false, "memory form of 87"},
-    {"org 100h\nlonely", 2, 1, false, "a label alone on a line without a colon"},
+
     {"org 100h\ndb", 2, 3, false, "no data after db"},
 };
 
