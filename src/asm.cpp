@@ -1503,8 +1503,16 @@ asm_out assemble(std::string_view text) {
         std::size_t nl = text.find('\n', at);
         if (nl == std::string_view::npos) nl = text.size();
         ++line;
-        const std::string_view ln = text.substr(at, nl - at);
+        std::string_view ln = text.substr(at, nl - at);
         at = nl + 1;
+        if (!ln.empty() && ln.back() == '\r') ln.remove_suffix(1);  // a CR LF line end
+        // NASM ends a line at a NUL or a lone CR too: neither is taken
+        const std::size_t odd = ln.find_first_of(std::string_view("\0\r", 2));
+        if (odd != std::string_view::npos) {
+            diag(s, line, static_cast<int>(odd) + 1, true,
+                 ln[odd] ? "a carriage return inside a line: NASM starts a new line there" : "a NUL byte: NASM ends the line there");
+            continue;
+        }
         const std::size_t last = ln.find_last_not_of(" \t\r");
         if (last != std::string_view::npos && ln[last] == '\\') {
             diag(s, line, static_cast<int>(last) + 1, true, "a line ending in \\ goes on in the next line in NASM: tamrel-asm does not join lines");

@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "listing.h"
@@ -137,7 +138,7 @@ TEST(asm_syntax, labels_are_case_sensitive_keywords_not) {
 }
 
 struct diag_row {
-    const char* src;
+    std::string_view src;
     int line, col;
     bool error;
     const char* says;  // a part of the message
@@ -185,6 +186,8 @@ const diag_row diags[] = {
     {"%define x 1\norg 100h", 1, 1, true, "preprocessor"},
     {"org 100h\nnop \\\nnop", 2, 5, true, "ending in \\ goes on"},
     {"org 100h\ndw 1/0", 2, 5, true, "division by zero"},
+    {"org 100h\ndb 'a\rb'", 2, 6, true, "a carriage return inside a line"},
+    {std::string_view("org 100h\ndb 'a\0b'", 17), 2, 6, true, "a NUL byte"},
     {"org 100h\nmov ax, [bx]", 2, 9, true, "8B only as mov r16, [address]"},
     {"org 100h\nmov al, [bx]", 2, 1, true, "8A"},
     {"org 100h\nmov [5], ax", 2, 1, true, "A3"},
