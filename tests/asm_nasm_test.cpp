@@ -1,9 +1,11 @@
-// The assembler against NASM: every example, the sources that asm_source
-// writes for random images, and a few thousand random sources of every form
+// The assembler against NASM: the sources that asm_source writes for random
+// images, and a few thousand random sources of every form
 // the assembler takes (random spacing and case, labels and local labels
 // referred to forwards and backwards, equ, times, $ and $$, every number
 // form and operator) are assembled by both; whatever tamrel-asm accepts,
 // NASM must assemble to the same bytes. Skipped where nasm is not installed.
+// The examples are held to their .com files by both: NASM in
+// nasm_check.cmake, tamrel-asm in asm_test.
 #include "asm.h"
 
 #include <gtest/gtest.h>
@@ -340,22 +342,6 @@ struct asm_nasm : ::testing::Test {
         }
     }
 };
-
-TEST_F(asm_nasm, examples) {
-    std::vector<std::string> srcs;
-    std::vector<asm_out> outs;
-    for (const auto& e : fs::directory_iterator(EXAMPLES_DIR)) {
-        if (e.path().extension() != ".asm") continue;
-        srcs.push_back(read(e.path()));
-        outs.push_back(assemble(srcs.back()));
-        EXPECT_TRUE(outs.back().ok()) << e.path();
-        std::ofstream(dir / (std::to_string(srcs.size() - 1) + ".asm"), std::ios::binary) << srcs.back();
-    }
-    nasm_all();
-    int accepted = 0;
-    compare(srcs, outs, accepted);
-    EXPECT_EQ(accepted, static_cast<int>(srcs.size()));
-}
 
 TEST_F(asm_nasm, sources_of_random_images) {
     std::mt19937 rng(5);
