@@ -186,6 +186,9 @@ std::string lower(std::string_view w) {
     return l;
 }
 
+// A word of the source for a message, cut to 40 characters.
+std::string shown(std::string_view w) { return w.size() <= 40 ? std::string(w) : std::string(w.substr(0, 40)) + "..."; }
+
 bool ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.'; }
 bool ident_char(char c) {
     return ident_start(c) || (c >= '0' && c <= '9') || c == '$' || c == '#' || c == '@' || c == '~' || c == '?';
@@ -278,11 +281,11 @@ bool lex(state& s, std::string_view ln, int line) {
             const std::string_view w = ln.substr(i, j - i);
             std::uint64_t v = 0;
             if (w.find('.') != std::string_view::npos) {
-                diag(s, line, col, true, "floating-point numbers are not supported: `" + std::string(w) + "'");
+                diag(s, line, col, true, "floating-point numbers are not supported: `" + shown(w) + "'");
                 return false;
             }
             if (!number(w, v)) {
-                diag(s, line, col, true, "cannot read the number `" + std::string(w) + "'");
+                diag(s, line, col, true, "cannot read the number `" + shown(w) + "'");
                 return false;
             }
             s.toks.push_back({k_num, 0, col, w, v});
@@ -438,14 +441,14 @@ val primary(state& s) {
         return r;
     }
     case k_reg8: case k_reg16:
-        fail(s, t.col, "a register cannot be part of a value here: `" + std::string(t.s) + "'");
+        fail(s, t.col, "a register cannot be part of a value here: `" + shown(t.s) + "'");
         return r;
     case k_key: {
         const std::string l = lower(t.s);
         if (l == "cs" || l == "ds" || l == "es" || l == "ss")
-            fail(s, t.col, "tamrel has no segment registers: `" + std::string(t.s) + "'");
+            fail(s, t.col, "tamrel has no segment registers: `" + shown(t.s) + "'");
         else
-            fail(s, t.col, "`" + std::string(t.s) + "' cannot be part of a value");
+            fail(s, t.col, "`" + shown(t.s) + "' cannot be part of a value");
         return r;
     }
     case k_op:
@@ -469,7 +472,7 @@ val primary(state& s) {
         }
         break;
     }
-    fail(s, t.col, "a value is missing before `" + std::string(t.s) + "'");
+    fail(s, t.col, "a value is missing before `" + shown(t.s) + "'");
     return r;
 }
 
@@ -682,13 +685,13 @@ opnd memory(reader& r) {
                                 is_op(r.s.toks[static_cast<unsigned>(r.p + 1)], '+') || is_op(r.s.toks[static_cast<unsigned>(r.p + 1)], '-'))) {
             bool* slot = t->x == BX ? &bx : t->x == BP ? &bp : t->x == SI ? &si : t->x == DI ? &di : nullptr;
             if (!slot || neg || *slot) {
-                r.error(t->col, "an address is [bx or bp, plus si or di, plus a number]: `" + std::string(t->s) + "' cannot stand here");
+                r.error(t->col, "an address is [bx or bp, plus si or di, plus a number]: `" + shown(t->s) + "' cannot stand here");
                 break;
             }
             *slot = true;
             ++r.p;
         } else if (t->k == k_reg8 || t->k == k_reg16) {
-            r.error(t->col, "an address is [bx or bp, plus si or di, plus a number]: `" + std::string(t->s) + "' cannot stand here");
+            r.error(t->col, "an address is [bx or bp, plus si or di, plus a number]: `" + shown(t->s) + "' cannot stand here");
             break;
         } else {
             // one term of the displacement, at the level of * and /
@@ -755,7 +758,7 @@ opnd operand(reader& r) {
         return o;
     }
     if (t->k == k_key && t->x == w_other) {
-        r.error(t->col, "`" + std::string(t->s) + "' cannot be an operand of tamrel's instructions");
+        r.error(t->col, "`" + shown(t->s) + "' cannot be an operand of tamrel's instructions");
         return o;
     }
     if (is_op(*t, '[')) {
@@ -802,7 +805,7 @@ void moves(reader& r, stmt& st, bool xchg, int mcol) {
     opnd b = operand(r);
     if (!r.ok) return;
     if (r.peek()) {
-        r.error(r.col(), "cannot read `" + std::string(r.peek()->s) + "' after the operands");
+        r.error(r.col(), "cannot read `" + shown(r.peek()->s) + "' after the operands");
         return;
     }
     const char* name = xchg ? "xchg" : "mov";
@@ -937,7 +940,7 @@ void statement(reader& r, stmt& st) {
     const int mcol = t.col;
     ++r.p;
     auto done = [&] {
-        if (r.ok && r.peek()) r.error(r.col(), "cannot read `" + std::string(r.peek()->s) + "' here");
+        if (r.ok && r.peek()) r.error(r.col(), "cannot read `" + shown(r.peek()->s) + "' here");
     };
     switch (t.x) {
     case w_nop:
@@ -1011,7 +1014,7 @@ void statement(reader& r, stmt& st) {
             }
             if (!r.ok || !r.peek()) break;
             if (!is_op(*r.peek(), ',')) {
-                r.error(r.col(), "a comma is missing before `" + std::string(r.peek()->s) + "'");
+                r.error(r.col(), "a comma is missing before `" + shown(r.peek()->s) + "'");
                 break;
             }
             ++r.p;
@@ -1020,7 +1023,7 @@ void statement(reader& r, stmt& st) {
         return;
     default: break;
     }
-    r.error(mcol, "`" + std::string(t.s) + "' cannot stand here");
+    r.error(mcol, "`" + shown(t.s) + "' cannot stand here");
 }
 
 // A directive (org, cpu, bits, section), with or without [ ].
@@ -1067,7 +1070,7 @@ void directive(reader& r, stmt& st, bool bracket) {
         }
         ++r.p;
     }
-    if (r.ok && r.peek()) r.error(r.col(), "cannot read `" + std::string(r.peek()->s) + "' here");
+    if (r.ok && r.peek()) r.error(r.col(), "cannot read `" + shown(r.peek()->s) + "' here");
 }
 
 bool is_directive(const tok& t) {
@@ -1091,11 +1094,11 @@ void read_line(state& s, int line, int b, int e, std::string_view& scope) {
         const bool colon = r.p + 1 < e && is_op(s.toks[static_cast<unsigned>(r.p + 1)], ':');
         const tok* n = r.p + 1 < e ? &s.toks[static_cast<unsigned>(r.p + 1)] : nullptr;
         if (!colon && n && n->k != k_key) {
-            r.error(t->col, "unknown instruction `" + std::string(t->s) + "': " + runs);
+            r.error(t->col, "unknown instruction `" + shown(t->s) + "': " + runs);
             return;
         }
         if (t->s.size() > 1 && t->s[0] == '_' && t->s[1] == '_') {
-            r.error(t->col, "names beginning with __ are NASM's own: `" + std::string(t->s) + "' cannot be a label");
+            r.error(t->col, "names beginning with __ are NASM's own: `" + shown(t->s) + "' cannot be a label");
             return;
         }
         if (t->s.size() > 1 && t->s[0] == '.' && t->s[1] == '.') {
@@ -1111,7 +1114,7 @@ void read_line(state& s, int line, int b, int e, std::string_view& scope) {
         if (y.line) {
             char at[48];
             std::snprintf(at, sizeof at, " (first defined on line %d)", y.line);
-            r.error(t->col, "duplicate label `" + name + "'" + at);
+            r.error(t->col, "duplicate label `" + shown(name) + "'" + at);
             return;
         }
         y.line = line;
@@ -1121,7 +1124,7 @@ void read_line(state& s, int line, int b, int e, std::string_view& scope) {
         if (!r.peek()) {
             if (!colon) {
                 // NASM takes a word alone for an instruction when it knows one (pause, cpuid, ...)
-                r.error(t->col, "a label alone on a line needs a colon: `" + std::string(t->s) + ":' (or is it a mistyped instruction?)");
+                r.error(t->col, "a label alone on a line needs a colon: `" + shown(t->s) + ":' (or is it a mistyped instruction?)");
                 y.line = 0;
                 return;
             }
@@ -1138,7 +1141,7 @@ void read_line(state& s, int line, int b, int e, std::string_view& scope) {
             }
             st.col = r.col();
             st.args.push_back(r.value());
-            if (r.ok && r.peek()) r.error(r.col(), "cannot read `" + std::string(r.peek()->s) + "' here");
+            if (r.ok && r.peek()) r.error(r.col(), "cannot read `" + shown(r.peek()->s) + "' here");
             if (r.ok) s.st.push_back(std::move(st));
             else y.line = 0;
             return;
@@ -1169,11 +1172,11 @@ void read_line(state& s, int line, int b, int e, std::string_view& scope) {
     } else if (t->k == k_key && t->x == w_equ) {
         r.error(t->col, "equ needs a label before it");
     } else if (t->k == k_key && t->x == w_other) {
-        r.error(t->col, "`" + std::string(t->s) + "' is not an instruction that tamrel runs: " + runs);
+        r.error(t->col, "`" + shown(t->s) + "' is not an instruction that tamrel runs: " + runs);
     } else if (t->k == k_id) {
-        r.error(t->col, "unknown instruction `" + std::string(t->s) + "': " + runs);
+        r.error(t->col, "unknown instruction `" + shown(t->s) + "': " + runs);
     } else {
-        r.error(t->col, "cannot read `" + std::string(t->s) + "' here");
+        r.error(t->col, "cannot read `" + shown(t->s) + "' here");
     }
     if (!r.ok) {
         st.f = f_none;
@@ -1227,7 +1230,7 @@ bool check(state& s, const stmt& st, const val& v, int col, std::span<const term
                         name = s.syms[static_cast<unsigned>(s.toks[static_cast<unsigned>(i)].v)].name;
                         col = s.toks[static_cast<unsigned>(i)].col;
                     }
-            diag(s, st.line, col, true, "unknown symbol `" + name + "'");
+            diag(s, st.line, col, true, "unknown symbol `" + shown(name) + "'");
         }
         s.err = true;
         return false;
