@@ -146,7 +146,6 @@ struct val {
 };
 
 struct state {
-    std::string_view text;
     std::vector<tok> toks;
     std::vector<stmt> st;
     std::vector<sym> syms;
@@ -662,7 +661,7 @@ opnd memory(reader& r) {
         ++r.p;
     }
     bool bx = false, bp = false, si = false, di = false;
-    bool neg = false, first = true;
+    bool neg = false;
     // no register: the whole of it is one address, any expression
     bool regs = false;
     for (int i = r.p; i < r.e && !is_op(r.s.toks[static_cast<unsigned>(i)], ']'); ++i)
@@ -708,7 +707,6 @@ opnd memory(reader& r) {
             o.disp.push_back({neg, r.p, r.s.p});
             r.p = r.s.p;
         }
-        first = false;
         const tok* n = r.peek();
         if (n && is_op(*n, ']')) {
             ++r.p;
@@ -722,7 +720,6 @@ opnd memory(reader& r) {
         if (n && is_op(*n, ':')) r.error(n->col, "tamrel has no segment registers: an address takes no segment");
         else r.error(r.col(), "a `]' is missing");
     }
-    (void)first;
     if ((bx && bp) || (si && di)) {
         r.error(o.col, "an address is [bx or bp, plus si or di, plus a number]");
         return o;
@@ -764,7 +761,6 @@ opnd operand(reader& r) {
     if (is_op(*t, '[')) {
         o = memory(r);
         o.col = c0;
-        o.hint = o.hint ? o.hint : 0;
         o.reg = size;  // the size said before [, checked against the register
         return o;
     }
@@ -920,7 +916,6 @@ void moves(reader& r, stmt& st, bool xchg, int mcol) {
         r.error(mcol, "tamrel does not run mov of a value into memory (C6, C7): " + std::string(runs));
         return;
     }
-    if (b.rm == 0 && false) return;
     if (a.rm == -1 && b.reg == AX && b.k == o_r16) {
         r.error(mcol, "tamrel does not run mov [address], ax (NASM's A3): " + std::string(runs));
         return;
@@ -1238,11 +1233,9 @@ bool check(state& s, const stmt& st, const val& v, int col, std::span<const term
     return true;
 }
 
-val operand_val(state& s, const stmt& st, std::span<const term> ts) {
+val operand_val(state& s, std::span<const term> ts) {
     s.bad = false;
-    val v = eval(s, ts);
-    (void)st;
-    return v;
+    return eval(s, ts);
 }
 
 // The size of the displacement of a memory operand: 0, 1 or 2 bytes.
@@ -1250,7 +1243,7 @@ int disp_size(state& s, const stmt& st, std::int64_t& d) {
     const opnd& m = st.m;
     d = 0;
     if (m.rm == -1) {
-        const val v = operand_val(s, st, m.disp);
+        const val v = operand_val(s, m.disp);
         if (check(s, st, v, m.col, m.disp) && fits(s, st, m.col, v, 16, "the address")) d = v.n;
         return 2;
     }
@@ -1258,7 +1251,7 @@ int disp_size(state& s, const stmt& st, std::int64_t& d) {
         if (m.hint) return m.hint;
         return m.rm == 6 ? 1 : 0;  // [bp] has only the form with a 0 byte
     }
-    const val v = operand_val(s, st, m.disp);
+    const val v = operand_val(s, m.disp);
     if (s.bad) {
         check(s, st, v, m.col, m.disp);
         return 2;
@@ -1295,8 +1288,7 @@ void warn_memory(state& s, const stmt& st, int size) {
 }
 
 // Lays out (and in the last pass writes) one statement, once.
-void one(state& s, stmt& st, std::int64_t at) {
-    const std::int64_t start = s.pc;
+void one(state& s, stmt& st) {
     switch (st.f) {
     case f_fixed:
         for (int i = 0; i < st.n; ++i) put(s, st, st.op[static_cast<unsigned>(i)]);
@@ -1305,7 +1297,7 @@ void one(state& s, stmt& st, std::int64_t at) {
     case f_imm8:
     case f_imm16: {
         const bool w = st.f == f_imm16;
-        const val v = operand_val(s, st, st.args);
+        const val v = operand_val(s, st.args);
         std::int64_t n = 0;
         if (s.emit && check(s, st, v, st.col, st.args)) {
             if (st.op[0] != 0xCD) {
@@ -1326,7 +1318,6 @@ void one(state& s, stmt& st, std::int64_t at) {
     case f_mem: {
         std::int64_t d = 0;
         const int size = disp_size(s, st, d);
-        if (size && s.emit) {}
         int mod = size == 0 ? 0 : size == 1 ? 0x40 : 0x80;
         int rm = st.m.rm;
         if (rm == -1) {
@@ -1342,7 +1333,7 @@ void one(state& s, stmt& st, std::int64_t at) {
         break;
     }
     case f_jmp: {
-        const val v = operand_val(s, st, st.args);
+        const val v = operand_val(s, st.args);
         std::int64_t dist = 0;
         if (!s.bad && v.known) {
             dist = static_cast<std::int64_t>(static_cast<std::uint64_t>(v.n) - static_cast<std::uint64_t>(s.org + s.pc + 2));
@@ -1381,7 +1372,7 @@ void one(state& s, stmt& st, std::int64_t at) {
                 continue;
             }
             const std::span<const term> one_term(&t, 1);
-            const val v = operand_val(s, st, one_term);
+            const val v = operand_val(s, one_term);
             std::int64_t n = 0;
             if (s.emit && check(s, st, v, s.toks[static_cast<unsigned>(t.b)].col, one_term) &&
                 fits(s, st, s.toks[static_cast<unsigned>(t.b)].col, v, w ? 16 : 8, "the value"))
@@ -1394,8 +1385,6 @@ void one(state& s, stmt& st, std::int64_t at) {
     }
     default: break;
     }
-    (void)start;
-    (void)at;
 }
 
 void pass(state& s) {
@@ -1411,7 +1400,7 @@ void pass(state& s) {
             y.pass = s.pass;
         }
         if (st.f == f_equ) {
-            const val v = operand_val(s, st, st.args);
+            const val v = operand_val(s, st.args);
             sym& y = s.syms[static_cast<unsigned>(st.label)];
             if (s.bad || !v.known) {
                 if (s.emit) check(s, st, v, st.col, st.args);
@@ -1425,7 +1414,7 @@ void pass(state& s) {
             continue;
         }
         if (st.f == f_org) {
-            const val v = operand_val(s, st, st.args);
+            const val v = operand_val(s, st.args);
             if (s.emit) {
                 if (!check(s, st, v, st.col, st.args)) continue;
                 if (v.fwd) diag(s, st.line, st.col, true, "org cannot use a symbol defined further on");
@@ -1442,7 +1431,7 @@ void pass(state& s) {
         std::int64_t count = 1;
         if (st.tb >= 0) {
             const term times{false, st.tb, st.te};
-            const val v = operand_val(s, st, std::span<const term>(&times, 1));
+            const val v = operand_val(s, std::span<const term>(&times, 1));
             if (s.bad || !v.known || v.fwd || v.rel || v.n < 0 || v.n > image_max + 1) {
                 if (s.emit) {
                     const int col = s.toks[static_cast<unsigned>(st.tb)].col;
@@ -1458,7 +1447,7 @@ void pass(state& s) {
         }
         for (std::int64_t i = 0; i < count && !s.over && s.pc <= image_max; ++i) {
             const std::int64_t pc = s.pc;
-            one(s, st, s.here);
+            one(s, st);
             if ((s.err && s.emit) || s.pc == pc) break;  // a repeat of nothing is nothing
         }
         if (s.pc > image_max && s.emit && !s.over) {
@@ -1496,13 +1485,12 @@ bool asm_out::ok() const {
 asm_out assemble(std::string_view text) {
     asm_out out;
     state s;
-    s.text = text;
     s.out = &out;
     // read every line once
     std::string_view scope;
     std::size_t at = 0;
     int line = 0;
-    while (at < text.size() || (at == text.size() && line == 0 && false)) {
+    while (at < text.size()) {
         std::size_t nl = text.find('\n', at);
         if (nl == std::string_view::npos) nl = text.size();
         ++line;
