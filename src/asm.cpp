@@ -1345,6 +1345,10 @@ void one(state& s, stmt& st) {
                      "the target is " + std::to_string(dist) + " bytes from the next instruction: a short jump reaches -128 to 127, and tamrel runs only the short jump");
                 s.err = true;
                 dist = 0;
+            } else if (st.near && v.rel == 0) {
+                diag(s, st.line, st.col, true,
+                     "write jmp short here: NASM writes a jmp to a number, not a label, as a near jump (E9), which tamrel does not run");
+                s.err = true;
             } else if (st.near && st.far_worst) {
                 diag(s, st.line, st.col, true,
                      "write jmp short here: while NASM sizes the code this target can be out of short reach, and NASM then makes a near jump (E9), which tamrel does not run");

@@ -363,11 +363,13 @@ TEST_F(asm_nasm, sources_of_random_images) {
 }
 
 TEST_F(asm_nasm, random_sources) {
-    const int n = 3000;
+    const char* more = std::getenv("TAMREL_ASM_SOURCES");  // a longer run: TAMREL_ASM_SOURCES=100000
+    const int n = more ? std::atoi(more) : 3000;
+    const unsigned first = more && std::getenv("TAMREL_ASM_SEED") ? static_cast<unsigned>(std::atoi(std::getenv("TAMREL_ASM_SEED"))) : 1000;
     std::vector<std::string> srcs;
     std::vector<asm_out> outs;
     for (int i = 0; i < n; ++i) {
-        gen g(static_cast<unsigned>(1000 + i));
+        gen g(first + static_cast<unsigned>(i));
         srcs.push_back(g.program());
         outs.push_back(assemble(srcs.back()));
         std::ofstream(dir / (std::to_string(i) + ".asm"), std::ios::binary) << srcs.back();
