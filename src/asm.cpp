@@ -165,6 +165,7 @@ struct state {
     std::int64_t pc = 0;   // the offset in the image
     std::int64_t here = 0; // $: the address of the line
     bool over = false;     // the image has passed its limit
+    bool moved = false;    // a symbol got a value, or another one, in this pass
     bool err = false;      // a pass-time error on this statement
     // the expression being read
     int p = 0, e = 0, depth = 0;
@@ -1399,6 +1400,7 @@ void pass(state& s) {
         s.here = s.org + s.pc;
         if (st.label >= 0 && st.f != f_equ) {
             sym& y = s.syms[static_cast<unsigned>(st.label)];
+            if (y.pass == 0 || y.v != s.here) s.moved = true;
             y.v = s.here;
             y.rel = 1;
             y.pass = s.pass;
@@ -1410,6 +1412,7 @@ void pass(state& s) {
                 if (s.emit) check(s, st, v, st.col, st.args);
                 continue;
             }
+            if (y.pass == 0 || y.v != v.n || y.rel != v.rel) s.moved = true;
             y.v = v.n;
             y.rel = v.rel;
             y.pass = s.pass;
@@ -1463,17 +1466,11 @@ void pass(state& s) {
 
 // Passes until no symbol moves; gives false when they do not settle.
 bool settle(state& s) {
-    std::vector<std::int64_t> before;
     for (s.pass = 1; s.pass <= max_passes; ++s.pass) {
         s.org_line = 0;
+        s.moved = false;
         pass(s);
-        bool same = s.pass > 1 && before.size() == s.syms.size();
-        before.resize(s.syms.size());
-        for (std::size_t i = 0; i < s.syms.size(); ++i) {
-            if (before[i] != s.syms[i].v) same = false;
-            before[i] = s.syms[i].v;
-        }
-        if (same) return true;
+        if (!s.moved) return true;
     }
     return false;
 }
@@ -1553,12 +1550,14 @@ asm_out assemble(std::string_view text) {
         s.org = 0;
     }
     out.diags.resize(parsed);
-    const bool settled = settle(s);
+    bool settled = settle(s);
     ++s.pass;
     s.emit = true;
     s.org_line = 0;
+    s.moved = false;
     const std::int64_t org = s.org;
     pass(s);
+    if (s.moved) settled = false;  // never bytes of a layout that has not settled
     if (!settled) diag(s, 1, 1, true, "the sizes of the code do not settle: a value depends on its own size");
     if (s.org_line == 0) diag(s, 1, 1, false, "no org 100h: addresses start at 0, while tamrel loads a COM program at 100h");
     else if (org != 0x100) {

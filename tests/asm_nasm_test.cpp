@@ -184,7 +184,7 @@ struct gen {
 
     std::string insn() {
         const std::string mov = cased("mov") + gap(), xchg = cased("xchg") + gap();
-        switch (pick(20)) {
+        switch (pick(21)) {
         case 0: return cased("nop");
         case 1: {
             static const char* const o[] = {"cx", "dx", "bx", "ax"};
@@ -242,6 +242,9 @@ struct gen {
             }
             return d;
         }
+        case 19:
+            if (one_in(2)) return cased("times") + gap() + "(($-$$)" + sp() + "&" + sp() + number(3) + ")" + gap() + cased("nop");
+            [[fallthrough]];
         default: return cased("times") + gap() + number(static_cast<unsigned>(pick(4))) + gap() + (one_in(2) ? cased("nop") : cased("db") + " " + byte_expr());
         }
     }
@@ -267,7 +270,8 @@ struct gen {
         if (one_in(6)) src += cased("cpu") + " 8086\n";
         if (one_in(6)) src += one_in(2) ? cased("bits") + " 16\n" : "[" + cased("bits") + " 16]\n";
         if (!one_in(8)) src += sp() + cased("org") + gap() + (one_in(8) ? number(0x200) : number(0x100)) + "\n";
-        if (one_in(6)) src += cased("section") + " .text\n";
+        if (one_in(6)) src += (one_in(2) ? cased("section") : cased("segment")) + " .text\n";
+        if (one_in(10)) src += one_in(2) ? cased("use16") + "\n" : "[" + cased("cpu") + " 8086]\n";
         int defined_const = 0;
         for (int g = 0; g < nglobal; ++g) {
             locals = local_names[static_cast<unsigned>(g)];
@@ -288,7 +292,7 @@ struct gen {
                     const std::string c = consts[static_cast<unsigned>(defined_const++)];
                     if (!line.empty()) src += line + cased("nop") + "\n";
                     in_equ = true;
-                    const std::string v = byte_expr();
+                    const std::string v = one_in(5) ? label_ref() + "-" + label_ref() : byte_expr();
                     in_equ = false;
                     early.push_back(c);
                     src += c + (one_in(2) ? ":" : "") + gap() + cased("equ") + gap() + v + "\n";

@@ -88,6 +88,8 @@ const syntax_row syntax[] = {
     {"mov [bx+si+f],ax\nf equ 4", "894004"},
     {"a: mov [bx+b-a+124],ax\nb:", "89878000"},
     {"a: mov [bx+b-a+123],ax\nb:", "89477e"},
+    // n is known only from the second pass on, and then shortens the code
+    {"a: mov [bx+n],cx\ndw a-b\nn equ b-b\nb:", "890ffcff"},
     {"NOP\nMoV AX, Bx\nXCHG CX, BX\nINT 21H\nJMP SHORT $", "9089d887cbcd21ebfe"},
     {"cpu 8086\nbits 16\nsection .text\nsegment .text\nuse16\n[bits 16]\n[cpu 8086]\n[section .text]\nnop", "90"},
     {"\t  mov\tah ,  9\t; comment\n\n   ; only a comment\r\nint 21h\r", "b409cd21"},
