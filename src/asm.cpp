@@ -143,6 +143,8 @@ struct val {
     int rel = 0;
     bool known = true;  // no symbol in it is still undefined
     bool fwd = false;   // a symbol in it is defined further on
+    bool risky = false; // it takes an equ defined further on whose value takes
+                        // labels further on: NASM may never settle its size
 };
 
 struct state {
@@ -436,6 +438,7 @@ val primary(state& s) {
             return r;
         }
         if (y.pass < s.pass || y.fwd) r.fwd = true;
+        if (y.equ && y.fwd && y.pass < s.pass) r.risky = true;
         r.n = y.v;
         r.rel = y.rel;
         return r;
@@ -480,6 +483,7 @@ val combine(state& s, val a, val b, char o, int col) {
     val r;
     r.known = a.known && b.known;
     r.fwd = a.fwd || b.fwd;
+    r.risky = a.risky || b.risky;
     const auto x = static_cast<std::uint64_t>(a.n), y = static_cast<std::uint64_t>(b.n);
     std::uint64_t v = 0;
     if (o == '+' || o == '-') {
@@ -1274,6 +1278,12 @@ int disp_size(state& s, const stmt& st, std::int64_t& d) {
         return 2;
     }
     if (m.hint == 2 || v.rel || s.widest) return 2;
+    if (v.risky && s.emit && !s.err) {
+        diag(s, st.line, m.col, true,
+             "NASM may never settle the size of this displacement: it takes an equ defined further on, whose value takes "
+             "labels further on; define the equ before this line, or write [word ...] or [byte ...]");
+        s.err = true;
+    }
     if (u == 0 && m.rm != 6) return 0;
     return u < 0x80 || u >= 0xFF80 ? 1 : 2;
 }
