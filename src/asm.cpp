@@ -124,6 +124,8 @@ struct stmt {
     int col = 1;                    // where the operand that needs a value starts
     std::vector<term> args;         // f_imm8/16, f_jmp, f_equ, f_org: one; f_db/f_dw: each item
     opnd m{};                       // f_mem: the memory operand
+    std::int64_t last = -1;         // the times count or origin of the pass before
+    bool shifts = false;            // it changed from one pass to the next
 };
 
 struct sym {
@@ -1442,6 +1444,9 @@ void pass(state& s) {
             if (!s.bad && v.known && !v.rel && !s.org_line && v.n >= 0 && v.n <= 0xFFFF) {
                 s.org = v.n;
                 s.org_line = st.line;
+                if (!s.emit && st.last >= 0 && st.last != v.n) st.shifts = true;
+                st.last = v.n;
+                if (s.emit && st.shifts) diag(s, st.line, st.col, true, "org changes with the sizes of the code before it: write a number");
             }
             continue;
         }
@@ -1461,6 +1466,14 @@ void pass(state& s) {
                 continue;
             }
             count = v.n;
+            if (!s.emit && st.last >= 0 && st.last != count) st.shifts = true;
+            st.last = count;
+            if (s.emit && st.shifts) {
+                diag(s, st.line, s.toks[static_cast<unsigned>(st.tb)].col, true,
+                     "the count of times changes with the sizes of the code before it, which NASM settles in passes of its own: "
+                     "write a count that does not");
+                continue;
+            }
         }
         for (std::int64_t i = 0; i < count && !s.over && s.pc <= image_max; ++i) {
             const std::int64_t pc = s.pc;
@@ -1558,6 +1571,10 @@ asm_out assemble(std::string_view text) {
         s.syms = fresh;
         s.widest = false;
         s.org = 0;
+        for (stmt& st : s.st) {
+            st.last = -1;
+            st.shifts = false;
+        }
     }
     out.diags.resize(parsed);
     bool settled = settle(s);

@@ -171,6 +171,8 @@ const diag_row diags[] = {
     {"org 100h\ntimes 65535 db 0\nnop", 3, 1, true, "passes 65,535 bytes"},
     {"org 100h\ntimes 70000 db 0", 2, 7, true, "makes more than 65,535 bytes"},
     {"org 100h\ntimes -1 nop", 2, 7, true, "negative"},
+    {"org 100h\nmov [bx+si+b-a], di\na: times (($-$$) & 3) nop\nb:", 3, 10, true, "the count of times changes with the sizes"},
+    {"a: mov [bx+si+c-b], di\nb:\norg b-a+100h\nc:", 3, 5, true, "org changes with the sizes"},
     {"org 100h\ntimes n nop\nn equ 3", 2, 7, true, "defined further on"},
     {"org 100h\nn equ b-a\ntimes n nop\na: nop\nb:", 3, 7, true, "defined further on"},
     {"org 100h\njmp short far_away\ntimes 128 nop\nfar_away:", 2, 11, true, "the target is 128 bytes from the next instruction"},
