@@ -120,6 +120,7 @@ struct stmt {
     bool near = false;              // f_jmp: written without short
     bool far_worst = false;         // f_jmp: out of reach in the widest layout
     int label = -1;                 // the symbol this line defines
+    int lcol = 1;                   // where its name starts
     int tb = -1, te = -1;           // the times count, when the line has one
     int col = 1;                    // where the operand that needs a value starts
     std::vector<term> args;         // f_imm8/16, f_jmp, f_equ, f_org: one; f_db/f_dw: each item
@@ -170,6 +171,7 @@ struct state {
     std::int64_t here = 0; // $: the address of the line
     bool over = false;     // the image has passed its limit
     bool moved = false;    // a symbol got a value, or another one, in this pass
+    int moved_line = 0, moved_col = 0, moved_sym = -1;  // the first one
     bool err = false;      // a pass-time error on this statement
     // the expression being read
     int p = 0, e = 0, depth = 0;
@@ -1121,7 +1123,7 @@ void read_line(state& s, int line, int b, int e, std::string_view& scope) {
         }
         y.line = line;
         st.label = i;
-        st.col = t->col;
+        st.col = st.lcol = t->col;
         r.p += colon ? 2 : 1;
         if (!r.peek()) {
             if (!colon) {
@@ -1300,6 +1302,16 @@ void warn_memory(state& s, const stmt& st, int size) {
     diag(s, st.line, st.m.col, false, m);
 }
 
+// Notes that symbol i of statement st got a new value in this pass.
+void move(state& s, const stmt& st, int i) {
+    if (!s.moved) {
+        s.moved_line = st.line;
+        s.moved_col = st.f == f_equ ? st.col : st.lcol;
+        s.moved_sym = i;
+    }
+    s.moved = true;
+}
+
 // Lays out (and in the last pass writes) one statement, once.
 void one(state& s, stmt& st) {
     switch (st.f) {
@@ -1412,7 +1424,7 @@ void pass(state& s) {
         s.here = s.org + s.pc;
         if (st.label >= 0 && st.f != f_equ) {
             sym& y = s.syms[static_cast<unsigned>(st.label)];
-            if (y.pass == 0 || y.v != s.here) s.moved = true;
+            if (y.pass == 0 || y.v != s.here) move(s, st, st.label);
             y.v = s.here;
             y.rel = 1;
             y.pass = s.pass;
@@ -1420,11 +1432,19 @@ void pass(state& s) {
         if (st.f == f_equ) {
             const val v = operand_val(s, st.args);
             sym& y = s.syms[static_cast<unsigned>(st.label)];
-            if (s.bad || !v.known) {
+            if (s.bad || (!v.known && (s.pass > 1 || s.widest))) {
                 if (s.emit) check(s, st, v, st.col, st.args);
                 continue;
             }
-            if (y.pass == 0 || y.v != v.n || y.rel != v.rel) s.moved = true;
+            if (!v.known) {  // as NASM: in the first pass, 0 for the lines after it
+                if (y.pass == 0) move(s, st, st.label);
+                y.v = 0;
+                y.rel = 0;
+                y.pass = s.pass;
+                y.fwd = true;
+                continue;
+            }
+            if (y.pass == 0 || y.v != v.n || y.rel != v.rel) move(s, st, st.label);
             y.v = v.n;
             y.rel = v.rel;
             y.pass = s.pass;
@@ -1585,7 +1605,10 @@ asm_out assemble(std::string_view text) {
     const std::int64_t org = s.org;
     pass(s);
     if (s.moved) settled = false;  // never bytes of a layout that has not settled
-    if (!settled) diag(s, 1, 1, true, "the sizes of the code do not settle: a value depends on its own size");
+    if (!settled)
+        diag(s, s.moved_line ? s.moved_line : 1, s.moved_col ? s.moved_col : 1, true,
+             "the sizes of the code do not settle: `" + (s.moved_sym >= 0 ? shown(s.syms[static_cast<unsigned>(s.moved_sym)].name) : std::string("?")) +
+                 "' moves from pass to pass, as a value depends on its own size");
     if (s.org_line == 0) diag(s, 1, 1, false, "no org 100h: addresses start at 0, while tamrel loads a COM program at 100h");
     else if (org != 0x100) {
         for (const stmt& st : s.st)
