@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -72,10 +74,13 @@ constexpr const char* others[] = {
     "xor", "int1", "icebp", "dd", "dq", "dt", "resb", "resw", "resd", "incbin", "align", "cs",
     "ds", "es", "ss", "eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi", "dword", "qword",
     "strict", "seg", "wrt", "global", "extern", "absolute", "struc", "endstruc", "istruc", "at",
-    "iend", "default", "common", "static",
+    "iend", "default", "common", "static", "rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi", "spl", "bpl",
+    "sil", "dil", "fs", "gs", "abs", "rel", "nosplit", "to", "tword", "oword", "yword", "zword", "alignb",
+    "sectalign", "bnd", "nobnd", "o16", "o32", "o64", "a16", "a32", "a64", "xacquire", "xrelease", "float",
+    "warning",
 };
 
-constexpr const char* runs = "tamrel runs nop, mov, xchg, int, int3 and jmp short";
+constexpr const char* runs = "tamrel runs only nop, mov, xchg, int, int3 and jmp short";
 
 enum opk : std::uint8_t { o_r8, o_r16, o_mem, o_imm };
 
@@ -115,10 +120,13 @@ struct stmt {
     bool near = false;              // f_jmp: written without short
     bool far_worst = false;         // f_jmp: out of reach in the widest layout
     int label = -1;                 // the symbol this line defines
+    int lcol = 1;                   // where its name starts
     int tb = -1, te = -1;           // the times count, when the line has one
     int col = 1;                    // where the operand that needs a value starts
     std::vector<term> args;         // f_imm8/16, f_jmp, f_equ, f_org: one; f_db/f_dw: each item
     opnd m{};                       // f_mem: the memory operand
+    std::int64_t last = -1;         // the times count or origin of the pass before
+    bool shifts = false;            // it changed from one pass to the next
 };
 
 struct sym {
@@ -128,6 +136,7 @@ struct sym {
     int pass = 0;    // the pass that last defined it; 0: never
     int line = 0;    // where it is defined, 0 for nowhere
     bool equ = false;
+    bool fwd = false;  // an equ whose value used a symbol defined further on
 };
 
 // A value: a number, and how many times the section's start is in it. A
@@ -137,14 +146,20 @@ struct val {
     int rel = 0;
     bool known = true;  // no symbol in it is still undefined
     bool fwd = false;   // a symbol in it is defined further on
+    bool risky = false; // it takes an equ defined further on whose value takes
+                        // labels further on: NASM may never settle its size
 };
 
 struct state {
-    std::string_view text;
     std::vector<tok> toks;
     std::vector<stmt> st;
     std::vector<sym> syms;
-    std::unordered_map<std::string, int> index;
+    struct hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    std::unordered_map<std::string, int, hash, std::equal_to<>> index;
+    std::string name;  // a local label's full name, built here
     asm_out* out;
     int pass = 0;
     bool emit = false;   // the last pass: bytes and diagnostics
@@ -155,6 +170,8 @@ struct state {
     std::int64_t pc = 0;   // the offset in the image
     std::int64_t here = 0; // $: the address of the line
     bool over = false;     // the image has passed its limit
+    bool moved = false;    // a symbol got a value, or another one, in this pass
+    int moved_line = 0, moved_col = 0, moved_sym = -1;  // the first one
     bool err = false;      // a pass-time error on this statement
     // the expression being read
     int p = 0, e = 0, depth = 0;
@@ -175,6 +192,9 @@ std::string lower(std::string_view w) {
     return l;
 }
 
+// A word of the source for a message, cut to 40 characters.
+std::string shown(std::string_view w) { return w.size() <= 40 ? std::string(w) : std::string(w.substr(0, 40)) + "..."; }
+
 bool ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.'; }
 bool ident_char(char c) {
     return ident_start(c) || (c >= '0' && c <= '9') || c == '$' || c == '#' || c == '@' || c == '~' || c == '?';
@@ -190,9 +210,14 @@ int digit(char c) {
 // A number as NASM writes it: 255, 0ffh, 0xff, $0ff, 0b101, 101b, 17q,
 // 17o, 0o17, 0d99, 99d; underscores anywhere after the first digit.
 bool number(std::string_view w, std::uint64_t& v) {
-    std::string d;
+    char buf[72];
+    std::size_t n = 0;
     for (char c : w)
-        if (c != '_') d += c;
+        if (c != '_') {
+            if (n == sizeof buf) return false;  // too long for any 64-bit value
+            buf[n++] = c;
+        }
+    std::string_view d(buf, n);
     int radix = 10;
     auto radix_of = [](char c) {
         switch (c) {
@@ -204,20 +229,20 @@ bool number(std::string_view w, std::uint64_t& v) {
         }
     };
     if (d[0] == '$') {
-        d.erase(0, 1);
+        d.remove_prefix(1);
         radix = 16;
     } else if (d.size() > 2 && d[0] == '0' && radix_of(d[1]) == 16) {
-        d.erase(0, 2);
+        d.remove_prefix(2);
         radix = 16;
     } else if (d.size() > 1 && (d.back() == 'h' || d.back() == 'H')) {
-        d.pop_back();
+        d.remove_suffix(1);
         radix = 16;
     } else if (d.size() > 2 && d[0] == '0' && radix_of(d[1]) && d[1] != 'x' && d[1] != 'X') {
         radix = radix_of(d[1]);
-        d.erase(0, 2);
+        d.remove_prefix(2);
     } else if (d.size() > 1 && radix_of(d.back()) && radix_of(d.back()) != 16) {
         radix = radix_of(d.back());
-        d.pop_back();
+        d.remove_suffix(1);
     }
     if (d.empty()) return false;
     v = 0;
@@ -262,11 +287,11 @@ bool lex(state& s, std::string_view ln, int line) {
             const std::string_view w = ln.substr(i, j - i);
             std::uint64_t v = 0;
             if (w.find('.') != std::string_view::npos) {
-                diag(s, line, col, true, "floating-point numbers are not supported: `" + std::string(w) + "'");
+                diag(s, line, col, true, "floating-point numbers are not supported: `" + shown(w) + "'");
                 return false;
             }
             if (!number(w, v)) {
-                diag(s, line, col, true, "cannot read the number `" + std::string(w) + "'");
+                diag(s, line, col, true, "cannot read the number `" + shown(w) + "'");
                 return false;
             }
             s.toks.push_back({k_num, 0, col, w, v});
@@ -312,31 +337,71 @@ bool lex(state& s, std::string_view ln, int line) {
             return false;
         }
         }
-        s.toks.push_back({k_op, static_cast<std::uint8_t>(c), col, ln.substr(i, n), 0});
+        // one char names each operator: // is d, %% is m, $$ is S
+        char x = c;
+        if (n == 2) x = c == '/' ? 'd' : c == '%' ? 'm' : c == '$' ? 'S' : c;
+        s.toks.push_back({k_op, static_cast<std::uint8_t>(x), col, ln.substr(i, n), 0});
         i += n;
     }
     return true;
 }
 
-// The keyword an identifier is, if any (case does not count).
-void classify(tok& t) {
-    if (t.k != k_id || t.s.size() > 8) return;
-    const std::string l = lower(t.s);
-    for (const keyword& k : keywords)
-        if (l == k.name) {
-            t.k = k.k;
-            t.x = k.x;
-            return;
+// NASM's names of the registers of later processors, which no label may
+// take: k0-7, r8-15 (b, w, d), xmm/ymm/zmm0-31, mm0-7, st0-7, cr0-15,
+// dr0-15, tr0-7, bnd0-3, tmm0-7 (rax... and fs, gs are among the others).
+bool later_register(std::string_view l) {
+    struct family {
+        std::string_view prefix;
+        int count;
+    };
+    static constexpr family families[] = {{"k", 8}, {"r", 16}, {"xmm", 32}, {"ymm", 32}, {"zmm", 32}, {"mm", 8},
+                                          {"st", 8}, {"cr", 16}, {"dr", 16}, {"tr", 8}, {"bnd", 4}, {"tmm", 8}};
+    for (const family& f : families) {
+        const std::size_t n = f.prefix.size();
+        if (l.size() <= n || l.substr(0, n) != f.prefix) continue;
+        std::size_t i = n;
+        int v = 0;
+        while (i < l.size() && l[i] >= '0' && l[i] <= '9' && i < n + 2) v = v * 10 + (l[i++] - '0');
+        if (i == n || (l[n] == '0' && i > n + 1) || v >= f.count) continue;
+        if (f.prefix == "r") {  // r8 to r15, and their b, w and d halves
+            if (v >= 8 && (i == l.size() || (i + 1 == l.size() && (l[i] == 'b' || l[i] == 'w' || l[i] == 'd')))) return true;
+            continue;
         }
-    for (const char* o : others)
-        if (l == o) {
-            t.k = k_key;
-            t.x = w_other;
-            return;
-        }
+        if (i == l.size()) return true;
+    }
+    return false;
 }
 
-bool is_op(const tok& t, const char* o) { return t.k == k_op && t.s == o; }
+// The keyword an identifier is, if any (case does not count).
+void classify(tok& t) {
+    struct entry {
+        kind k;
+        std::uint8_t x;
+    };
+    static const std::unordered_map<std::string_view, entry> table = [] {
+        std::unordered_map<std::string_view, entry> m;
+        for (const keyword& k : keywords) m.emplace(k.name, entry{k.k, k.x});
+        for (const char* o : others) m.emplace(o, entry{k_key, w_other});
+        return m;
+    }();
+    if (t.k != k_id || t.s.size() > 8) return;
+    char buf[8];
+    for (std::size_t i = 0; i < t.s.size(); ++i) {
+        const char c = t.s[i];
+        buf[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    const std::string_view l(buf, t.s.size());
+    const auto it = table.find(l);
+    if (it != table.end()) {
+        t.k = it->second.k;
+        t.x = it->second.x;
+    } else if (later_register(l)) {
+        t.k = k_key;
+        t.x = w_other;
+    }
+}
+
+bool is_op(const tok& t, char o) { return t.k == k_op && t.x == o; }
 
 // ---- expressions ----
 
@@ -376,31 +441,37 @@ val primary(state& s) {
             r.known = false;
             return r;
         }
-        if (y.pass < s.pass) r.fwd = true;
+        if (y.pass < s.pass || y.fwd) r.fwd = true;
+        if (y.equ && y.fwd && y.pass < s.pass) r.risky = true;
         r.n = y.v;
         r.rel = y.rel;
         return r;
     }
     case k_reg8: case k_reg16:
-        fail(s, t.col, "a register cannot be part of a value here: `" + std::string(t.s) + "'");
+        fail(s, t.col, "a register cannot be part of a value here: `" + shown(t.s) + "'");
         return r;
-    case k_key:
-        fail(s, t.col, "`" + std::string(t.s) + "' cannot be part of a value");
+    case k_key: {
+        const std::string l = lower(t.s);
+        if (l == "cs" || l == "ds" || l == "es" || l == "ss")
+            fail(s, t.col, "tamrel has no segment registers: `" + shown(t.s) + "'");
+        else
+            fail(s, t.col, "`" + shown(t.s) + "' cannot be part of a value");
         return r;
+    }
     case k_op:
-        if (t.s == "$") {
+        if (t.x == '$') {
             r.n = s.here;
             r.rel = 1;
             return r;
         }
-        if (t.s == "$$") {
+        if (t.x == 'S') {
             r.n = s.org;
             r.rel = 1;
             return r;
         }
-        if (t.s == "(") {
+        if (t.x == '(') {
             r = expr(s);
-            if (s.p < s.e && is_op(s.toks[static_cast<unsigned>(s.p)], ")"))
+            if (s.p < s.e && is_op(s.toks[static_cast<unsigned>(s.p)], ')'))
                 ++s.p;
             else
                 fail(s, tok_col(s, s.p), "a `)' is missing");
@@ -408,7 +479,7 @@ val primary(state& s) {
         }
         break;
     }
-    fail(s, t.col, "a value is missing before `" + std::string(t.s) + "'");
+    fail(s, t.col, "a value is missing before `" + shown(t.s) + "'");
     return r;
 }
 
@@ -416,6 +487,7 @@ val combine(state& s, val a, val b, char o, int col) {
     val r;
     r.known = a.known && b.known;
     r.fwd = a.fwd || b.fwd;
+    r.risky = a.risky || b.risky;
     const auto x = static_cast<std::uint64_t>(a.n), y = static_cast<std::uint64_t>(b.n);
     std::uint64_t v = 0;
     if (o == '+' || o == '-') {
@@ -450,37 +522,34 @@ val combine(state& s, val a, val b, char o, int col) {
     return r;
 }
 
-// Binary operators by precedence, loosest first.
-constexpr std::array<const char*, 6> levels = {"|", "^", "&", "<< >>", "+ -", "* / // % %%"};
-
-bool at_level(const tok& t, int lvl) {
-    if (t.k != k_op) return false;
-    const std::string_view ops = levels[static_cast<unsigned>(lvl)];
-    std::size_t i = 0;
-    while (i < ops.size()) {
-        std::size_t j = ops.find(' ', i);
-        if (j == std::string_view::npos) j = ops.size();
-        if (ops.substr(i, j - i) == t.s) return true;
-        i = j + 1;
+// The precedence level of a binary operator, loosest first, or -1.
+constexpr int levels = 6;
+int level_of(const tok& t) {
+    if (t.k != k_op) return -1;
+    switch (t.x) {
+    case '|': return 0;
+    case '^': return 1;
+    case '&': return 2;
+    case '<': case '>': return 3;
+    case '+': case '-': return 4;
+    case '*': case '/': case 'd': case '%': case 'm': return 5;
+    default: return -1;
     }
-    return false;
-}
-
-char code_of(std::string_view o) {
-    if (o == "//") return 'd';
-    if (o == "%%") return 'm';
-    return o[0];
 }
 
 val unary(state& s);
 
-val binary(state& s, int lvl) {
-    if (lvl == static_cast<int>(levels.size())) return unary(s);
-    val a = binary(s, lvl + 1);
-    while (!s.bad && s.p < s.e && at_level(s.toks[static_cast<unsigned>(s.p)], lvl)) {
-        const tok& t = s.toks[static_cast<unsigned>(s.p++)];
-        const val b = binary(s, lvl + 1);
-        a = combine(s, a, b, code_of(t.s), t.col);
+// Binary operators by precedence climbing: those of level min or looser
+// bind after the tighter ones, each level from the left.
+val binary(state& s, int min) {
+    val a = unary(s);
+    while (!s.bad && s.p < s.e) {
+        const tok& t = s.toks[static_cast<unsigned>(s.p)];
+        const int l = level_of(t);
+        if (l < min) break;
+        ++s.p;
+        const val b = binary(s, l + 1);
+        a = combine(s, a, b, static_cast<char>(t.x), t.col);
     }
     return a;
 }
@@ -492,15 +561,14 @@ val unary(state& s) {
         return {};
     }
     val r;
-    if (s.p < s.e && s.toks[static_cast<unsigned>(s.p)].k == k_op &&
-        (is_op(s.toks[static_cast<unsigned>(s.p)], "-") || is_op(s.toks[static_cast<unsigned>(s.p)], "+") ||
-         is_op(s.toks[static_cast<unsigned>(s.p)], "~"))) {
+    if (s.p < s.e && (is_op(s.toks[static_cast<unsigned>(s.p)], '-') || is_op(s.toks[static_cast<unsigned>(s.p)], '+') ||
+                      is_op(s.toks[static_cast<unsigned>(s.p)], '~'))) {
         const tok& t = s.toks[static_cast<unsigned>(s.p++)];
         r = unary(s);
-        if (t.s == "-") {
+        if (t.x == '-') {
             r.n = static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(r.n));
             r.rel = -r.rel;
-        } else if (t.s == "~") {
+        } else if (t.x == '~') {
             if (r.rel && s.lookup) fail(s, t.col, "a label's address cannot be complemented");
             r.n = ~r.n;
         }
@@ -524,7 +592,7 @@ val expr(state& s) {
 
 // Evaluates the terms of an operand (each an expression, added or
 // subtracted) with the symbols' values of now.
-val eval(state& s, const std::vector<term>& ts) {
+val eval(state& s, std::span<const term> ts) {
     val r;
     for (const term& t : ts) {
         s.p = t.b;
@@ -534,6 +602,8 @@ val eval(state& s, const std::vector<term>& ts) {
         val v = expr(s);
         r = combine(s, r, v, t.neg ? '-' : '+', 0);
     }
+    if (r.known && r.rel != 0 && r.rel != 1 && !ts.empty())
+        fail(s, s.toks[static_cast<unsigned>(ts[0].b)].col, "a value can hold one label's address, added: not subtracted, nor two");
     return r;
 }
 
@@ -574,18 +644,21 @@ struct reader {
 
 // Resolves the symbols named in tokens b..e to indices, creating them;
 // a local name (.x) is under the last label without a dot.
-int symbol(state& s, std::string name) {
+int symbol(state& s, std::string_view name) {
     auto it = s.index.find(name);
     if (it != s.index.end()) return it->second;
     const int i = static_cast<int>(s.syms.size());
-    s.syms.push_back({name, 0, 0, 0, 0, false});
-    s.index.emplace(std::move(name), i);
+    s.syms.push_back({std::string(name), 0, 0, 0, 0, false});
+    s.index.emplace(std::string(name), i);
     return i;
 }
 
-std::string full_name(std::string_view w, const std::string& scope) {
-    if (w.size() > 1 && w[0] == '.' && w[1] != '.') return scope + std::string(w);
-    return std::string(w);
+// The full name of w under the last label without a dot: .x is scope.x.
+std::string_view full_name(state& s, std::string_view w, std::string_view scope) {
+    if (w.size() < 2 || w[0] != '.' || w[1] == '.') return w;
+    s.name.assign(scope);
+    s.name.append(w);
+    return s.name;
 }
 
 // A memory operand [...] from p (at the '[').
@@ -597,24 +670,36 @@ opnd memory(reader& r) {
         ++r.p;
     }
     bool bx = false, bp = false, si = false, di = false;
-    bool neg = false, first = true;
+    bool neg = false;
+    // no register: the whole of it is one address, any expression
+    bool regs = false;
+    for (int i = r.p; i < r.e && !is_op(r.s.toks[static_cast<unsigned>(i)], ']'); ++i)
+        if (r.s.toks[static_cast<unsigned>(i)].k == k_reg16 || r.s.toks[static_cast<unsigned>(i)].k == k_reg8) regs = true;
+    if (!regs && r.peek() && !is_op(*r.peek(), ']')) {
+        o.disp.push_back(r.value());
+        if (r.ok && r.peek() && is_op(*r.peek(), ']')) ++r.p;
+        else if (r.ok && r.peek() && is_op(*r.peek(), ':')) r.error(r.peek()->col, "tamrel has no segment registers: an address takes no segment");
+        else r.error(r.col(), "a `]' is missing");
+        if (o.hint == 1) r.error(o.col, "a direct address is a word: [byte ...] cannot hold it");
+        return o;
+    }
     while (r.ok) {
         const tok* t = r.peek();
         if (!t) {
             r.error(r.col(), "a `]' is missing");
             break;
         }
-        if (t->k == k_reg16 && (r.p + 1 >= r.e || is_op(r.s.toks[static_cast<unsigned>(r.p + 1)], "]") ||
-                                is_op(r.s.toks[static_cast<unsigned>(r.p + 1)], "+") || is_op(r.s.toks[static_cast<unsigned>(r.p + 1)], "-"))) {
+        if (t->k == k_reg16 && (r.p + 1 >= r.e || is_op(r.s.toks[static_cast<unsigned>(r.p + 1)], ']') ||
+                                is_op(r.s.toks[static_cast<unsigned>(r.p + 1)], '+') || is_op(r.s.toks[static_cast<unsigned>(r.p + 1)], '-'))) {
             bool* slot = t->x == BX ? &bx : t->x == BP ? &bp : t->x == SI ? &si : t->x == DI ? &di : nullptr;
             if (!slot || neg || *slot) {
-                r.error(t->col, "an address is [bx or bp, plus si or di, plus a number]: `" + std::string(t->s) + "' cannot stand here");
+                r.error(t->col, "an address is [bx or bp, plus si or di, plus a number]: `" + shown(t->s) + "' cannot stand here");
                 break;
             }
             *slot = true;
             ++r.p;
         } else if (t->k == k_reg8 || t->k == k_reg16) {
-            r.error(t->col, "an address is [bx or bp, plus si or di, plus a number]: `" + std::string(t->s) + "' cannot stand here");
+            r.error(t->col, "an address is [bx or bp, plus si or di, plus a number]: `" + shown(t->s) + "' cannot stand here");
             break;
         } else {
             // one term of the displacement, at the level of * and /
@@ -623,7 +708,7 @@ opnd memory(reader& r) {
             r.s.depth = 0;
             r.s.lookup = false;
             r.s.bad = false;
-            binary(r.s, static_cast<int>(levels.size()) - 1);
+            binary(r.s, levels - 1);
             if (r.s.bad) {
                 r.error(r.s.bad_col, r.s.bad_msg);
                 break;
@@ -631,21 +716,19 @@ opnd memory(reader& r) {
             o.disp.push_back({neg, r.p, r.s.p});
             r.p = r.s.p;
         }
-        first = false;
         const tok* n = r.peek();
-        if (n && is_op(*n, "]")) {
+        if (n && is_op(*n, ']')) {
             ++r.p;
             break;
         }
-        if (n && (is_op(*n, "+") || is_op(*n, "-"))) {
-            neg = is_op(*n, "-");
+        if (n && (is_op(*n, '+') || is_op(*n, '-'))) {
+            neg = is_op(*n, '-');
             ++r.p;
             continue;
         }
-        if (n && is_op(*n, ":")) r.error(n->col, "tamrel has no segment registers: an address takes no segment");
+        if (n && is_op(*n, ':')) r.error(n->col, "tamrel has no segment registers: an address takes no segment");
         else r.error(r.col(), "a `]' is missing");
     }
-    (void)first;
     if ((bx && bp) || (si && di)) {
         r.error(o.col, "an address is [bx or bp, plus si or di, plus a number]");
         return o;
@@ -681,13 +764,12 @@ opnd operand(reader& r) {
         return o;
     }
     if (t->k == k_key && t->x == w_other) {
-        r.error(t->col, "`" + std::string(t->s) + "' cannot be an operand of tamrel's instructions");
+        r.error(t->col, "`" + shown(t->s) + "' cannot be an operand of tamrel's instructions");
         return o;
     }
-    if (is_op(*t, "[")) {
+    if (is_op(*t, '[')) {
         o = memory(r);
         o.col = c0;
-        o.hint = o.hint ? o.hint : 0;
         o.reg = size;  // the size said before [, checked against the register
         return o;
     }
@@ -696,18 +778,20 @@ opnd operand(reader& r) {
     return o;
 }
 
-// The bytes of an instruction that tamrel does not run, as db, for a message.
+// An opcode for a message: "BC".
+std::string hex(int v) {
+    char x[4];
+    std::snprintf(x, sizeof x, "%02X", v);
+    return x;
+}
+
+// Bytes as NASM's db writes them, for a message: "db 87h, 0C4h".
 std::string db_of(std::initializer_list<int> b) {
     std::string t = "db ";
     char x[8];
-    bool first = true;
     for (int v : b) {
-        std::snprintf(x, sizeof x, "%s%02Xh", first ? "" : ", ", v);
-        if (v >= 0xA0) {
-            std::snprintf(x, sizeof x, "%s0%02Xh", first ? "" : ", ", v);
-        }
+        std::snprintf(x, sizeof x, v >= 0xA0 ? "%s0%02Xh" : "%s%02Xh", t.size() > 3 ? ", " : "", v);
         t += x;
-        first = false;
     }
     return t;
 }
@@ -718,7 +802,7 @@ const char* const r16n[] = {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di"};
 void moves(reader& r, stmt& st, bool xchg, int mcol) {
     opnd a = operand(r);
     if (!r.ok) return;
-    if (!r.peek() || !is_op(*r.peek(), ",")) {
+    if (!r.peek() || !is_op(*r.peek(), ',')) {
         r.error(r.col(), "a comma and a second operand are missing");
         return;
     }
@@ -726,7 +810,7 @@ void moves(reader& r, stmt& st, bool xchg, int mcol) {
     opnd b = operand(r);
     if (!r.ok) return;
     if (r.peek()) {
-        r.error(r.col(), "cannot read `" + std::string(r.peek()->s) + "' after the operands");
+        r.error(r.col(), "cannot read `" + shown(r.peek()->s) + "' after the operands");
         return;
     }
     const char* name = xchg ? "xchg" : "mov";
@@ -756,7 +840,7 @@ void moves(reader& r, stmt& st, bool xchg, int mcol) {
             if (a.reg == AX || b.reg == AX) {
                 const int o = a.reg == AX ? b.reg : a.reg;
                 if (o >= SP) {
- r.error(mcol, "tamrel does not run xchg ax, " + std::string(r16n[o]) + " (NASM's " + db_of({0x90 + o}).substr(3) +
+ r.error(mcol, "tamrel does not run xchg " + std::string(r16n[a.reg]) + ", " + r16n[b.reg] + " (NASM's " + hex(0x90 + o) +
                                       "): write " + db_of({0x87, 0xC0 | a.reg << 3 | b.reg}) + ", the same exchange as 87 with a ModRM byte");
                     return;
                 }
@@ -791,7 +875,7 @@ void moves(reader& r, stmt& st, bool xchg, int mcol) {
             }
             if (w && a.reg >= SP) {
                 r.error(mcol, "tamrel does not run mov " + std::string(r16n[a.reg]) + ", imm (NASM's " +
-                                  db_of({0xB8 + a.reg}).substr(3) + "): write mov " + r16n[a.reg] +
+                                  hex(0xB8 + a.reg) + "): write mov " + r16n[a.reg] +
                                   ", [value] (8B, which sets " + r16n[a.reg] +
                                   " to the value and prints MOV_X_P), or mov ax, value then mov " + r16n[a.reg] + ", ax");
                 return;
@@ -841,7 +925,6 @@ void moves(reader& r, stmt& st, bool xchg, int mcol) {
         r.error(mcol, "tamrel does not run mov of a value into memory (C6, C7): " + std::string(runs));
         return;
     }
-    if (b.rm == 0 && false) return;
     if (a.rm == -1 && b.reg == AX && b.k == o_r16) {
         r.error(mcol, "tamrel does not run mov [address], ax (NASM's A3): " + std::string(runs));
         return;
@@ -861,7 +944,7 @@ void statement(reader& r, stmt& st) {
     const int mcol = t.col;
     ++r.p;
     auto done = [&] {
-        if (r.ok && r.peek()) r.error(r.col(), "cannot read `" + std::string(r.peek()->s) + "' here");
+        if (r.ok && r.peek()) r.error(r.col(), "cannot read `" + shown(r.peek()->s) + "' here");
     };
     switch (t.x) {
     case w_nop:
@@ -902,14 +985,14 @@ void statement(reader& r, stmt& st) {
             r.error(r.col(), "jmp needs a label to jump to");
             return;
         }
-        if (r.peek()->k == k_reg16 || r.peek()->k == k_reg8 || is_op(*r.peek(), "[")) {
+        if (r.peek()->k == k_reg16 || r.peek()->k == k_reg8 || is_op(*r.peek(), '[')) {
             r.error(r.col(), "tamrel runs only the short jump to a label (EB): " + std::string(runs));
             return;
         }
         st.col = r.col();
         st.f = f_jmp;
         st.args.push_back(r.value());
-        if (r.ok && r.peek() && is_op(*r.peek(), ":")) {
+        if (r.ok && r.peek() && is_op(*r.peek(), ':')) {
             r.error(r.col(), "tamrel runs only the short jump (EB), not a far jump");
             return;
         }
@@ -927,15 +1010,15 @@ void statement(reader& r, stmt& st) {
         }
         while (r.ok) {
             const tok* v = r.peek();
-            if (v && v->k == k_str && (r.p + 1 >= r.e || is_op(r.s.toks[static_cast<unsigned>(r.p + 1)], ","))) {
+            if (v && v->k == k_str && (r.p + 1 >= r.e || is_op(r.s.toks[static_cast<unsigned>(r.p + 1)], ','))) {
                 st.args.push_back({false, r.p, -1});  // a string: e = -1
                 ++r.p;
             } else {
                 st.args.push_back(r.value());
             }
             if (!r.ok || !r.peek()) break;
-            if (!is_op(*r.peek(), ",")) {
-                r.error(r.col(), "a comma is missing before `" + std::string(r.peek()->s) + "'");
+            if (!is_op(*r.peek(), ',')) {
+                r.error(r.col(), "a comma is missing before `" + shown(r.peek()->s) + "'");
                 break;
             }
             ++r.p;
@@ -944,7 +1027,7 @@ void statement(reader& r, stmt& st) {
         return;
     default: break;
     }
-    r.error(mcol, "`" + std::string(t.s) + "' cannot stand here");
+    r.error(mcol, "`" + shown(t.s) + "' cannot stand here");
 }
 
 // A directive (org, cpu, bits, section), with or without [ ].
@@ -985,26 +1068,26 @@ void directive(reader& r, stmt& st, bool bracket) {
     default: break;
     }
     if (bracket && r.ok) {
-        if (!r.peek() || !is_op(*r.peek(), "]")) {
+        if (!r.peek() || !is_op(*r.peek(), ']')) {
             r.error(r.col(), "a `]' is missing");
             return;
         }
         ++r.p;
     }
-    if (r.ok && r.peek()) r.error(r.col(), "cannot read `" + std::string(r.peek()->s) + "' here");
+    if (r.ok && r.peek()) r.error(r.col(), "cannot read `" + shown(r.peek()->s) + "' here");
 }
 
 bool is_directive(const tok& t) {
     return t.k == k_key && (t.x == w_org || t.x == w_cpu || t.x == w_bits || t.x == w_section || t.x == w_segment || t.x == w_use16);
 }
 
-void read_line(state& s, int line, int b, int e, std::string& scope) {
+void read_line(state& s, int line, int b, int e, std::string_view& scope) {
     reader r{s, line, b, e};
     stmt st;
     st.line = line;
     const tok* t = r.peek();
     if (!t) return;
-    if (is_op(*t, "[") && r.p + 1 < e && is_directive(s.toks[static_cast<unsigned>(r.p + 1)])) {
+    if (is_op(*t, '[') && r.p + 1 < e && is_directive(s.toks[static_cast<unsigned>(r.p + 1)])) {
         ++r.p;
         directive(r, st, true);
         if (r.ok && st.f != f_none) s.st.push_back(std::move(st));
@@ -1012,10 +1095,14 @@ void read_line(state& s, int line, int b, int e, std::string& scope) {
     }
     // a label
     if (t->k == k_id) {
-        const bool colon = r.p + 1 < e && is_op(s.toks[static_cast<unsigned>(r.p + 1)], ":");
+        const bool colon = r.p + 1 < e && is_op(s.toks[static_cast<unsigned>(r.p + 1)], ':');
         const tok* n = r.p + 1 < e ? &s.toks[static_cast<unsigned>(r.p + 1)] : nullptr;
         if (!colon && n && n->k != k_key) {
-            r.error(t->col, "unknown instruction `" + std::string(t->s) + "': " + runs);
+            r.error(t->col, "unknown instruction `" + shown(t->s) + "': " + runs);
+            return;
+        }
+        if (t->s.size() > 1 && t->s[0] == '_' && t->s[1] == '_') {
+            r.error(t->col, "names beginning with __ are NASM's own: `" + shown(t->s) + "' cannot be a label");
             return;
         }
         if (t->s.size() > 1 && t->s[0] == '.' && t->s[1] == '.') {
@@ -1023,22 +1110,28 @@ void read_line(state& s, int line, int b, int e, std::string& scope) {
             return;
         }
         const bool local = t->s[0] == '.';
-        const std::string name = full_name(t->s, scope);
-        if (!local) scope = std::string(t->s);
+        const std::string name(full_name(s, t->s, scope));
+        const tok* after = r.p + (colon ? 2 : 1) < e ? &s.toks[static_cast<unsigned>(r.p + (colon ? 2 : 1))] : nullptr;
+        if (!local && !(after && after->k == k_key && after->x == w_equ)) scope = t->s;  // equ keeps the scope
         const int i = symbol(s, name);
         sym& y = s.syms[static_cast<unsigned>(i)];
         if (y.line) {
             char at[48];
             std::snprintf(at, sizeof at, " (first defined on line %d)", y.line);
-            r.error(t->col, "duplicate label `" + name + "'" + at);
+            r.error(t->col, "duplicate label `" + shown(name) + "'" + at);
             return;
         }
         y.line = line;
         st.label = i;
-        st.col = t->col;
+        st.col = st.lcol = t->col;
         r.p += colon ? 2 : 1;
         if (!r.peek()) {
-            if (!colon) diag(s, line, t->col, false, "a label alone on a line without a colon: is `" + std::string(t->s) + "' a mistyped instruction?");
+            if (!colon) {
+                // NASM takes a word alone for an instruction when it knows one (pause, cpuid, ...)
+                r.error(t->col, "a label alone on a line needs a colon: `" + shown(t->s) + ":' (or is it a mistyped instruction?)");
+                y.line = 0;
+                return;
+            }
             s.st.push_back(std::move(st));
             return;
         }
@@ -1052,7 +1145,7 @@ void read_line(state& s, int line, int b, int e, std::string& scope) {
             }
             st.col = r.col();
             st.args.push_back(r.value());
-            if (r.ok && r.peek()) r.error(r.col(), "cannot read `" + std::string(r.peek()->s) + "' here");
+            if (r.ok && r.peek()) r.error(r.col(), "cannot read `" + shown(r.peek()->s) + "' here");
             if (r.ok) s.st.push_back(std::move(st));
             else y.line = 0;
             return;
@@ -1083,11 +1176,11 @@ void read_line(state& s, int line, int b, int e, std::string& scope) {
     } else if (t->k == k_key && t->x == w_equ) {
         r.error(t->col, "equ needs a label before it");
     } else if (t->k == k_key && t->x == w_other) {
-        r.error(t->col, "tamrel does not run `" + std::string(t->s) + "': " + runs);
+        r.error(t->col, "`" + shown(t->s) + "' is not an instruction that tamrel runs: " + runs);
     } else if (t->k == k_id) {
-        r.error(t->col, "unknown instruction `" + std::string(t->s) + "': " + runs);
+        r.error(t->col, "unknown instruction `" + shown(t->s) + "': " + runs);
     } else {
-        r.error(t->col, "cannot read `" + std::string(t->s) + "' here");
+        r.error(t->col, "cannot read `" + shown(t->s) + "' here");
     }
     if (!r.ok) {
         st.f = f_none;
@@ -1125,7 +1218,7 @@ void put(state& s, const stmt& st, std::uint8_t b) {
 }
 
 // Reports a failure of evaluating an operand, once.
-bool check(state& s, const stmt& st, const val& v, int col, const std::vector<term>& ts) {
+bool check(state& s, const stmt& st, const val& v, int col, std::span<const term> ts) {
     if (s.bad) {
         if (s.emit && !s.err) diag(s, st.line, s.bad_col ? s.bad_col : col, true, s.bad_msg);
         s.err = true;
@@ -1141,7 +1234,7 @@ bool check(state& s, const stmt& st, const val& v, int col, const std::vector<te
                         name = s.syms[static_cast<unsigned>(s.toks[static_cast<unsigned>(i)].v)].name;
                         col = s.toks[static_cast<unsigned>(i)].col;
                     }
-            diag(s, st.line, col, true, "unknown symbol `" + name + "'");
+            diag(s, st.line, col, true, "unknown symbol `" + shown(name) + "'");
         }
         s.err = true;
         return false;
@@ -1149,11 +1242,9 @@ bool check(state& s, const stmt& st, const val& v, int col, const std::vector<te
     return true;
 }
 
-val operand_val(state& s, const stmt& st, const std::vector<term>& ts) {
+val operand_val(state& s, std::span<const term> ts) {
     s.bad = false;
-    val v = eval(s, ts);
-    (void)st;
-    return v;
+    return eval(s, ts);
 }
 
 // The size of the displacement of a memory operand: 0, 1 or 2 bytes.
@@ -1161,7 +1252,7 @@ int disp_size(state& s, const stmt& st, std::int64_t& d) {
     const opnd& m = st.m;
     d = 0;
     if (m.rm == -1) {
-        const val v = operand_val(s, st, m.disp);
+        const val v = operand_val(s, m.disp);
         if (check(s, st, v, m.col, m.disp) && fits(s, st, m.col, v, 16, "the address")) d = v.n;
         return 2;
     }
@@ -1169,7 +1260,7 @@ int disp_size(state& s, const stmt& st, std::int64_t& d) {
         if (m.hint) return m.hint;
         return m.rm == 6 ? 1 : 0;  // [bp] has only the form with a 0 byte
     }
-    const val v = operand_val(s, st, m.disp);
+    const val v = operand_val(s, m.disp);
     if (s.bad) {
         check(s, st, v, m.col, m.disp);
         return 2;
@@ -1191,6 +1282,12 @@ int disp_size(state& s, const stmt& st, std::int64_t& d) {
         return 2;
     }
     if (m.hint == 2 || v.rel || s.widest) return 2;
+    if (v.risky && s.emit && !s.err) {
+        diag(s, st.line, m.col, true,
+             "NASM may never settle the size of this displacement: it takes an equ defined further on, whose value takes "
+             "labels further on; define the equ before this line, or write [word ...] or [byte ...]");
+        s.err = true;
+    }
     if (u == 0 && m.rm != 6) return 0;
     return u < 0x80 || u >= 0xFF80 ? 1 : 2;
 }
@@ -1205,9 +1302,18 @@ void warn_memory(state& s, const stmt& st, int size) {
     diag(s, st.line, st.m.col, false, m);
 }
 
+// Notes that symbol i of statement st got a new value in this pass.
+void move(state& s, const stmt& st, int i) {
+    if (!s.moved) {
+        s.moved_line = st.line;
+        s.moved_col = st.f == f_equ ? st.col : st.lcol;
+        s.moved_sym = i;
+    }
+    s.moved = true;
+}
+
 // Lays out (and in the last pass writes) one statement, once.
-void one(state& s, stmt& st, std::int64_t at) {
-    const std::int64_t start = s.pc;
+void one(state& s, stmt& st) {
     switch (st.f) {
     case f_fixed:
         for (int i = 0; i < st.n; ++i) put(s, st, st.op[static_cast<unsigned>(i)]);
@@ -1216,7 +1322,7 @@ void one(state& s, stmt& st, std::int64_t at) {
     case f_imm8:
     case f_imm16: {
         const bool w = st.f == f_imm16;
-        const val v = operand_val(s, st, st.args);
+        const val v = operand_val(s, st.args);
         std::int64_t n = 0;
         if (s.emit && check(s, st, v, st.col, st.args)) {
             if (st.op[0] != 0xCD) {
@@ -1237,7 +1343,6 @@ void one(state& s, stmt& st, std::int64_t at) {
     case f_mem: {
         std::int64_t d = 0;
         const int size = disp_size(s, st, d);
-        if (size && s.emit) {}
         int mod = size == 0 ? 0 : size == 1 ? 0x40 : 0x80;
         int rm = st.m.rm;
         if (rm == -1) {
@@ -1253,7 +1358,7 @@ void one(state& s, stmt& st, std::int64_t at) {
         break;
     }
     case f_jmp: {
-        const val v = operand_val(s, st, st.args);
+        const val v = operand_val(s, st.args);
         std::int64_t dist = 0;
         if (!s.bad && v.known) {
             dist = static_cast<std::int64_t>(static_cast<std::uint64_t>(v.n) - static_cast<std::uint64_t>(s.org + s.pc + 2));
@@ -1265,6 +1370,10 @@ void one(state& s, stmt& st, std::int64_t at) {
                      "the target is " + std::to_string(dist) + " bytes from the next instruction: a short jump reaches -128 to 127, and tamrel runs only the short jump");
                 s.err = true;
                 dist = 0;
+            } else if (st.near && v.rel == 0) {
+                diag(s, st.line, st.col, true,
+                     "write jmp short here: NASM writes a jmp to a number, not a label, as a near jump (E9), which tamrel does not run");
+                s.err = true;
             } else if (st.near && st.far_worst) {
                 diag(s, st.line, st.col, true,
                      "write jmp short here: while NASM sizes the code this target can be out of short reach, and NASM then makes a near jump (E9), which tamrel does not run");
@@ -1291,8 +1400,8 @@ void one(state& s, stmt& st, std::int64_t at) {
                 s.pc += static_cast<std::int64_t>(n);
                 continue;
             }
-            const std::vector<term> one_term{t};
-            const val v = operand_val(s, st, one_term);
+            const std::span<const term> one_term(&t, 1);
+            const val v = operand_val(s, one_term);
             std::int64_t n = 0;
             if (s.emit && check(s, st, v, s.toks[static_cast<unsigned>(t.b)].col, one_term) &&
                 fits(s, st, s.toks[static_cast<unsigned>(t.b)].col, v, w ? 16 : 8, "the value"))
@@ -1305,8 +1414,6 @@ void one(state& s, stmt& st, std::int64_t at) {
     }
     default: break;
     }
-    (void)start;
-    (void)at;
 }
 
 void pass(state& s) {
@@ -1317,25 +1424,36 @@ void pass(state& s) {
         s.here = s.org + s.pc;
         if (st.label >= 0 && st.f != f_equ) {
             sym& y = s.syms[static_cast<unsigned>(st.label)];
+            if (y.pass == 0 || y.v != s.here) move(s, st, st.label);
             y.v = s.here;
             y.rel = 1;
             y.pass = s.pass;
         }
         if (st.f == f_equ) {
-            const val v = operand_val(s, st, st.args);
+            const val v = operand_val(s, st.args);
             sym& y = s.syms[static_cast<unsigned>(st.label)];
-            if (s.bad || !v.known) {
+            if (s.bad || (!v.known && (s.pass > 1 || s.widest))) {
                 if (s.emit) check(s, st, v, st.col, st.args);
                 continue;
             }
+            if (!v.known) {  // as NASM: in the first pass, 0 for the lines after it
+                if (y.pass == 0) move(s, st, st.label);
+                y.v = 0;
+                y.rel = 0;
+                y.pass = s.pass;
+                y.fwd = true;
+                continue;
+            }
+            if (y.pass == 0 || y.v != v.n || y.rel != v.rel) move(s, st, st.label);
             y.v = v.n;
             y.rel = v.rel;
             y.pass = s.pass;
+            y.fwd = v.fwd;
             if (v.rel != 0 && v.rel != 1 && s.emit) diag(s, st.line, st.col, true, "a value that counts a label's address twice");
             continue;
         }
         if (st.f == f_org) {
-            const val v = operand_val(s, st, st.args);
+            const val v = operand_val(s, st.args);
             if (s.emit) {
                 if (!check(s, st, v, st.col, st.args)) continue;
                 if (v.fwd) diag(s, st.line, st.col, true, "org cannot use a symbol defined further on");
@@ -1346,12 +1464,16 @@ void pass(state& s) {
             if (!s.bad && v.known && !v.rel && !s.org_line && v.n >= 0 && v.n <= 0xFFFF) {
                 s.org = v.n;
                 s.org_line = st.line;
+                if (!s.emit && st.last >= 0 && st.last != v.n) st.shifts = true;
+                st.last = v.n;
+                if (s.emit && st.shifts) diag(s, st.line, st.col, true, "org changes with the sizes of the code before it: write a number");
             }
             continue;
         }
         std::int64_t count = 1;
         if (st.tb >= 0) {
-            const val v = operand_val(s, st, {term{false, st.tb, st.te}});
+            const term times{false, st.tb, st.te};
+            const val v = operand_val(s, std::span<const term>(&times, 1));
             if (s.bad || !v.known || v.fwd || v.rel || v.n < 0 || v.n > image_max + 1) {
                 if (s.emit) {
                     const int col = s.toks[static_cast<unsigned>(st.tb)].col;
@@ -1364,10 +1486,18 @@ void pass(state& s) {
                 continue;
             }
             count = v.n;
+            if (!s.emit && st.last >= 0 && st.last != count) st.shifts = true;
+            st.last = count;
+            if (s.emit && st.shifts) {
+                diag(s, st.line, s.toks[static_cast<unsigned>(st.tb)].col, true,
+                     "the count of times changes with the sizes of the code before it, which NASM settles in passes of its own: "
+                     "write a count that does not");
+                continue;
+            }
         }
         for (std::int64_t i = 0; i < count && !s.over && s.pc <= image_max; ++i) {
             const std::int64_t pc = s.pc;
-            one(s, st, s.here);
+            one(s, st);
             if ((s.err && s.emit) || s.pc == pc) break;  // a repeat of nothing is nothing
         }
         if (s.pc > image_max && s.emit && !s.over) {
@@ -1379,17 +1509,11 @@ void pass(state& s) {
 
 // Passes until no symbol moves; gives false when they do not settle.
 bool settle(state& s) {
-    std::vector<std::int64_t> before;
     for (s.pass = 1; s.pass <= max_passes; ++s.pass) {
         s.org_line = 0;
+        s.moved = false;
         pass(s);
-        bool same = s.pass > 1 && before.size() == s.syms.size();
-        before.resize(s.syms.size());
-        for (std::size_t i = 0; i < s.syms.size(); ++i) {
-            if (before[i] != s.syms[i].v) same = false;
-            before[i] = s.syms[i].v;
-        }
-        if (same) return true;
+        if (!s.moved) return true;
     }
     return false;
 }
@@ -1405,18 +1529,25 @@ bool asm_out::ok() const {
 asm_out assemble(std::string_view text) {
     asm_out out;
     state s;
-    s.text = text;
     s.out = &out;
     // read every line once
-    std::string scope;
+    std::string_view scope;
     std::size_t at = 0;
     int line = 0;
-    while (at < text.size() || (at == text.size() && line == 0 && false)) {
+    while (at < text.size()) {
         std::size_t nl = text.find('\n', at);
         if (nl == std::string_view::npos) nl = text.size();
         ++line;
-        const std::string_view ln = text.substr(at, nl - at);
+        std::string_view ln = text.substr(at, nl - at);
         at = nl + 1;
+        if (!ln.empty() && ln.back() == '\r') ln.remove_suffix(1);  // a CR LF line end
+        // NASM ends a line at a NUL or a lone CR too: neither is taken
+        const std::size_t odd = ln.find_first_of(std::string_view("\0\r", 2));
+        if (odd != std::string_view::npos) {
+            diag(s, line, static_cast<int>(odd) + 1, true,
+                 ln[odd] ? "a carriage return inside a line: NASM starts a new line there" : "a NUL byte: NASM ends the line there");
+            continue;
+        }
         const std::size_t last = ln.find_last_not_of(" \t\r");
         if (last != std::string_view::npos && ln[last] == '\\') {
             diag(s, line, static_cast<int>(last) + 1, true, "a line ending in \\ goes on in the next line in NASM: tamrel-asm does not join lines");
@@ -1430,14 +1561,17 @@ asm_out assemble(std::string_view text) {
         const int e = static_cast<int>(s.toks.size());
         for (int i = b; i < e; ++i) classify(s.toks[static_cast<unsigned>(i)]);
         // symbols in the line's values, under the scope of the line
-        std::string sc = scope;
-        const tok& f = s.toks[static_cast<unsigned>(b < e ? b : 0)];
-        if (b < e && f.k == k_id && f.s[0] != '.') sc = std::string(f.s);
+        std::string_view sc = scope;
+        if (b == e) continue;  // a blank line or a comment
+        const tok& f = s.toks[static_cast<unsigned>(b)];
+        const int after = b + 1 < e && is_op(s.toks[static_cast<unsigned>(b + 1)], ':') ? b + 2 : b + 1;
+        const bool equ = after < e && s.toks[static_cast<unsigned>(after)].k == k_key && s.toks[static_cast<unsigned>(after)].x == w_equ;
+        if (f.k == k_id && f.s[0] != '.' && !equ) sc = f.s;
         for (int i = b + 1; i < e; ++i) {
             tok& t = s.toks[static_cast<unsigned>(i)];
-            if (t.k == k_id) t.v = static_cast<std::uint64_t>(symbol(s, full_name(t.s, sc)));
+            if (t.k == k_id) t.v = static_cast<std::uint64_t>(symbol(s, full_name(s, t.s, sc)));
         }
-        if (b < e && f.k == k_id) s.toks[static_cast<unsigned>(b)].v = static_cast<std::uint64_t>(symbol(s, full_name(f.s, scope)));
+        if (f.k == k_id) s.toks[static_cast<unsigned>(b)].v = static_cast<std::uint64_t>(symbol(s, full_name(s, f.s, scope)));
         read_line(s, line, b, e, scope);
     }
     // a layout with every variable displacement at two bytes tells which
@@ -1457,15 +1591,24 @@ asm_out assemble(std::string_view text) {
         s.syms = fresh;
         s.widest = false;
         s.org = 0;
+        for (stmt& st : s.st) {
+            st.last = -1;
+            st.shifts = false;
+        }
     }
     out.diags.resize(parsed);
-    const bool settled = settle(s);
+    bool settled = settle(s);
     ++s.pass;
     s.emit = true;
     s.org_line = 0;
+    s.moved = false;
     const std::int64_t org = s.org;
     pass(s);
-    if (!settled) diag(s, 1, 1, true, "the sizes of the code do not settle: a value depends on its own size");
+    if (s.moved) settled = false;  // never bytes of a layout that has not settled
+    if (!settled)
+        diag(s, s.moved_line ? s.moved_line : 1, s.moved_col ? s.moved_col : 1, true,
+             "the sizes of the code do not settle: `" + (s.moved_sym >= 0 ? shown(s.syms[static_cast<unsigned>(s.moved_sym)].name) : std::string("?")) +
+                 "' moves from pass to pass, as a value depends on its own size");
     if (s.org_line == 0) diag(s, 1, 1, false, "no org 100h: addresses start at 0, while tamrel loads a COM program at 100h");
     else if (org != 0x100) {
         for (const stmt& st : s.st)
@@ -1487,16 +1630,16 @@ asm_out assemble(std::string_view text) {
 namespace {
 
 // Whether NASM writes the text disasm gives for the instruction at pos back
-// as the same bytes; where it does not, the bytes are written with db.
+// as the bytes tamrel takes for it; where it does not, they are written
+// with db. A memory form with a displacement is not: tamrel takes two
+// bytes and runs the displacement as the next instruction, which the
+// listing shows as its own line.
 bool writes_back(int pos, const insn& in, std::size_t size) {
-    if (!in.known) return false;
-    if (static_cast<std::size_t>(pos + in.len + in.more) > size) return false;
+    if (!in.known || in.more || static_cast<std::size_t>(pos + in.len) > size) return false;
     const int op = fetch(pos), m = fetch(pos + 1);
     switch (op) {
-    case 0x8B: return (m & 0xC7) == 6 && m != 6;          // only mov r16,[addr] is 8B
-    case 0x87: return m < 0xC0 || ((m & 7) != AX && (m >> 3 & 7) != AX);  // NASM writes 90+r
-    case 0x89: return m != 0x06;                            // NASM writes A3
-    case 0x88: return m != 0x06;                            // NASM writes A2
+    case 0x8B: return (m & 0xC7) == 6 && m != 6;                          // only mov r16,[addr] is 8B
+    case 0x87: return m < 0xC0 || ((m & 7) != AX && (m >> 3 & 7) != AX);  // else NASM writes 90+r
     default: return true;
     }
 }
@@ -1519,38 +1662,28 @@ void db_line(std::string& src, const std::uint8_t* b, int n, const char* note) {
 
 std::string asm_source(const std::uint8_t* image, std::size_t size) {
     if (size > image_max) size = image_max;
-    static std::array<std::uint8_t, 0x10000> saved;
+    static std::array<std::uint8_t, 0x10000> saved;  // the machine's image, put back after
     saved = filebuf;
     filebuf.fill(0);
     std::copy(image, image + size, filebuf.begin());
     std::string src = "        cpu 8086\n        bits 16\n        org 100h\n";
-    int pos = 0;
     const int n = static_cast<int>(size);
-    int run = 0;  // bytes of a db line being gathered
-    while (pos < n) {
+    for (int pos = 0; pos < n;) {
         const insn in = disasm(pos);
+        const std::uint8_t* at = &filebuf[static_cast<unsigned>(pos)];
         if (writes_back(pos, in, size)) {
-            if (run) db_line(src, &filebuf[static_cast<unsigned>(pos - run)], run, nullptr);
-            run = 0;
             src += "        ";
             src += in.text;
             src += '\n';
-            pos += in.len + in.more;
         } else if (in.known && pos + in.len <= n) {
-            if (run) db_line(src, &filebuf[static_cast<unsigned>(pos - run)], run, nullptr);
-            run = 0;
-            db_line(src, &filebuf[static_cast<unsigned>(pos)], in.len, in.text);
-            pos += in.len;
+            db_line(src, at, in.len, in.text);
         } else {
-            ++run;
-            ++pos;
-            if (run == 8) {
-                db_line(src, &filebuf[static_cast<unsigned>(pos - run)], run, nullptr);
-                run = 0;
-            }
+            db_line(src, at, 1, nullptr);
+            pos += 1;
+            continue;
         }
+        pos += in.len;
     }
-    if (run) db_line(src, &filebuf[static_cast<unsigned>(pos - run)], run, nullptr);
     filebuf = saved;
     return src;
 }

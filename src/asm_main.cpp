@@ -58,8 +58,8 @@ static std::string listing(const std::string& text, const asm_out& out) {
                 hex += x;
             }
             if (b + n < e) hex += '-';
-            if (n) std::snprintf(head, sizeof head, "%6u %08zX %-18s ", line, b, hex.c_str());
-            else std::snprintf(head, sizeof head, "%6u %-27s ", line, "");
+            if (n) std::snprintf(head, sizeof head, "%6u %08zX %-19s ", line, b, hex.c_str());
+            else std::snprintf(head, sizeof head, "%6u %-28s ", line, "");
             l += head;
             if (first) l += src;
             while (!l.empty() && l.back() == ' ') l.pop_back();
