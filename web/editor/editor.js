@@ -2,7 +2,7 @@
 // numbers, the assembler's diagnostics as lint marks, a gutter of
 // breakpoints and the debugger's next line marked. esbuild bundles this
 // file and CodeMirror into the page's editor.js.
-import {EditorState, StateEffect, StateField, RangeSet} from "@codemirror/state";
+import {EditorState, StateEffect, StateField, RangeSet, Compartment} from "@codemirror/state";
 import {
   EditorView, keymap, lineNumbers, gutter, GutterMarker, Decoration, drawSelection, highlightActiveLine,
   highlightSpecialChars,
@@ -73,24 +73,41 @@ const hereField = StateField.define({
   provide: (f) => EditorView.decorations.from(f, (v) => v.deco),
 });
 
-const theme = EditorView.theme({
-  "&": {color: "#ddd", backgroundColor: "#111", fontSize: "13px", height: "100%"},
+// Dark, or light when the system asks for light, as the page is.
+const base = {
+  "&": {fontSize: "13px", height: "100%"},
   ".cm-scroller": {fontFamily: "monospace", lineHeight: "1.35"},
-  ".cm-content": {caretColor: "#fff"},
-  "&.cm-focused .cm-cursor": {borderLeftColor: "#fff"},
-  "&.cm-focused .cm-selectionBackground, .cm-selectionBackground, ::selection": {backgroundColor: "#264f78"},
-  ".cm-gutters": {backgroundColor: "#181818", color: "#888", border: "none"},
-  ".cm-activeLine": {backgroundColor: "#1c1c1c"},
-  ".cm-here": {backgroundColor: "#264f78 !important"},
+  ".cm-gutters": {border: "none"},
   ".cm-breaks": {width: "1.3em", cursor: "pointer"},
   ".cm-breaks .cm-gutterElement": {textAlign: "center"},
   ".cm-lineNumbers .cm-gutterElement": {cursor: "pointer"},
+};
+const dark = EditorView.theme({
+  ...base,
+  "&": {...base["&"], color: "#ddd", backgroundColor: "#111"},
+  ".cm-content": {caretColor: "#fff"},
+  "&.cm-focused .cm-cursor": {borderLeftColor: "#fff"},
+  "&.cm-focused .cm-selectionBackground, .cm-selectionBackground, ::selection": {backgroundColor: "#264f78"},
+  ".cm-gutters": {...base[".cm-gutters"], backgroundColor: "#181818", color: "#888"},
+  ".cm-activeLine": {backgroundColor: "#1c1c1c"},
+  ".cm-here": {backgroundColor: "#264f78 !important"},
   ".cm-break": {color: "#f55"},
   ".cm-here-arrow": {color: "#9cf"},
   ".cm-tooltip": {backgroundColor: "#222", color: "#eee", border: "1px solid #555"},
 }, {dark: true});
+const light = EditorView.theme({
+  ...base,
+  "&": {...base["&"], color: "#111", backgroundColor: "#fdfdf8"},
+  ".cm-content": {caretColor: "#000"},
+  "&.cm-focused .cm-selectionBackground, .cm-selectionBackground, ::selection": {backgroundColor: "#c8dcf4"},
+  ".cm-gutters": {...base[".cm-gutters"], backgroundColor: "#eeeee8", color: "#666"},
+  ".cm-activeLine": {backgroundColor: "#f0f0e8"},
+  ".cm-here": {backgroundColor: "#bcd6f5 !important"},
+  ".cm-break": {color: "#c00"},
+  ".cm-here-arrow": {color: "#246"},
+});
 
-const highlight = HighlightStyle.define([
+const darkColours = HighlightStyle.define([
   {tag: t.comment, color: "#7a9a6a"},
   {tag: t.keyword, color: "#7fb4ff"},
   {tag: t.variableName, color: "#e6c07b"},
@@ -101,6 +118,20 @@ const highlight = HighlightStyle.define([
   {tag: t.operator, color: "#aaa"},
   {tag: t.invalid, color: "#f66"},
 ]);
+const lightColours = HighlightStyle.define([
+  {tag: t.comment, color: "#4a6a3a"},
+  {tag: t.keyword, color: "#1c4fa0"},
+  {tag: t.variableName, color: "#8a5a00"},
+  {tag: t.number, color: "#a0460a"},
+  {tag: t.string, color: "#2f6f1f"},
+  {tag: t.labelName, color: "#7a2a90"},
+  {tag: t.meta, color: "#17707a"},
+  {tag: t.operator, color: "#555"},
+  {tag: t.invalid, color: "#c00"},
+]);
+const lightScheme = window.matchMedia ? window.matchMedia("(prefers-color-scheme: light)") : null;
+const looks = () => (lightScheme && lightScheme.matches ? [light, syntaxHighlighting(lightColours)]
+                                                        : [dark, syntaxHighlighting(darkColours)]);
 
 export class Editor {
   // parent: the element; on: {change(text), gutter(line), f9(line)}.
@@ -112,6 +143,7 @@ export class Editor {
       return true;
     };
     const clicks = {mousedown: (view, line) => toggle(view, line)};
+    this.look = new Compartment();
     this.view = new EditorView({
       parent,
       state: EditorState.create({
@@ -127,10 +159,9 @@ export class Editor {
           highlightActiveLine(),
           indentUnit.of("        "),
           StreamLanguage.define(nasm),
-          syntaxHighlighting(highlight),
+          this.look.of(looks()),
           breaksField,
           hereField,
-          theme,
           keymap.of([
             {key: "F9", run: (v) => {
               if (this.on.f9) this.on.f9(v.state.doc.lineAt(v.state.selection.main.head).number);
@@ -148,10 +179,15 @@ export class Editor {
         ],
       }),
     });
+    if (lightScheme) lightScheme.addEventListener("change", () => this.relook());
   }
 
   text() {
     return this.view.state.doc.toString();
+  }
+
+  relook() {
+    this.view.dispatch({effects: this.look.reconfigure(looks())});
   }
 
   // Puts a text in (with no change event: the caller knows).
