@@ -1518,19 +1518,9 @@ bool settle(state& s) {
     return false;
 }
 
-}  // namespace
-
-bool asm_out::ok() const {
-    for (const asm_diag& d : diags)
-        if (d.error) return false;
-    return true;
-}
-
-asm_out assemble(std::string_view text) {
-    asm_out out;
-    state s;
-    s.out = &out;
-    // read every line once
+// Reads every line of text once: its tokens, with each symbol resolved to
+// its index under the scope of the line, then its statement.
+void read_all(state& s, std::string_view text) {
     std::string_view scope;
     std::size_t at = 0;
     int line = 0;
@@ -1574,13 +1564,27 @@ asm_out assemble(std::string_view text) {
         if (f.k == k_id) s.toks[static_cast<unsigned>(b)].v = static_cast<std::uint64_t>(symbol(s, full_name(s, f.s, scope)));
         read_line(s, line, b, e, scope);
     }
+}
+
+}  // namespace
+
+bool asm_out::ok() const {
+    for (const asm_diag& d : diags)
+        if (d.error) return false;
+    return true;
+}
+
+asm_out assemble(std::string_view text) {
+    asm_out out;
+    state s;
+    s.out = &out;
+    read_all(s, text);
     // a layout with every variable displacement at two bytes tells which
     // jumps written without short NASM could make near
     for (const stmt& st : s.st) {
         if (st.f == f_jmp && st.near) s.any_near = true;
         if (st.f == f_mem && st.m.rm != -1 && !st.m.disp.empty() && !st.m.hint) s.any_var = true;
     }
-    const std::size_t parsed = out.diags.size();
     if (s.any_near && s.any_var) {
         s.widest = true;
         const std::vector<sym> fresh = s.syms;
@@ -1596,7 +1600,6 @@ asm_out assemble(std::string_view text) {
             st.shifts = false;
         }
     }
-    out.diags.resize(parsed);
     bool settled = settle(s);
     ++s.pass;
     s.emit = true;

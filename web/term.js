@@ -77,6 +77,8 @@ export class Filter {
         run = i + 1;
         if (c === 0x1b) this.state = ESC;
         else if (passC0.has(c)) out += s[i];
+        else if (c === 0x9b) [this.state, this.seq] = [CSI, ""];  // the 8-bit forms, as xterm.js reads them
+        else if (c === 0x90 || c === 0x98 || c === 0x9d || c === 0x9e || c === 0x9f) this.state = STR;
         break;
       case ESC:
         run = i + 1;
@@ -116,9 +118,9 @@ export class Filter {
           out += s[i];  // a control inside a sequence acts at once, as in xterm
         }
         break;
-      case STR:  // skipped to its end: BEL, ST (Esc \), CAN or SUB
+      case STR:  // skipped to its end: BEL, ST (Esc \ or 9Ch), CAN or SUB
         run = i + 1;
-        if (c === 0x07 || c === 0x18 || c === 0x1a) this.state = GROUND;
+        if (c === 0x07 || c === 0x18 || c === 0x1a || c === 0x9c) this.state = GROUND;
         else if (c === 0x1b) this.state = STRESC;
         break;
       case STRESC:
