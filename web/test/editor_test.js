@@ -45,7 +45,9 @@ const markedLine = (page, severity) => page.evaluate((sev) => {
 // Clicks the breakpoint gutter beside a line (1-based) of the editor.
 async function clickGutter(page, line) {
   const {x, y} = await page.evaluate((n) => {
-    const l = document.querySelectorAll(".cm-content .cm-line")[n - 1].getBoundingClientRect();
+    const line = document.querySelectorAll(".cm-content .cm-line")[n - 1];
+    line.scrollIntoView({block: "center"});
+    const l = line.getBoundingClientRect();
     const g = document.querySelector(".cm-breaks").getBoundingClientRect();
     return {x: g.left + g.width / 2, y: l.top + l.height / 2};
   }, line);
