@@ -8,7 +8,6 @@
 
 import {count, download, copyText} from "./util.js";
 
-const historyMax = 10000;  // trace lines kept, the latest
 const names = ["ax", "cx", "dx", "bx", "sp", "bp", "si", "di"];  // the worker's order
 const shown = ["ax", "bx", "cx", "dx", "sp", "bp", "si", "di"];  // DEBUG's order, as in the trace
 const hex = (v, n) => v.toString(16).padStart(n, "0");
