@@ -499,6 +499,7 @@ void con_back(const con_mark& m) {
     if (keymode == 2) {  // read again from there (from the start: nothing was read)
         klen.store(0, relaxed);
         kpos.store(0, relaxed);
+        kfrom.store(m.keys_at, relaxed);  // a mark taken before the next read is this one's place
         sys_seek_to(m.keys_at < 0 ? 0 : m.keys_at);
     }
 }

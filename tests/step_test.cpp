@@ -2,7 +2,12 @@
 // lines it gives are the trace file's, one for one, with the registers and
 // the scan position at each stop; breakpoints; and the listing redone where
 // a jump lands inside an instruction.
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
 
 #include <cstdio>
 #include <fstream>
@@ -408,3 +413,222 @@ TEST_F(step, Listing_EveryOpcodeAndModrm_TheTraceLinesColumns) {
 }
 
 }  // namespace
+
+// The page's way back, natively: the debugger keeps each instruction's raw
+// state and formats its line only when asked (trace_keep, trace_format);
+// to go back it puts the registers, the position and the console as they
+// were at a checkpoint (con_mark_now, trace_goto, con_back) and runs on
+// from there to the instruction wanted with the output muted. Keys come
+// from a file on standard input, as the page's Input box gives them, so a
+// key read after the checkpoint is read again from the same place.
+namespace {
+
+struct state {
+    int pos;
+    std::uint16_t reg[8];
+    int ah;
+    bool ended;
+};
+std::vector<state> kept_states;
+void keep_state(int pos, int ah) {
+    state s{pos, {}, ah, fetch(pos) == 0xCD && con_ended()};
+    std::memcpy(s.reg, reg.data(), sizeof s.reg);
+    kept_states.push_back(s);
+}
+
+bool muted;
+std::string written;
+void write_unless_muted(const char* p, std::size_t n) {
+    if (!muted) written.append(p, n);
+}
+
+lines formatted(std::size_t n) {
+    lines v;
+    for (std::size_t i = 0; i < n && i < kept_states.size(); ++i) {
+        const state& s = kept_states[i];
+        char l[320];
+        v.emplace_back(l, static_cast<std::size_t>(trace_format(l, sizeof l, s.pos, s.ah, s.reg, s.ended)));
+    }
+    return v;
+}
+
+struct checkpoint {
+    long n;
+    int at;
+    std::array<std::uint16_t, 8> reg;
+    con_mark con;
+};
+
+// Where a run stands: what a step back must give again.
+struct point {
+    std::array<std::uint16_t, 8> reg;
+    int at;
+    std::uint64_t count;
+    lines history;
+    bool operator==(const point&) const = default;
+};
+point here(std::size_t n) { return {reg, trace_at(), con_count(), formatted(n)}; }
+
+// What the program wrote so far.
+std::string so_far() {
+    con_flush();
+    return written;
+}
+
+// Where two texts first differ, for a failure that shows it briefly.
+std::string differ(const std::string& a, const std::string& b) {
+    if (a == b) return "";
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " +
+           std::to_string(i);
+}
+std::string differ(const lines& a, const lines& b) {
+    if (a == b) return "";
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return std::to_string(a.size()) + " and " + std::to_string(b.size()) + " lines, first difference at " +
+           std::to_string(i) + ": " + (i < a.size() ? a[i] : "none") + " / " + (i < b.size() ? b[i] : "none");
+}
+
+}  // namespace
+
+class back : public step {
+protected:
+    int saved = -1;
+    void TearDown() override {
+        trace_keep(nullptr);
+        con_back({0, -1, -1, false});  // no key read ahead is left for the next test
+        if (saved >= 0) {
+            dup2(saved, 0);
+            close(saved);
+        }
+        step::TearDown();
+    }
+    // A fresh machine whose keys are p.keys in a file on standard input,
+    // read from its start, with the program's output in written.
+    int begin(const program& p) {
+        program bare = p;
+        bare.keys.clear();
+        const int size = fresh(bare);
+        con_keys(nullptr);
+        const std::string path = testing::TempDir() + "back.keys";
+        std::ofstream(path, std::ios::binary) << p.keys;
+        if (saved < 0) saved = dup(0);
+        const int fd = open(path.c_str(), O_RDONLY);
+        dup2(fd, 0);
+        close(fd);
+        unlink(path.c_str());
+        con_back({0, -1, -1, false});  // nothing read yet
+        con_sink(write_unless_muted);
+        written.clear();
+        kept_states.clear();
+        trace_sink(collect);
+        trace_keep(keep_state);
+        trace_start(size);
+        return size;
+    }
+    // Runs n more instructions; false when the run ended on the way.
+    static bool run(long n) {
+        try {
+            if (n != 0 && trace_step(n, 0) == stop_end) return false;
+        } catch (const quitted&) {
+            return false;
+        }
+        return true;
+    }
+    // The instructions the run makes before it ends, at most cap.
+    std::size_t length(const program& p, long cap) {
+        begin(p);
+        run(cap);
+        return kept_states.size();
+    }
+};
+
+TEST_F(back, StepBack_IsTheRunForwardToThatPoint) {
+    std::string echo;  // keyecho's keys, then its 00h: a long key file, read in several pieces
+    std::mt19937 rnd(7);
+    for (int i = 0; i < 100000; ++i) echo += static_cast<char>(' ' + rnd() % 95);
+    echo += '\0';
+    const std::vector<program> cases = {
+        {"keyecho", example("keyecho.com"), echo},
+        {"filter", example("filter.com"), example("filter.in")},
+        {"keys to the end of input", "\xB4\x01\xCD\x21\xB4\x08\xCD\x21\xB4\x08\xCD\x21\xCD\x20", "a\r"},
+        {"wave", example("wave.com"), ""},
+        {"trace", example("trace.com"), ""},
+    };
+    constexpr long cap = 400000;
+    for (const program& p : cases) {
+        SCOPED_TRACE(p.name);
+        const std::size_t len = length(p, cap);
+        ASSERT_GT(len, 4u);
+        for (int round = 0; round < 6; ++round) {
+            // N steps, a checkpoint at the first instruction from there on
+            // that restarts the loop guard, M more, then back to t.
+            const long last = static_cast<long>(len) - 2;  // the run has not ended there
+            long n = static_cast<long>(rnd() % static_cast<unsigned>(last));
+            const long m = static_cast<long>(rnd() % static_cast<unsigned>(last - n + 1));
+            begin(p);
+            std::vector<checkpoint> marks = {{0, 0, reg, con_mark_now()}};
+            ASSERT_TRUE(run(n));
+            while (n < last && !restarts_guard(kept_states.back().pos)) {
+                ASSERT_TRUE(run(1));
+                ++n;
+            }
+            if (n > 0 && restarts_guard(kept_states.back().pos)) marks.push_back({n, trace_at(), reg, con_mark_now()});
+            const long end = std::min(n + m, last);
+            ASSERT_TRUE(run(end - n));
+            const std::string ahead = so_far();
+            const long t = static_cast<long>(rnd() % static_cast<unsigned>(end + 1));
+            SCOPED_TRACE("N " + std::to_string(n) + " end " + std::to_string(end) + " back to " + std::to_string(t));
+
+            // Back, as the page's debugger goes back.
+            std::size_t i = marks.size() - 1;
+            while (i > 0 && marks[i].n > t) --i;
+            const checkpoint c = marks[i];
+            reg = c.reg;
+            trace_goto(c.at);
+            con_back(c.con);
+            tick();
+            kept_states.resize(static_cast<std::size_t>(c.n));
+            muted = true;
+            const bool ran = run(t - c.n);
+            con_flush();
+            muted = false;
+            ASSERT_TRUE(ran);
+            const point went_back = here(static_cast<std::size_t>(t));
+            EXPECT_EQ(written, ahead.substr(0, written.size())) << "written while muted";
+            written = ahead.substr(0, static_cast<std::size_t>(con_count()));  // the page keeps the bytes up to there
+            // Then on to the end (or the cap) from there, keys read again.
+            run(cap - t);
+            const std::string rest = so_far();
+
+            // A fresh run to t, and on.
+            begin(p);
+            ASSERT_TRUE(run(t));
+            const point fresh_at = here(static_cast<std::size_t>(t));
+            EXPECT_EQ(went_back.reg, fresh_at.reg);
+            EXPECT_EQ(went_back.at, fresh_at.at);
+            EXPECT_EQ(went_back.count, fresh_at.count);
+            EXPECT_EQ(differ(went_back.history, fresh_at.history), "");
+            EXPECT_EQ(differ(ahead.substr(0, fresh_at.count), so_far()), "");
+            run(cap - t);
+            EXPECT_EQ(differ(rest, so_far()), "") << "run on from there, keys read again";
+        }
+    }
+}
+
+// The lines formatted from the raw states are the trace file's.
+TEST_F(back, KeptStates_FormatAsTheTraceFile) {
+    for (const program& p : programs()) {
+        SCOPED_TRACE(p.name);
+        std::string out;
+        const lines want = file_trace(p, out);
+        begin(p);
+        run(-1);
+        lines have = formatted(kept_states.size());
+        if (!got.empty()) have.push_back(got.back());  // the last line goes to the sink
+        EXPECT_EQ(differ(have, want), "");
+        EXPECT_EQ(differ(so_far(), out), "");
+    }
+}
