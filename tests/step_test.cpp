@@ -571,7 +571,8 @@ TEST_F(back, StepBack_IsTheRunForwardToThatPoint) {
             begin(p);
             std::vector<checkpoint> marks = {{0, 0, reg, con_mark_now()}};
             ASSERT_TRUE(run(n));
-            while (n < last && !restarts_guard(kept_states.back().pos)) {
+            ASSERT_EQ(kept_states.size(), static_cast<std::size_t>(n));
+            while (n < last && (n == 0 || !restarts_guard(kept_states.back().pos))) {
                 ASSERT_TRUE(run(1));
                 ++n;
             }
@@ -630,5 +631,6 @@ TEST_F(back, KeptStates_FormatAsTheTraceFile) {
         if (!got.empty()) have.push_back(got.back());  // the last line goes to the sink
         EXPECT_EQ(differ(have, want), "");
         EXPECT_EQ(differ(so_far(), out), "");
+        con_back({0, -1, -1, false});  // no key read ahead is left for the test seam
     }
 }
