@@ -19,6 +19,7 @@ let inputExact = true; // whether the box's text is those bytes (as UTF-8)
 let examples = [];     // the Example list: {name, asm, in}
 let ctrl = false;      // the on-screen Ctrl key is down
 let shownLater = 0;    // the status line's pending change
+let opened = false;    // a program or source has been put in (else the editor opens the last visit's)
 
 const runner = new Runner((event, detail) => {
   debug.event(event, detail);
@@ -99,6 +100,7 @@ function ended(result) {
 // so the debugger can mark its lines.
 function load(bytes, name) {
   runner.stop();
+  opened = true;
   prog.bytes = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
   prog.name = name || "program.com";
   prog.fromEditor = false;
@@ -125,6 +127,7 @@ function load(bytes, name) {
 // Like a .com, it ends the run that goes on.
 function loadSource(text, name) {
   runner.stop();
+  opened = true;
   srcName = name || "program.asm";
   editor.setText(text);
   fromEditor();
@@ -383,6 +386,7 @@ async function fromHash() {
     runner.stop();
     status(why);
     go();
+    if (!opened) openLast();  // the page as it opens with no link
     return true;
   };
   if (!f.has("com") && !f.has("src")) return refuse("the link gives an input (in=) but no program (com=) or source (src=): nothing was run");
@@ -612,19 +616,26 @@ debug.onBack = (count) => {
 };
 
 // A link's program runs at once (its source shown once the editor has
-// loaded); else the editor opens the last visit's source, or hello on
-// the first, and the terminal shows the banner.
-if (!(await fromHash())) {
-  go();
+// loaded); else (and after a link that loads nothing) the editor opens
+// the last visit's source, or hello on the first, and the terminal shows
+// the banner.
+async function openLast() {
   await tools;
+  if (opened) return;  // a program came meanwhile
   let saved = null;
   try {
     saved = localStorage.getItem("tamrel.source");
     if (saved !== null) srcName = localStorage.getItem("tamrel.name") || "program.asm";
   } catch (e) { /* no storage: hello */ }
+  opened = true;
   editor.setText(saved === null ? src.hello : saved);
   fromEditor();
   assembleNow();
+}
+
+if (!(await fromHash())) {
+  go();
+  await openLast();
   start(null, "", null, false);  // the banner; the editor's program waits for Run
 }
 

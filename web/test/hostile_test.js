@@ -447,6 +447,11 @@ test("the link forms", async (ctx) => {
     const r = await page.evaluate(() => ({state: window.tamrel.state(), status: document.getElementById("status").textContent}));
     assert.equal(r.state, "idle", hash);
     assert.match(r.status, why, hash);
+    // The editor holds what it holds with no link: the last visit's source, or hello.
+    await page.waitForFunction(() => window.tamrel.source() !== "", {timeout: 5000});
+    const text = await page.evaluate(() => [window.tamrel.source(), localStorage.getItem("tamrel.source")]);
+    if (text[1] !== null) assert.equal(text[0], text[1], hash);
+    else assert.match(text[0], /^; Write a program here/, hash);
   }
   // Copy link on the banner page gives the editor's program: its source.
   await page.goto("about:blank");
