@@ -578,9 +578,22 @@ window.addEventListener("message", (e) => {
   const m = e.data;
   if (!m || typeof m !== "object" || typeof m.tamrel !== "string" || e.source === window) return;
   const bytes = (v) => (v instanceof Uint8Array ? v : v instanceof ArrayBuffer || Array.isArray(v) ? new Uint8Array(v) : null);
-  if (m.tamrel === "load" && bytes(m.com)) {
+  const given = (v) => v !== undefined && v !== null;
+  // A com or input of another kind (a string, an object from JSON, …) is
+  // refused: running what was loaded before would answer for another program.
+  const wrong = (what) => {
+    const why = `the host's ${what} is not bytes (a Uint8Array, an ArrayBuffer or an array of bytes): nothing was ${m.tamrel === "load" ? "loaded" : "run"}`;
+    status(why);
+    if (m.tamrel === "run" && e.source)
+      e.source.postMessage({tamrel: "ended", how: why, output: new Uint8Array(0), id: m.id === undefined ? null : m.id},
+                           e.origin === "null" ? "*" : e.origin);
+  };
+  if (m.tamrel === "load") {
+    if (!bytes(m.com)) return wrong("com");
     load(bytes(m.com), typeof m.name === "string" ? m.name : "program.com");
   } else if (m.tamrel === "run") {
+    if (given(m.com) && !bytes(m.com)) return wrong("com");
+    if (given(m.input) && typeof m.input !== "string" && !bytes(m.input)) return wrong("input");
     if (bytes(m.com)) load(bytes(m.com), typeof m.name === "string" ? m.name : "program.com");
     runner.stop();  // its end goes to the host before, under its own id
     hostNext = {source: e.source, origin: e.origin, id: m.id === undefined ? null : m.id};

@@ -417,6 +417,23 @@ document.getElementById("f").src = ${JSON.stringify(ctx.base)};
   assert.equal(s.id, "w");
   assert.ok(s.n > 0);
   assert.equal(await focus(), "box");
+  // A com or input that is no bytes (a string, an object as JSON gives it,
+  // a number) runs nothing: not the program loaded before either.
+  const odd = await page.evaluate(async () => {
+    const f = document.getElementById("f").contentWindow;
+    const out = [];
+    for (const [m, id] of [[{com: "zSA"}, "s"], [{com: {0: 0xcd, 1: 0x20}}, "o"], [{input: 12345}, "n"]]) {
+      window.got = [];
+      f.postMessage({tamrel: "run", ...m, id}, "*");
+      for (let i = 0; i < 80 && !window.got.some((x) => x.tamrel === "ended"); ++i) await new Promise((r) => setTimeout(r, 25));
+      out.push(window.got.map((x) => `${x.tamrel}:${x.id}:${x.how || x.state}:${x.output ? x.output.length : ""}`));
+    }
+    return out;
+  });
+  for (const [i, what] of [[0, "com"], [1, "com"], [2, "input"]]) {
+    assert.equal(odd[i].length, 1, odd[i].join(" "));
+    assert.match(odd[i][0], new RegExp(`^ended:${"son"[i]}:the host's ${what} is not bytes .*: nothing was run:0$`), odd[i][0]);
+  }
   await page.close();
   host.close();
 });
