@@ -396,6 +396,12 @@ export class Debugger {
     stop.disabled = !this.active;
   }
 
+  // Another program is loaded: the ended run is no more to go back into.
+  forget() {
+    this.replay = null;
+    this.enable();
+  }
+
   canReplay() {
     return !this.session && !!this.replay && !!this.onRerun && this.historyLength() > 0;
   }

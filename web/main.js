@@ -101,6 +101,7 @@ function ended(result) {
 function load(bytes, name) {
   runner.stop();
   opened = true;
+  debug.forget();
   prog.bytes = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
   prog.name = name || "program.com";
   prog.fromEditor = false;
@@ -128,6 +129,7 @@ function load(bytes, name) {
 function loadSource(text, name) {
   runner.stop();
   opened = true;
+  debug.forget();
   srcName = name || "program.asm";
   editor.setText(text);
   fromEditor();

@@ -14,6 +14,7 @@ const {open, runCases, where, example, download} = require("./lib.js");
 
 const {native, root} = where;
 const hex = (b) => Buffer.from(b).toString("hex");
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // What the native binary writes for com and input (null without one).
 function nativeRun(com, input) {
@@ -173,6 +174,31 @@ test("Step and Step back over a key read", async (ctx) => {
   assert.equal((await page.evaluate(() => window.tamrel.cont())).why, "end");
   await page.waitForFunction(() => window.tamrel.state() === "ended");
   assert.equal(hex(await page.evaluate(() => Array.from(window.tamrel.output()))), hex(ended.out));
+  await page.close();
+});
+
+// Once another program is loaded, a debug run that has ended is not run
+// again by Step back or Run back.
+test("no step back into a run after another program is loaded", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await page.evaluate(() => window.tamrel.source("org 100h\nmov ah, 2\nmov dl, 'A'\nint 21h\nint 20h\n"));
+  await debugged(page);
+  assert.equal((await page.evaluate(() => window.tamrel.cont())).why, "end");
+  await page.waitForFunction(() => window.tamrel.state() === "ended");
+  assert.equal(await page.$eval("#dbg-back", (e) => e.disabled), false);
+  await page.select("#examples", "hello.com");
+  await page.waitForFunction(() => /^hello\.com: /.test(document.getElementById("status").textContent));
+  assert.equal(await page.$eval("#dbg-back", (e) => e.disabled), true);
+  await page.focus("#run");
+  for (const key of ["F10", "F5"]) {
+    await page.keyboard.down("Shift");
+    await page.keyboard.press(key);
+    await page.keyboard.up("Shift");
+  }
+  assert.equal(await page.evaluate(() => window.tamrel.back()), null);
+  await sleep(300);
+  assert.equal(await page.evaluate(() => window.tamrel.state()), "ended");
+  assert.match(await page.$eval("#status", (e) => e.textContent), /^hello\.com: /);
   await page.close();
 });
 
