@@ -483,9 +483,23 @@ $("file").onchange = async () => {
 };
 
 // A .asm opens as a source, anything else as a .com.
+// A source that is no UTF-8 (a CP932 one, say) opens with each byte that
+// is not as U+FFFD, and the status line says so: its bytes differ from
+// the file's there, which tamrel-asm would keep.
 async function openFile(f) {
-  if (/\.asm$/i.test(f.name)) loadSource(new TextDecoder().decode(await fileBytes(f)), f.name);
-  else load(await fileBytes(f), f.name);
+  if (!/\.asm$/i.test(f.name)) return load(await fileBytes(f), f.name);
+  const bytes = await fileBytes(f);
+  let text, utf8 = true;
+  try {
+    text = new TextDecoder("utf-8", {fatal: true}).decode(bytes);
+  } catch (e) {
+    text = new TextDecoder().decode(bytes);
+    utf8 = false;
+  }
+  loadSource(text, f.name);
+  if (!utf8)
+    status(`${$("status").textContent} — ${f.name} is not UTF-8 text: its bytes that are no UTF-8 show as \ufffd, ` +
+           `and assemble and save as its UTF-8, EF BF BD (tamrel-asm keeps the file's bytes)`);
 }
 
 $("saveasm").onclick = () => download(editor.text(), srcName, "text/plain");

@@ -388,6 +388,13 @@ test("a .asm opened, saved as .asm and .com", async (ctx) => {
   await page.evaluate(() => window.tamrel.source("org 100h\npush ax\n"));
   await page.click("#savecom");
   assert.match(await page.$eval("#status", (e) => e.textContent), /^mine\.asm: 1 error: line 2: .* nothing saved$/);
+  // A source in CP932 (no UTF-8): the status line says that its bytes
+  // that are no UTF-8 are not the file's in the page.
+  const sj = path.join(dir, "sj.asm");
+  fs.writeFileSync(sj, Buffer.from("org 100h\nmov ah, 9\nmov dx, m\nint 21h\nint 20h\nm: db '\x83\x65\xb1', '$'\n", "latin1"));
+  await (await page.$("#file")).uploadFile(sj);
+  await page.waitForFunction(() => window.tamrel.source().includes("m: db"));
+  assert.match(await page.$eval("#status", (e) => e.textContent), /^sj\.com: 17 bytes — sj\.asm is not UTF-8 text: .*EF BF BD/);
   fs.rmSync(dir, {recursive: true});
   await page.close();
 });
