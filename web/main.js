@@ -350,6 +350,12 @@ function unb64(text) {
 // asynchronously), else #com=; with no program loaded, the page's own
 // address, which opens the banner.
 function link() {
+  if (prog.fromEditor && encoder.encode(editor.text()).length > src.srcMax) {
+    // More source than a link's src= may hold: the link carries the image.
+    const r = editorProgram("no link made");
+    if (!r) return null;
+    return withInput(`#com=${b64url(r.bytes)}`);
+  }
   if (prog.fromEditor) return src.packSource(editor.text()).then((s) => withInput(`#src=${b64url(s)}`));
   if (!prog.bytes) return location.href.replace(/#.*$/, "");
   return withInput(`#com=${b64url(prog.bytes)}`);
@@ -527,11 +533,14 @@ $("inputfile").onchange = async () => {
 };
 $("copy").onclick = async () => {
   const l = link();
+  if (l === null) return;  // the source has errors: the status line says so
   const url = typeof l === "string" ? l : await l;
   $("link").value = url;
   $("link").hidden = false;
   $("link").select();
-  status((await copyText(url)) ? "link copied" : "the link is below: copy it from there");
+  const big = prog.fromEditor && !url.includes("#src=")
+    ? `: the source is over ${count(src.srcMax)} bytes, more than a link carries, so the link carries the program it assembles to (com=)` : "";
+  status(((await copyText(url)) ? "link copied" : "the link is below: copy it from there") + big);
 };
 $("save").onclick = () => download(runner.output(), (runner.name || "tamrel").replace(/\.com$/i, "") + ".out");
 

@@ -76,7 +76,7 @@ export async function packSource(text) {
   return through(new CompressionStream("deflate-raw"), enc.encode(text));
 }
 
-const srcMax = 1 << 20;
+export const srcMax = 1 << 20;
 export async function unpackSource(bytes) {
   const out = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
   const reader = out.getReader();

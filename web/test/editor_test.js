@@ -328,6 +328,16 @@ test("a #src= link, and Copy link", async (ctx) => {
   const p = new URLSearchParams(hash.slice(1));
   assert.equal(zlib.inflateRawSync(Buffer.from(p.get("src"), "base64url")).toString(), text);
   assert.equal(p.get("in"), input.toString("base64url"));
+  // A source of more than 1 MiB, which no src= may hold: Copy link gives
+  // the program it assembles to, and says so.
+  const long = text + `; ${"x".repeat(1 << 20)}\n`;
+  await page.evaluate((t) => window.tamrel.source(t), long);
+  await page.evaluate(() => { document.getElementById("link").value = ""; });
+  await page.click("#copy");
+  await page.waitForFunction(() => document.getElementById("link").value !== "");
+  const big = new URL(await page.$eval("#link", (e) => e.value)).hash;
+  assert.equal(big, `#com=${Buffer.from(await assembled(page, text)).toString("base64url")}&in=${input.toString("base64url")}`);
+  assert.match(await page.$eval("#status", (e) => e.textContent), /more than a link carries/);
   // A link whose source cannot be read says so and runs nothing; one that
   // inflates past 1 MiB too.
   const bomb = zlib.deflateRawSync(Buffer.alloc((1 << 20) + 1, 0x20)).toString("base64url");
