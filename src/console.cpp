@@ -306,6 +306,10 @@ static void settle() {
 
 void con_fatal(int sig) {
     sys_last();  // what cannot be written soon is lost, as for any process killed there
+    if (!inflush) {
+        sys_stop();
+        if (inflush) sys_go();  // it had just begun a write, which now ends the run
+    }
     if (inflush && !pending) {  // a write of ours is mid-way: it knows how far it got
         pending = sig;
         return;

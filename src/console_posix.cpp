@@ -228,6 +228,10 @@ void sys_last() {
     unblock(SIGALRM);  // in a handler of ours, blocked with the rest
 }
 
+// The handlers run on the thread they interrupt.
+void sys_stop() {}
+void sys_go() {}
+
 // A non-blocking descriptor (its flag belongs to the caller, and stays)
 // is written as a blocking one would be: tamrel waits until there is room.
 // A wait that a signal cuts short gives EINTR, so that the caller sees

@@ -55,6 +55,11 @@ void sys_wide(const char* cp932);
 // ETIMEDOUT), a write under way then too, so that a reader that has
 // stopped reading cannot hold up the end. Signal-safe.
 void sys_last();
+// Where a signal's handler runs on a thread of its own (Windows), stops
+// the run's thread where it is, as a POSIX signal interrupts it, and lets
+// it go on again; elsewhere nothing.
+void sys_stop();
+void sys_go();
 
 // Standard input's offset where it is a file, else -1. Signal-safe.
 std::int64_t sys_tell();

@@ -69,6 +69,8 @@ void sys_wide(const char* cp932) { web_write(cp932, std::strlen(cp932), 1); }
 
 std::int64_t sys_tell() { return -1; }  // the input text is no file
 void sys_last() {}
+void sys_stop() {}
+void sys_go() {}
 void sys_seek_to(std::int64_t) {}
 void sys_restore() {}
 bool sys_gone() { return false; }
