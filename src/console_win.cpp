@@ -68,10 +68,17 @@ void sys_timer(bool on) {
 
 // Once the end's time is up, the timer cancels the write under way on
 // either thread, every 5 ms, so one that began just after waits no longer.
+// A write that cannot be cancelled (wine's on a POSIX pipe) cannot hold up
+// the end either: 15 ms on, the timer ends the run itself.
 static void CALLBACK on_late(PVOID, BOOLEAN) {
+    static volatile LONG ticks;
     late = 1;
     if (runner) CancelSynchronousIo(runner);
     if (ender) CancelSynchronousIo(ender);
+    if (InterlockedIncrement(&ticks) > 3) {
+        con_leave();
+        sys_die(SIGINT);
+    }
 }
 
 // The end's writes get 80 ms: a console held up (a selection in it) or a

@@ -445,14 +445,15 @@ std::pair<int, double> stop(child& p, int sig) {
 // A reader that has stopped reading (`tamrel a.com | less` at its first
 // page) holds up the last writes of a fatal signal only briefly: the run
 // ends by the signal, and what reached the pipe is a prefix of the output.
-// (1 s is a bound that tells a hang, not a measure of speed.)
+// (1 s is a bound that tells a hang, not a measure of speed.) Under wine
+// a SIGINT is the Windows program's Ctrl-C, which ends it with status 3.
 TEST(Signals, StalledReader_SignalEndsTheRunAllTheSame) {
-    if (foreign()) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set";
     const std::string image = write_image("lines.com", loop_lines);
     std::string endless;
     while (endless.size() < (4u << 20)) endless += "Loop\n";
     int run = 0;
-    for (const int sig : {SIGTERM, SIGINT}) {
+    const std::vector<int> sigs = foreign() ? std::vector<int>{SIGINT} : std::vector<int>{SIGTERM, SIGINT};
+    for (const int sig : sigs) {
         for (int k = 0; k < 5; ++k, ++run) {
             int o[2];
             ASSERT_EQ(pipe(o), 0);
@@ -465,7 +466,7 @@ TEST(Signals, StalledReader_SignalEndsTheRunAllTheSame) {
             SCOPED_TRACE(std::string(strsignal(sig)) + ", run " + std::to_string(run) + ", " + std::to_string(t) +
                          " us after the first 64 KiB");
             const auto [status, took] = stop(p, sig);
-            EXPECT_EQ(status, 128 + sig);
+            EXPECT_EQ(status, foreign() ? 3 : 128 + sig);
             EXPECT_LT(took, 1.0);
             EXPECT_EQ(p.stderr_text(), "");
             const std::string got = take(o[0]);
