@@ -4,8 +4,6 @@
 
 #include <cstddef>
 
-struct insn;
-
 // Opens path for the trace. When it cannot, writes one line on standard
 // error and gives false; nothing has run then.
 bool trace_open(const char* path);
@@ -53,8 +51,3 @@ int trace_at();
 // Sets or clears the breakpoint at an image offset (0 to 0FFFFh).
 void trace_break(int pos, bool on);
 void trace_nobreaks();
-
-// The first columns of a trace line for the instruction in at pos (offset,
-// address, bytes, text), with no padding after them; n at least 80. Gives
-// the length written.
-int trace_columns(char* out, std::size_t n, int pos, const insn& in);
