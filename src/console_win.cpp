@@ -16,14 +16,14 @@
 #include "console_sys.h"
 #include "cp932.h"
 
-static HANDLE timer;              // the flush timer while it is armed
-static bool timing;               // the flush timer is set up
-static HANDLE runner;             // the run's own thread; the runtime's handlers run on another
+static HANDLE timer;   // the flush timer while it is armed
+static bool timing;    // the flush timer is set up
+static HANDLE runner;  // the run's own thread; the runtime's handlers run on another
 static DWORD runner_id;
-static HANDLE ender;              // the thread that makes the end's writes
-static volatile LONG ending;      // sys_last was called
-static volatile LONG late;        // the end's time for writing is up
-static volatile LONG stopped;     // sys_stop has suspended the run's thread
+static HANDLE ender;           // the thread that makes the end's writes
+static volatile LONG ending;   // sys_last was called
+static volatile LONG late;     // the end's time for writing is up
+static volatile LONG stopped;  // sys_stop has suspended the run's thread
 
 // A console, not a file, pipe or NUL (which _isatty also calls a device).
 static bool console(int fd) {

@@ -613,7 +613,8 @@ const bytes hi_then_4c = {
 // keys: the run goes on until a signal ends it. (1 s is a bound that
 // tells a hang, not a measure of speed.)
 TEST(WriteErrors, SocketPeerClosesWhileTheProgramIsSilent_QuietStatus0) {
-    if (foreign()) GTEST_SKIP() << "a POSIX socket's close, which a Windows build sees at its next write; TAMREL_CMD is set";
+    if (foreign())
+        GTEST_SKIP() << "a POSIX socket's close, which a Windows build sees at its next write; TAMREL_CMD is set";
     const int lst = socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(lst, 0);
     cloexec(lst);

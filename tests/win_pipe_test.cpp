@@ -169,7 +169,8 @@ void ctrl_c_stalled(const char* name) {
     }
     check(avail > 0 && WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT, name, "no output, or the run ended");
     const double t0 = now();
-    const HANDLE t = CreateRemoteThread(pi.hProcess, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(ctrl)),
+    const HANDLE t = CreateRemoteThread(pi.hProcess, nullptr, 0,
+                                        reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(ctrl)),
                                         reinterpret_cast<LPVOID>(static_cast<ULONG_PTR>(CTRL_C_EVENT)), 0, nullptr);
     check(t != nullptr, name, "CreateRemoteThread");
     if (t) CloseHandle(t);
