@@ -521,6 +521,46 @@ TEST(Signals, StalledTraceReader_SignalEndsTheRunAllTheSame) {
     unlink(fifo.c_str());
 }
 
+// The same with a terminal nobody reads (a window that shows nothing
+// more, a terminal held with Ctrl-S): under wine the console's own writes
+// to the terminal wait, and a SIGINT is its Ctrl-C.
+TEST(Signals, StalledTerminal_SignalEndsTheRunAllTheSame) {
+    const std::string image = write_image("lines.com", loop_lines);
+    const std::vector<int> sigs = foreign() ? std::vector<int>{SIGINT} : std::vector<int>{SIGTERM, SIGINT};
+    int run = 0;
+    for (const int sig : sigs) {
+        for (int k = 0; k < 3; ++k, ++run) {
+            const int m = posix_openpt(O_RDWR | O_NOCTTY);
+            ASSERT_GE(m, 0);
+            ASSERT_EQ(grantpt(m), 0);
+            ASSERT_EQ(unlockpt(m), 0);
+            const std::string tty = ptsname(m);
+            const int t = open(tty.c_str(), O_RDWR | O_NOCTTY);
+            ASSERT_GE(t, 0);
+            child p(image, t, t, [tty] {
+                setsid();
+                const int c = open(tty.c_str(), O_RDWR);  // the session's controlling terminal
+                ioctl(c, TIOCSCTTY, 0);
+                close(c);
+            });
+            close(t);
+            // Stalled once the terminal holds no more for a while.
+            int was = -1, now = 0;
+            for (int i = 0; i < 500 && (now == 0 || now != was); ++i) {
+                was = now;
+                usleep(20000);
+                now = waiting(m);
+            }
+            ASSERT_GT(now, 0);
+            SCOPED_TRACE(std::string(strsignal(sig)) + ", run " + std::to_string(run));
+            const auto [status, took] = stop(p, sig);
+            EXPECT_EQ(status, foreign() ? 3 : 128 + sig);
+            EXPECT_LT(took, 1.0);
+            close(m);
+        }
+    }
+}
+
 namespace {
 
 // Whether the process pid has a handler for sig, as /proc tells (false
