@@ -16,6 +16,7 @@
 
 static std::string fresh;  // lines not yet taken by the worker
 static std::string text;   // the last piece of the listing
+static int image;          // the image's size
 
 static void keep(const char* p, std::size_t n) { fresh.append(p, n); }
 
@@ -43,19 +44,27 @@ EMSCRIPTEN_KEEPALIVE int dbg_begin() {
     const int size = load("/prog.com");
     fresh.reserve(1 << 19);
     trace_sink(keep);
+    image = size;
     trace_start(size);
     list_start(size);
     return size;
 }
 
-// Runs up to n instructions (trace.h); what the program wrote goes out.
-// The end of the image and the illegal-instruction report end the run
-// here, as the driver does after its engine.
-EMSCRIPTEN_KEEPALIVE int dbg_step(int n, int flags) {
-    const int why = trace_step(n, flags);
+// Runs up to n instructions (trace.h), stopping after an INT 21h call too
+// when dos is set, and at a breakpoint at the first instruction when more
+// is (a run cut in pieces goes on); what the program wrote goes out. Gives
+// why it stopped: "count", "break" or "dos". The end of the image and the
+// illegal-instruction report end the run here, as the driver does after
+// its engine.
+EMSCRIPTEN_KEEPALIVE const char* dbg_step(int n, int dos, int more) {
+    const int why = trace_step(n, (dos ? step_dos : 0) | (more ? step_more : 0));
     con_flush();
-    if (why == stop_end) quit(0);
-    return why;
+    switch (why) {
+    case stop_count: return "count";
+    case stop_break: return "break";
+    case stop_dos: return "dos";
+    default: quit(0); std::abort();  // quit does not return
+    }
 }
 
 EMSCRIPTEN_KEEPALIVE int dbg_at() { return trace_at(); }
@@ -77,6 +86,7 @@ EMSCRIPTEN_KEEPALIVE int dbg_list_at(int pos) { return list_at(pos) ? 1 : 0; }
 // the listing has no more.
 EMSCRIPTEN_KEEPALIVE int dbg_list(int from, int count) {
     text.clear();
+    if (image == 0) return -1;  // an empty image lists nothing
     int p = list_next(from);
     for (int i = 0; i < count && p >= 0; ++i, p = list_next(p + 1)) {
         char l[128];

@@ -4,6 +4,8 @@
 // the registers, the listing with the instruction about to run, and the
 // history of trace lines: the lines TAMREL_TRACE writes, byte for byte.
 
+import {count, download, copyText} from "./util.js";
+
 const historyMax = 10000;  // trace lines kept, the latest
 const names = ["ax", "cx", "dx", "bx", "sp", "bp", "si", "di"];  // the worker's order
 const shown = ["ax", "bx", "cx", "dx", "sp", "bp", "si", "di"];  // DEBUG's order, as in the trace
@@ -79,6 +81,7 @@ class Rows {
 // change.
 class Breaks extends Set {
   add(v) {
+    if (!Number.isInteger(v) || v < 0 || v > 0xffff) throw new RangeError(`a breakpoint is an image offset, 0 to 0xffff: ${v}`);
     super.add(v);
     if (this.changed) this.changed();
     return this;
@@ -138,7 +141,7 @@ export class Debugger {
     };
     const set = b("dbg-break", "Breakpoint", "set or clear a breakpoint at the image offset (hex)", () =>
       this.toggleOffset());
-    this.statusEl = el("p", {id: "dbg-status", role: "status"});
+    this.statusEl = el("p", {id: "dbg-status", role: "status", ariaLive: "polite"});
     this.regsEl = el("table", {id: "dbg-regs"});
     this.breaksEl = el("p", {id: "dbg-breaks"});
     const listBox = el("div", {id: "dbg-list", className: "rows", tabIndex: 0});
@@ -184,6 +187,8 @@ export class Debugger {
   // A run starts: debug says whether it is a debug run.
   begin(debug) {
     this.settle(null);
+    // step(), cont() and the like called before the first stop wait for it.
+    this.starting = debug ? new Promise((resolve) => (this.started = resolve)) : null;
     this.active = !!debug;
     this.session = this.active;  // until the run's end, also after the last stop
     this.box.hidden = !debug;
@@ -201,7 +206,7 @@ export class Debugger {
     this.listRows.set(0);
     this.drawRegs();
     this.enable();
-    this.listBox.focus();  // F10 and F5 go to the debugger, not the program
+    if (window.top === window || document.hasFocus()) this.listBox.focus();  // F10 and F5 go to the debugger, not the program
   }
 
   // Every event of the runner (runner.js).
@@ -259,6 +264,11 @@ export class Debugger {
   }
 
   settle(value) {
+    if (this.started) {
+      const started = this.started;
+      this.starting = this.started = null;
+      started();
+    }
     const w = this.waiting;
     this.waiting = [];
     for (const resolve of w) resolve(value);
@@ -271,7 +281,6 @@ export class Debugger {
       this.dropped += this.history.length - historyMax;
       this.history = this.history.slice(-historyMax);
     }
-    const count = (n) => n.toLocaleString("en-US");
     const kept = `(the last ${count(this.history.length)} lines; ${count(this.dropped)} before them are not kept) `;
     this.droppedEl.textContent = this.dropped ? kept : "";
     this.histRows.set(this.history.length);
@@ -280,6 +289,7 @@ export class Debugger {
 
   status(text) {
     this.statusEl.textContent = text;
+    this.said = text;  // what an offset's error text gives way to
   }
 
   enable() {
@@ -291,6 +301,7 @@ export class Debugger {
 
   // Sends op to the worker; the promise gives the stop that follows.
   go(op) {
+    if (this.starting) return this.starting.then(() => this.go(op));
     if (!this.active || this.busy || !this.runner.worker) return Promise.resolve(null);
     this.busy = true;
     this.enable();
@@ -329,8 +340,12 @@ export class Debugger {
 
   toggleOffset() {
     const t = this.offset.value.trim().replace(/^0x/i, "").replace(/h$/i, "");
-    if (/^[0-9a-f]{1,4}$/i.test(t)) this.toggle(parseInt(t, 16));
-    else this.status("an image offset is 1 to 4 hex digits, 0000 to ffff");
+    if (/^[0-9a-f]{1,4}$/i.test(t)) {
+      this.statusEl.textContent = this.said || "";  // an earlier entry's error goes
+      this.toggle(parseInt(t, 16));
+    } else {
+      this.statusEl.textContent = "an image offset is 1 to 4 hex digits, 0000 to ffff";
+    }
   }
 
   breaksChanged() {
@@ -365,24 +380,12 @@ export class Debugger {
   }
 
   async copy() {
-    try {
-      await navigator.clipboard.writeText(this.text());
-      this.status("history copied");
-    } catch (e) {
-      const t = el("textarea", {value: this.text()});
-      document.body.append(t);
-      t.select();
-      const ok = document.execCommand("copy");
-      t.remove();
-      this.status(ok ? "history copied" : "the history could not be copied: save it instead");
-    }
+    const ok = await copyText(this.text());
+    this.status(ok ? "history copied" : "the history could not be copied: save it instead");
   }
 
   save() {
-    const a = el("a", {download: (this.name() || "tamrel").replace(/\.com$/i, "") + ".trace"});
-    a.href = URL.createObjectURL(new Blob([this.text()], {type: "text/plain"}));
-    a.click();
-    setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+    download(this.text(), (this.name() || "tamrel").replace(/\.com$/i, "") + ".trace", "text/plain");
   }
 
   // F10, F5 and F9 outside the terminal, whose keys are the program's.

@@ -20,7 +20,13 @@
 //         "pause") or ended ("end"); regs are AX CX DX BX SP BP SI DI;
 //         lines are the trace lines since the last stop (the last 10,000:
 //         dropped says how many before them are left out)
+//
+// worker.js, loaded first, has written the program and taken the input
+// when this script's listener sees a debug "run"; it posts the pending
+// output on a "flush" event. The stop names come from src/debug_web.cpp.
 "use strict";
+
+(() => {
 
 const dbgKeep = 10000;
 const dbgMs = 8;  // what a piece of a run takes, about
@@ -53,7 +59,7 @@ function dbgList() {
 
 function dbgReport(why) {
   dbgTake();
-  flushOut();
+  self.dispatchEvent(new Event("flush"));  // the output before the stop
   const at = _dbg_at();
   if (_dbg_list_at(at)) dbgList();
   const r = _dbg_regs() >> 1;
@@ -70,17 +76,9 @@ function dbgReport(why) {
 // The run ends (src/debug_web.cpp calls this just before the exit).
 self.tamrel_dbg_end = () => dbg.on && dbgReport("end");
 
-const dbgExit = (e) => {
-  if (!(e instanceof ExitStatus) && e !== "unwind") throw e;
-};
-
-// worker.js's "run" with debug, once /prog.com and the input are in place.
+// A "run" with debug, once /prog.com and the input are in place.
 function dbgBegin() {
-  try {
-    _dbg_begin();  // a file that cannot be loaded ends the run here
-  } catch (e) {
-    return dbgExit(e);
-  }
+  _dbg_begin();  // a file that cannot be loaded ends the run here (worker.js takes its exit)
   dbg.on = true;
   dbgList();
   dbgReport("start");
@@ -96,9 +94,10 @@ function dbgYield() {
   });
 }
 
-const dbgStep = (n, flags) => ccall("dbg_step", "number", ["number", "number"], [n, flags], {async: true});
-const stopCount = 0, stopBreak = 1, stopDos = 2;
-const stepDos = 1, stepMore = 2;
+// Runs up to n instructions; the promise gives why it stopped: "count",
+// "break", "dos" (or the run ends).
+const dbgStep = (n, dos, more) =>
+  ccall("dbg_step", "string", ["number", "number", "number"], [n, dos ? 1 : 0, more ? 1 : 0], {async: true});
 
 function dbgBreaks(breaks) {
   _dbg_nobreaks();
@@ -113,15 +112,14 @@ async function dbgGo(op, breaks) {
   try {
     let why = "step";
     if (op === "step") {
-      await dbgStep(1, 0);
+      await dbgStep(1, false, false);
     } else {
-      for (let more = 0;; more = stepMore) {
+      for (let more = false;; more = true) {
         const t = performance.now();
-        const r = await dbgStep(dbg.piece, (op === "dos" ? stepDos : 0) | more);
-        if (r === stopBreak) why = "break";
-        else if (r === stopDos) why = "dos";
+        const r = await dbgStep(dbg.piece, op === "dos", more);
+        if (r === "break" || r === "dos") why = r;
         else if (dbg.pausing) why = "pause";
-        if (r !== stopCount || dbg.pausing) break;
+        if (r !== "count" || dbg.pausing) break;
         const ms = performance.now() - t;  // pieces of about dbgMs
         if (ms < dbgMs / 2 && dbg.piece < 2048) dbg.piece *= 2;
         else if (ms > dbgMs * 2 && dbg.piece > 16) dbg.piece /= 2;
@@ -130,15 +128,18 @@ async function dbgGo(op, breaks) {
       }
     }
     dbgReport(why);
-  } catch (e) {
-    dbgExit(e);
   } finally {
-    dbg.busy = false;
+    dbg.busy = false;  // an exit comes as a rejection, which worker.js takes
   }
 }
 
-handlers.dbg = (m) => {
+self.addEventListener("message", (e) => {
+  const m = e.data;
+  if (!m) return;
+  if (m.type === "run" && m.debug && m.com) dbgBegin();
+  if (m.type !== "dbg") return;
   if (m.op === "pause") dbg.pausing = true;
   else if (m.op === "breaks") dbg.on && dbgBreaks(m.breaks);
   else dbgGo(m.op, m.breaks);
-};
+});
+})();

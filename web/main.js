@@ -1,37 +1,46 @@
 // The page: choosing a program, running it in the terminal, the link that
 // carries it, saving its output, and the window.tamrel API.
-import {Screen, keyCodes, scans, plain} from "./term.js";
+import {Screen, sends} from "./term.js";
 import {Runner, keepMax} from "./runner.js";
 import {Debugger} from "./debug.js";
+import {count, download, copyText} from "./util.js";
 
 const $ = (id) => document.getElementById(id);
 const maxCom = 0xffff;
 
 const screen = new Screen($("term"));
 const prog = {bytes: null, name: ""};
-let inputFile = null;  // the input box's file, when one was chosen
+let inputFile = null;  // the input box's bytes, when a file or an example's input gave them
+let inputExact = true; // whether the box's text is those bytes (as UTF-8)
+let inputs = new Set(); // the examples' input files
 let ctrl = false;      // the on-screen Ctrl key is down
 let shownLater = 0;    // the status line's pending change
 
 const runner = new Runner((event, detail) => {
   debug.event(event, detail);
   if (event === "out") screen.feed(detail.bytes, detail.own, detail.skipped);
-  else if (event === "state") shown(detail);
+  else if (event === "state") {
+    shown(detail);
+    tell({tamrel: "state", state: detail});
+  }
   else if (event === "idle") {
     clearTimeout(shownLater);
     status("an endless loop: it writes and reads nothing more (Stop ends it)");
   }
-  else if (event === "end") ended(detail);
+  else if (event === "end") {
+    ended(detail);
+    if (host) tell({tamrel: "ended", how: detail.how, output: detail.output});
+  }
 });
 
-const debug = new Debugger(runner, $("debugger"), () => prog.name);
+const debug = new Debugger(runner, $("debugger"), () => runner.name);
+// Inside another page's frame the page takes the focus only once it has
+// it (a click into it), never from its host.
+const framed = window.top !== window;
+const mayFocus = () => !framed || document.hasFocus();
 
 function status(text) {
   $("status").textContent = text;
-}
-
-function size(n) {
-  return n.toLocaleString("en-US");
 }
 
 // The status line follows the state; a change between running and waiting
@@ -49,21 +58,25 @@ function showState(state) {
   $("stop").disabled = !(state === "running" || state === "key");
   $("save").disabled = state === "idle";
   // A debug run stands still between steps: the debugger's own line says where.
-  if (state === "running") status(debug.active ? `${prog.name || "tamrel"} in the debugger` : `running ${prog.name || "tamrel"}…`);
-  if (state === "key") status(`${prog.name || "tamrel"} waits for a key`);
+  const name = runner.name || "tamrel";  // the run's own, whatever was loaded since
+  if (state === "running") status(debug.active ? `${name} in the debugger` : `running ${name}…`);
+  if (state === "key") status(`${name} waits for a key`);
 }
 
 function ended(result) {
   const more = runner.count > keepMax ? "; the first 64 MiB are kept for Save output" : "";
-  status(`${result.how} — ${size(runner.count)} bytes written in ${runner.ms.toFixed(0)} ms${more}`);
+  status(`${result.how} — ${count(runner.count)} bytes written in ${runner.ms.toFixed(0)} ms${more}`);
 }
 
 // ------------------------------------------------------------ programs
+// Loading a program ends the run that goes on: a run's status and its
+// saved files are always its own.
 function load(bytes, name) {
+  runner.stop();
   prog.bytes = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
   prog.name = name || "program.com";
   const over = prog.bytes.length > maxCom ? ": COM file size over(64kB)." : "";
-  status(`${prog.name}: ${size(prog.bytes.length)} bytes${over}`);
+  status(`${prog.name}: ${count(prog.bytes.length)} bytes${over}`);
 }
 
 function inputBytes() {
@@ -82,7 +95,10 @@ function toBytes(input) {
 // run stops before the first instruction, in the debugger.
 function run(input, debugged = false) {
   screen.reset();
-  screen.term.focus();
+  if (mayFocus()) screen.term.focus();
+  runner.name = prog.bytes ? prog.name : "";
+  host = hostNext;  // a run begun here, not by a host's message, is told to no host
+  hostNext = null;
   const done = runner.run(prog.bytes, input, debugged && !!prog.bytes);
   debug.begin(debugged && prog.bytes);  // after the run before it has ended
   showState(runner.state);
@@ -92,8 +108,9 @@ function run(input, debugged = false) {
 async function example(name) {
   const r = await fetch(`examples/${name}`);
   load(new Uint8Array(await r.arrayBuffer()), name);
-  const i = await fetch(`examples/${name.replace(/\.com$/, ".in")}`);
-  setInput(i.ok ? new Uint8Array(await i.arrayBuffer()) : null);
+  const inName = name.replace(/\.com$/, ".in");
+  const i = inputs.has(inName) ? await fetch(`examples/${inName}`) : null;
+  setInput(i && i.ok ? new Uint8Array(await i.arrayBuffer()) : null);
 }
 
 // The input box shows bytes as text but keeps them exact (a textarea
@@ -102,7 +119,12 @@ function setInput(bytes) {
   inputFile = bytes && bytes.length ? bytes : null;
   $("inputname").textContent = "";
   $("input").value = inputFile ? new TextDecoder().decode(inputFile) : "";
+  inputExact = !inputFile || same(new TextEncoder().encode($("input").value), inputFile);
   if (inputFile) $("inputbox").open = true;
+}
+
+function same(a, b) {
+  return a.length === b.length && a.every((v, i) => v === b[i]);
 }
 
 async function fileBytes(file) {
@@ -116,44 +138,78 @@ function b64url(bytes) {
   return btoa(s).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
 }
 
-function unb64url(text) {
-  const s = atob(text.replace(/-/g, "+").replace(/_/g, "/"));
-  return Uint8Array.from(s, (c) => c.charCodeAt(0));
+// base64url (RFC 4648 section 5) or ordinary base64, padded or not; null
+// when text is neither.
+function unb64(text) {
+  if (!/^[A-Za-z0-9+/_-]*={0,2}$/.test(text)) return null;
+  const t = text.replace(/=+$/, "").replace(/-/g, "+").replace(/_/g, "/");
+  if (t.length % 4 === 1) return null;
+  try {
+    return Uint8Array.from(atob(t + "==".slice(0, (4 - (t.length % 4)) % 4)), (c) => c.charCodeAt(0));
+  } catch (e) {
+    return null;
+  }
 }
 
+// The page's address with the program and its input; with no program
+// loaded, the page's own address, which opens the banner.
 function link() {
-  let hash = `#com=${b64url(prog.bytes || new Uint8Array(0))}`;
+  const page = location.href.replace(/#.*$/, "");
+  if (!prog.bytes) return page;
+  let hash = `#com=${b64url(prog.bytes)}`;
   const input = inputBytes();
   if (input) hash += `&in=${b64url(input)}`;
-  return location.href.replace(/#.*$/, "") + hash;
+  return page + hash;
 }
 
-// #com=IMAGE[&in=INPUT], both base64url: loads the program and runs it.
+// The fragment's fields, as written: a "+" stays a "+" (URLSearchParams
+// would make it a space).
+function fields(hash) {
+  const f = new Map();
+  for (const part of hash.replace(/^#/, "").split("&")) {
+    const i = part.indexOf("=");
+    if (i < 0) continue;
+    try {
+      f.set(part.slice(0, i), decodeURIComponent(part.slice(i + 1)));
+    } catch (e) {
+      f.set(part.slice(0, i), "\0");  // no base64 either
+    }
+  }
+  return f;
+}
+
+// #com=IMAGE[&in=INPUT]: loads the program and runs it with that input.
+// A link with a field that is no base64 loads and runs nothing.
 function fromHash() {
-  const p = new URLSearchParams(location.hash.slice(1));
-  if (!p.has("com")) return false;
-  try {
-    load(unb64url(p.get("com")), "link.com");
-    setInput(p.has("in") ? unb64url(p.get("in")) : null);
-  } catch (e) {
-    status("the link's program is not valid base64url");
+  const f = fields(location.hash);
+  if (!f.has("com") && !f.has("in")) return false;
+  if (!f.has("com")) {
+    status("the link gives an input (in=) but no program (com=): nothing was run");
     return true;
   }
+  const com = unb64(f.get("com"));
+  const input = f.has("in") ? unb64(f.get("in")) : null;
+  if (!com || (f.has("in") && !input)) {
+    runner.stop();
+    status(`the link's ${com ? "input (in=)" : "program (com=)"} is not base64 or base64url: nothing was loaded`);
+    return true;
+  }
+  load(com, "link.com");
+  setInput(input);
   run(inputBytes());
   return true;
 }
 
 // ---------------------------------------------------------------- keys
-function send(code) {
-  if (runner.state === "running" || runner.state === "key") runner.key(code);
-}
+// The terminal sends what an xterm sends for each key, and the run reads
+// those bytes as tamrel reads a terminal's (src/keys.cpp): a key gives
+// the codes it gives natively, and one that gives none there (Shift+Up,
+// Ctrl+Left, …) gives none here. The on-screen Ctrl makes the next letter
+// typed its control code.
+const encoder = new TextEncoder();
 
-function sendText(text) {
-  if (ctrl && /^[a-z]$/i.test(text)) {
-    setCtrl(false);
-    return send(text.toUpperCase().charCodeAt(0) - 0x40);
-  }
-  for (const b of new TextEncoder().encode(text)) send(b);
+function send(bytes) {
+  if (runner.state === "running" || runner.state === "key") runner.keys(bytes);
 }
 
 function setCtrl(on) {
@@ -168,28 +224,26 @@ screen.term.attachCustomKeyEventHandler((ev) => {
     ev.preventDefault();
     return false;
   }
-  // The key is handled here, so xterm.js neither sees it nor redraws
-  // for it: the run's echo then comes in the next frame.
-  const codes = keyCodes(ev);
-  if (codes === null) return true;  // xterm.js gives its text to onData
-  if (ev.type === "keydown") {
-    if (ctrl && codes.length === 1 && /^[a-z]$/i.test(ev.key)) {
+  // Shift+Tab is no key: it takes the focus back out of the terminal.
+  if (ev.key === "Tab" && ev.shiftKey && !ev.ctrlKey && !ev.altKey && !ev.metaKey) return false;
+  if (ctrl && /^[a-z]$/i.test(ev.key) && !ev.ctrlKey && !ev.altKey && !ev.metaKey) {
+    if (ev.type === "keydown") {
       setCtrl(false);
-      codes[0] = ev.key.toUpperCase().charCodeAt(0) - 0x40;
+      send(Uint8Array.of(ev.key.toUpperCase().charCodeAt(0) - 0x40));
     }
-    for (const c of codes) send(c);
+    ev.preventDefault();
+    return false;
   }
-  ev.preventDefault();
-  return false;
+  return true;
 });
-screen.term.onData(sendText);
+screen.term.onData((text) => send(encoder.encode(text)));
 
 for (const b of $("keys").querySelectorAll("button")) {
   b.addEventListener("mousedown", (e) => e.preventDefault());  // the terminal keeps the focus
   b.addEventListener("click", () => {
     const k = b.dataset.key;
     if (k === "Ctrl") return setCtrl(!ctrl);
-    send(k in scans ? 0x100 | scans[k] : plain[k]);
+    send(encoder.encode(sends[k]));
     screen.term.focus();
   });
 }
@@ -199,41 +253,38 @@ $("run").onclick = () => run(inputBytes());
 $("debug").onclick = () => run(inputBytes(), true);
 $("stop").onclick = () => runner.stop();
 $("page").onchange = () => screen.setPage($("page").value);
+$("open").onclick = () => $("file").click();
+$("openinput").onclick = () => $("inputfile").click();
 $("examples").onchange = () => $("examples").value && example($("examples").value);
 $("file").onchange = async () => {
   const f = $("file").files[0];
   if (f) load(await fileBytes(f), f.name);
 };
 $("input").oninput = () => {
+  // Edited, the box's text is the input, as UTF-8 with LF line ends.
+  if (inputFile && !inputExact)
+    status(`the input is now the edited text (${count(new TextEncoder().encode($("input").value).length)} bytes as UTF-8): ` +
+           `the file's bytes that are no UTF-8 text, or its CR LF line ends, are gone`);
   inputFile = null;
+  inputExact = true;
   $("inputname").textContent = "";
 };
 $("inputfile").onchange = async () => {
   const f = $("inputfile").files[0];
   if (!f) return;
   inputFile = await fileBytes(f);
+  inputExact = false;
   $("input").value = "";
-  $("inputname").textContent = `${f.name}: ${size(inputFile.length)} bytes`;
+  $("inputname").textContent = `${f.name}: ${count(inputFile.length)} bytes`;
 };
 $("copy").onclick = async () => {
   const url = link();
   $("link").value = url;
   $("link").hidden = false;
   $("link").select();
-  try {
-    await navigator.clipboard.writeText(url);
-    status("link copied");
-  } catch (e) {
-    status("the link is below: copy it from there");
-  }
+  status((await copyText(url)) ? "link copied" : "the link is below: copy it from there");
 };
-$("save").onclick = () => {
-  const a = document.createElement("a");
-  a.href = URL.createObjectURL(new Blob([runner.output()], {type: "application/octet-stream"}));
-  a.download = (prog.name || "tamrel").replace(/\.com$/i, "") + ".out";
-  a.click();
-  setTimeout(() => URL.revokeObjectURL(a.href), 1000);
-};
+$("save").onclick = () => download(runner.output(), (runner.name || "tamrel").replace(/\.com$/i, "") + ".out");
 
 document.addEventListener("dragover", (e) => {
   e.preventDefault();
@@ -259,6 +310,7 @@ window.tamrel = {
   // For tests and benchmarks: bytes written by the run so far, whether
   // all of them have been drawn, and the run's end on the page's clock.
   count: () => runner.count,
+  kept: () => runner.keptLen,
   drawn: () => screen.idle(),
   endedAt: () => runner.ended,
   memory: () => runner.memory,  // the wasm memory the last run ended with
@@ -266,10 +318,43 @@ window.tamrel = {
   ...debug.api(),  // step, cont, pause, regs, breakpoints
 };
 
+// ------------------------------------------------ messages from a host
+// A page on any origin that embeds this one in a frame drives it with
+// messages (window.tamrel is for scripts of this page's own origin):
+//   {tamrel: "load", com, name}      loads a program (bytes)
+//   {tamrel: "run", com?, input?, id?}  loads com when given, and runs
+//   {tamrel: "stop"}
+// and hears, as the sender of the last "run": {tamrel: "state", state, id}
+// at each change and {tamrel: "ended", how, output, id} at the end.
+let host = null;  // {source, origin, id} of the run's sender, when a host began it
+let hostNext = null;  // ... of the run about to begin
+
+function tell(m) {
+  if (host && host.source) host.source.postMessage({...m, id: host.id}, host.origin === "null" ? "*" : host.origin);
+}
+
+window.addEventListener("message", (e) => {
+  const m = e.data;
+  if (!m || typeof m !== "object" || typeof m.tamrel !== "string" || e.source === window) return;
+  const bytes = (v) => (v instanceof Uint8Array ? v : v instanceof ArrayBuffer || Array.isArray(v) ? new Uint8Array(v) : null);
+  if (m.tamrel === "load" && bytes(m.com)) {
+    load(bytes(m.com), typeof m.name === "string" ? m.name : "program.com");
+  } else if (m.tamrel === "run") {
+    if (bytes(m.com)) load(bytes(m.com), typeof m.name === "string" ? m.name : "program.com");
+    runner.stop();  // its end goes to the host before, under its own id
+    hostNext = {source: e.source, origin: e.origin, id: m.id === undefined ? null : m.id};
+    const input = typeof m.input === "string" ? toBytes(m.input) : bytes(m.input);
+    run(input);
+  } else if (m.tamrel === "stop") {
+    runner.stop();
+  }
+});
+
 fetch("examples/examples.json")
   .then((r) => r.json())
   .then((names) => {
-    for (const n of names) $("examples").add(new Option(n, n));
+    inputs = new Set(names.filter((n) => n.endsWith(".in")));
+    for (const n of names) if (n.endsWith(".com")) $("examples").add(new Option(n, n));
   })
   .catch(() => {});
 if (!fromHash()) run(null);  // with no program: the banner
