@@ -312,30 +312,31 @@ void verify_end() {
 // Goes on from where mirror stopped, as scan does, until the output has
 // reached want bytes or the longer budget is spent.
 void follow(int size, std::size_t want) {
-    int pos = last;
-    for (long n = step_budget; pos != size && n < long_budget; ++n) {
-        if (out.size() >= want) return;
-        if (n % 4096 == 0) con_flush();
-        guard(pos);
-        const int step = parse(pos);
-        if (step == 0) {
-            illegal(pos);
-            return;
+    struct hooks {
+        std::size_t want;
+        long n = step_budget;
+        bool before(int) {
+            if (out.size() >= want || n >= long_budget) return false;
+            if (n++ % 4096 == 0) con_flush();
+            return true;
         }
-        pos += step;
-    }
+        void guarded(int) {}
+        bool after(int) { return false; }
+    } h{want};
+    int pos = last;
+    if (scan_until(pos, size, h) == scan_bad) illegal(pos);
 }
 
 enum class ends { returned, quitted, full, idled };
 
 // The translating engine over the same image and keys.
-ends translate(const std::uint8_t* data, std::size_t cut) {
+ends translate(const std::uint8_t* data, std::size_t cut, int mode) {
     reset();
     const int n = load_image(data, cut);
     xlating = true;
     ends e = ends::returned;
     try {
-        run(n);
+        run(n, mode);
         con_flush();
     } catch (const quitted& q) {
         check(q.status == 0, "exit status not 0");
@@ -408,24 +409,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static decltype(seen) seen_then;
         seen_then = seen;
         first.swap(out);
-        translate(data, cut);
-        const std::string xout = std::move(out);
+        std::string xouts[3];  // the translating engine's, in each mode
+        std::size_t most = 0;
+        for (int mode : {mode_default, mode_blocks, mode_hops}) {
+            translate(data, cut, mode);
+            most = std::max(most, out.size());
+            xouts[mode] = std::move(out);
+        }
         reset();
         load_image(data, cut);
         out = std::move(first);
-        if (xout.size() > out.size() && !full_copy) {
+        if (most > out.size() && !full_copy) {
             reg = r;
             seen = seen_then;
             epoch = epoch_then;
             keyi = keys_then;
             try {
-                follow(n, std::min(xout.size(), out_budget));
+                follow(n, std::min(most, out_budget));
             } catch (const quitted&) {
             }
             con_flush();
         }
-        const std::size_t k = std::min(out.size(), xout.size());
-        check(out.compare(0, k, xout, 0, k) == 0, "the engines wrote different output");
+        for (const std::string& xout : xouts) {
+            const std::size_t k = std::min(out.size(), xout.size());
+            check(out.compare(0, k, xout, 0, k) == 0, "the engines wrote different output");
+        }
         return 0;
     }
 
@@ -444,10 +452,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(out == first, "scan and its copy wrote different output");
     check(reg == r, "scan and its copy left different registers");
 
-    // And through the translating engine: the same end, bytes and registers.
-    const ends e = translate(data, cut);
-    check(e == (h == how::ended ? ends::quitted : ends::returned), "the engines ended the run differently");
-    check(out == first, "the engines wrote different output");
-    check(reg == r, "the engines left different registers");
+    // And through the translating engine in each mode: the same end, bytes
+    // and registers.
+    for (int mode : {mode_default, mode_blocks, mode_hops}) {
+        const ends e = translate(data, cut, mode);
+        check(e == (h == how::ended ? ends::quitted : ends::returned), "the engines ended the run differently");
+        check(out == first, "the engines wrote different output");
+        check(reg == r, "the engines left different registers");
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 // from console_posix.cpp or console_win.cpp.
 #include "console.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -27,7 +28,7 @@ static std::atomic<int> len{0};
 static std::atomic<int> off{0};
 static sys_out out{false, text_cp932};
 static con_sink_fn sink;
-static con_sink_fn tap;
+static con_capture* taking;  // the capture under way, if any
 static std::uint64_t flushed;  // bytes that left the buffer, by flush or discard
 
 static con_file* also;  // the trace, written out by the fatal-signal path too
@@ -97,9 +98,43 @@ static void written() {
     sys_exit(1);
 }
 
+bool con_capture_room(con_capture& c, std::size_t n) {
+    if (n <= c.size) return true;
+    std::size_t s = c.size ? c.size : std::size_t{1} << 16;
+    while (s < n) s *= 2;
+    s = n > c.max ? n : s < c.max ? s : c.max;
+    char* const p = static_cast<char*>(std::realloc(c.buf, s));
+    if (!p) return false;
+    c.buf = p;
+    c.size = s;
+    return true;
+}
+
+// The bytes from the count taking->at on leave the buffer: those from
+// taking->from on are the capture's.
+static void take(const char* p, std::size_t n) {
+    con_capture& c = *taking;
+    const std::uint64_t skip = c.at < c.from ? std::min<std::uint64_t>(c.from - c.at, n) : 0;
+    c.at += n;
+    p += skip;
+    n -= static_cast<std::size_t>(skip);
+    if (c.over || n == 0) return;
+    if (c.n + n > c.max || !con_capture_room(c, c.n + n)) {
+        c.over = true;
+        return;
+    }
+    std::memcpy(c.buf + c.n, p, n);
+    c.n += n;
+}
+
+// Never inlined: a flatten of the engine's loop would otherwise copy the
+// whole write path into every call site, and its link would take seconds.
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
 void con_flush() {
     con_due = 0;
-    if (tap) tap(buf, static_cast<std::size_t>(len.load(relaxed)));
+    if (taking) take(buf, static_cast<std::size_t>(len.load(relaxed)));
     if (sink) {
         sink(buf, static_cast<std::size_t>(len.load(relaxed)));
     } else {
@@ -135,7 +170,28 @@ long con_since(std::uint64_t count, char* dst, std::size_t max) {
     return static_cast<long>(n);
 }
 
+void con_capture_begin(con_capture& c, std::size_t max) {
+    c.max = max;
+    c.n = 0;
+    c.over = false;
+    c.from = con_count();
+    c.at = c.from - con_buffered();
+    taking = &c;
+}
+
+long con_capture_end(con_capture& c) {
+    taking = nullptr;
+    if (c.over) return -1;
+    const std::uint64_t from = std::max(c.at, c.from);
+    const std::size_t left = static_cast<std::size_t>(con_count() - from);
+    if (c.n + left > c.max || !con_capture_room(c, c.n + left)) return -1;
+    if (con_since(from, c.buf + c.n, left) != static_cast<long>(left)) return -1;  // never: all buffered
+    c.n += left;
+    return static_cast<long>(c.n);
+}
+
 void con_discard() {
+    taking = nullptr;  // a run cut short (by a harness's exception) may have left one
     flushed += static_cast<std::uint64_t>(len.load(relaxed));
     empty(off, len);
 }
@@ -156,11 +212,11 @@ void con_poll() {
 
 // A write of a whole buffer or more, with nothing buffered, goes out from
 // the caller's bytes without a copy. A fatal signal meanwhile is handled
-// as during a flush: the bytes are written to the end, then the run ends
-// by it (a second signal ends it at once).
+// as during a flush: the bytes go on being written while the end's time
+// lasts, then the run ends by it (a second signal ends it at once).
 static void direct(const char* p, std::size_t n) {
     con_due = 0;
-    if (tap) tap(p, n);
+    if (taking) take(p, n);
     inflush = 1;
     while (n > 0) {
         const long w = sys_write(p, n);
@@ -168,6 +224,8 @@ static void direct(const char* p, std::size_t n) {
             p += w;
             n -= static_cast<std::size_t>(w);
             flushed += static_cast<std::uint64_t>(w);
+        } else if (pending) {  // a fatal signal came: the rest goes out while time is left
+            if (!(w < 0 && errno == EINTR)) break;
         } else if (!(w < 0 && errno == EINTR)) {
             inflush = 0;
             failed(w < 0 ? errno : EIO);
@@ -240,7 +298,6 @@ con_sink_fn con_sink(con_sink_fn fn) {
     return was;
 }
 
-void con_tap(con_sink_fn fn) { tap = fn; }
 
 // ------------------------------------------------------------------ keys
 // Keys from a file or pipe wait in kbuf[kpos, klen); at the end of the run
@@ -303,6 +360,11 @@ static void settle() {
 }
 
 void con_fatal(int sig) {
+    sys_last();  // what cannot be written soon is lost, as for any process killed there
+    if (!inflush) {
+        sys_stop();
+        if (inflush) sys_go();  // it had just begun a write, which now ends the run
+    }
     if (inflush && !pending) {  // a write of ours is mid-way: it knows how far it got
         pending = sig;
         return;
@@ -429,7 +491,28 @@ int con_getche() {
     return c;
 }
 
+con_mark con_mark_now() {
+    con_flush();
+    const std::int64_t from = kfrom.load(relaxed);
+    const std::int64_t at = keymode == 2 && from >= 0 ? from + kpos.load(relaxed) : -1;
+    return {con_count(), at, queued, ended};
+}
+
+void con_back(const con_mark& m) {
+    empty(off, len);
+    flushed = m.count;
+    queued = m.queued;
+    ended = m.ended;
+    if (keymode == 2) {  // read again from there (from the start: nothing was read)
+        klen.store(0, relaxed);
+        kpos.store(0, relaxed);
+        sys_seek_to(m.keys_at < 0 ? 0 : m.keys_at);
+    }
+}
+
 // -------------------------------------------------------------- the run
+void con_hold() { sys_hold(); }
+
 void con_init() {
     out = sys_init();
     std::atexit(con_leave);  // end and the end of the scan leave through exit

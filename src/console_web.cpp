@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "console_sys.h"
 #include "end.h"
@@ -30,18 +31,26 @@ EM_JS(int, web_key_soon, (), { return tamrel_key_soon(); });
 // Waits for the terminal's next byte (or -1: the run is being stopped).
 EM_ASYNC_JS(int, web_key_wait, (), { return await tamrel_key_wait(); });
 EM_JS(void, web_exit, (int status), { tamrel_exit(status); });
+// Where the next byte of the input text is read, and a move of it.
+EM_JS(double, web_tell, (), { return tamrel_tell(); });
+EM_JS(void, web_seek, (double at), { tamrel_seek(at); });
 // Tells the page the run will never write or read again, then waits
 // without using the processor until the page ends the worker.
 EM_ASYNC_JS(void, web_idle, (), { await tamrel_idle(); });
 
 // Not a terminal, so no flush at each newline; the texts come through
 // sys_wide, so the page knows them from the program's bytes.
+void sys_hold() {}  // no signals in a worker
 sys_out sys_init() { return {false, text_wide}; }
 
 void sys_timer(bool) {}
 
+// A debugger running again to a point it has been at: its output was
+// written then.
+bool web_mute;
+
 long sys_write(const char* p, std::size_t n) {
-    web_write(p, n, 0);
+    if (!web_mute) web_write(p, n, 0);
     return static_cast<long>(n);
 }
 
@@ -63,13 +72,38 @@ static int first_byte() {
     return b == -2 ? web_key_wait() : b;
 }
 
+// The keys a debug run has taken, in order, each with the scan code it
+// left for the next read: after a step back, the ones past the position
+// are taken again before any new key.
+struct taken_key {
+    int code, queued;
+};
+static std::vector<taken_key> journal;
+static std::size_t taken;
+
+std::size_t web_keys_taken() { return taken; }
+void web_keys_back(std::size_t n) { taken = n < journal.size() ? n : journal.size(); }
+
 // Keys come as a terminal's bytes, read as on a POSIX terminal.
-int sys_tty_key(int& queued) { return key_read(first_byte, web_key_soon, queued); }
+int sys_tty_key(int& queued) {
+    if (taken < journal.size()) {
+        queued = journal[taken].queued;
+        return journal[taken++].code;
+    }
+    const int c = key_read(first_byte, web_key_soon, queued);
+    if (c < 0) return c;
+    journal.push_back({c, queued});
+    ++taken;
+    return c;
+}
 
 void sys_wide(const char* cp932) { web_write(cp932, std::strlen(cp932), 1); }
 
-std::int64_t sys_tell() { return -1; }  // the input text is no file
-void sys_seek_to(std::int64_t) {}
+std::int64_t sys_tell() { return static_cast<std::int64_t>(web_tell()); }
+void sys_last() {}
+void sys_stop() {}
+void sys_go() {}
+void sys_seek_to(std::int64_t at) { web_seek(static_cast<double>(at)); }
 void sys_restore() {}
 bool sys_gone() { return false; }
 void sys_error(const char* p, std::size_t n) { web_write(p, n, 2); }

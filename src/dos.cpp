@@ -7,9 +7,20 @@
 #include "end.h"
 #include "machine.h"
 
-// Keys read by 01h and 08h land in AX with AH cleared; a failed read
-// (-1) changes nothing.
-static void key(int c) {
+std::uint16_t dos_take_key(int ah, int c) {
+    if (ah == dos_read_echo) con_putc(c);
+    return static_cast<std::uint16_t>(c & 0xFF);
+}
+
+// 01h and 08h: a key read ahead is taken at once, as the key hops take it;
+// else the console reads one (01h through getche, which does not show the
+// two codes of an extended key). A failed read (-1) changes nothing.
+static void key(int ah) {
+    if (const int c = con_ahead(); c >= 0) {
+        reg[AX] = dos_take_key(ah, c);
+        return;
+    }
+    const int c = ah == dos_read_echo ? con_getche() : con_getch();
     if (c >= 0) reg[AX] = static_cast<std::uint16_t>(c & 0xFF);
 }
 
@@ -35,12 +46,12 @@ void msdos_api() {
     con_poll();  // a program that calls DOS but writes nothing still gets its output out
     const int ah = reg[AX] >> 8;
     switch (ah) {
-    case 0x00: end(term_normal);                                         // terminate program
-    case 0x01: key(con_getche()); break;                                 // read key with echo
-    case 0x02: con_putc(reg[DX] & 0xFF); break;                          // write character DL
-    case 0x05: con_puts("Write fault error writing device PRN"); break;  // printer output
-    case 0x08: key(con_getch()); break;                                  // read key without echo
-    case 0x09: string(); break;                                          // write $-terminated string at DX
+    case dos_exit: end(term_normal);
+    case dos_read_echo:
+    case dos_read: key(ah); break;
+    case dos_put: con_putc(reg[DX] & 0xFF); break;
+    case dos_printer: con_puts("Write fault error writing device PRN"); break;
+    case dos_put_string: string(); break;
     default: break;
     }
 }

@@ -4,12 +4,78 @@
 // same output, byte for byte, and leave the same registers.
 #pragma once
 
+#include "console.h"
+#include "dos.h"
+#include "x86.h"
+
+// Why scan_until came back.
+enum scan_why : int {
+    scan_size,  // the scan reached the image size: the run is over
+    scan_bad,   // an unsupported opcode at pos: nothing of it has run
+    scan_stop,  // the hooks stopped it, before or after an instruction
+};
+
+// The scan loop, the one definition of how the image runs: from pos, one
+// instruction per pass, each passed by the loop guard and run by parse.
+// The hooks see each instruction: before(pos), which may stop the loop
+// there (false); guarded(pos) once the guard let it pass; after(pos),
+// once it has run, which may stop the loop after it (true). pos is left
+// at the next instruction. The scan loop, the translating engine's plain
+// path, the trace and the fuzz target's check instantiate it with hooks
+// of their own; hooks that do nothing cost nothing.
+struct scan_hooks {
+    bool before(int) { return true; }
+    void guarded(int) {}
+    bool after(int) { return false; }
+};
+
+template <class Hooks>
+inline scan_why scan_until(int& pos, int size, Hooks& h) {
+    for (;;) {
+        if (pos == size) return scan_size;
+        if (!h.before(pos)) return scan_stop;
+        guard(pos);
+        h.guarded(pos);
+        const int at = pos;
+        const int step = parse(pos);
+        if (step == 0) return scan_bad;
+        pos += step;
+        if (h.after(at)) return scan_stop;
+    }
+}
+
+// The hooks of the translating engine's plain path: the scan loop stops
+// just after a key read that can still give a key (live), or after the
+// first event (restarts_guard) once budget instructions have run, so that
+// it stops where a block of the engine begins.
+struct until_read {
+    long budget;
+    long n = 0;
+    bool read = false;  // the instruction at hand reads a key
+    bool live = false;
+    bool before(int pos) {
+        ++n;
+        read = fetch(pos) == 0xCD && fetch(pos + 1) == 0x21 && dos_reads_key(reg[AX] >> 8);
+        return true;
+    }
+    void guarded(int) {}
+    bool after(int at) {
+        if (read && !con_ended()) return live = true;
+        return n > budget && restarts_guard(at);
+    }
+};
+
 // The reference: one instruction at a time, as the scan loop defines it.
 void scan(int size);
 
+// The translating engine's modes: the default, and two for diagnosis
+// that give the same bytes: blocks and periods without key hops, and key
+// hops always (never the timed plain path).
+enum xlat_mode : int { mode_default, mode_blocks, mode_hops };
+
 // The default: each path from one event to the next translated once into
 // a map of the register bytes, and output that repeats written in bulk.
-void run(int size);
+void run(int size, int mode = mode_default);
 
 // The illegal-instruction report for the opcode at scan position pos.
 void illegal(int pos);

@@ -18,13 +18,6 @@ void illegal(int pos) {
 
 void scan(int size) {
     int pos = 0;
-    while (pos != size) {
-        guard(pos);
-        const int step = parse(pos);
-        if (step == 0) {
-            illegal(pos);
-            return;
-        }
-        pos += step;
-    }
+    scan_hooks none;
+    if (scan_until(pos, size, none) == scan_bad) illegal(pos);
 }

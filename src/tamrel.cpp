@@ -1,5 +1,6 @@
 // The driver: command line, loading the COM image, and the engine that
-// runs it (TAMREL_ENGINE=scan picks the reference scan loop).
+// runs it (TAMREL_ENGINE=scan picks the reference scan loop; blocks and
+// hops pick a mode of the translating engine, for diagnosis).
 #include "tamrel.h"
 
 #include <cstdio>
@@ -39,6 +40,10 @@ int tamrel(int argc, char** argv) {
         trace_scan(size);
     else if (e && std::strcmp(e, "scan") == 0)
         scan(size);
+    else if (e && std::strcmp(e, "blocks") == 0)
+        run(size, mode_blocks);
+    else if (e && std::strcmp(e, "hops") == 0)
+        run(size, mode_hops);
     else
         run(size);
     con_flush();

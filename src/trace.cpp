@@ -1,7 +1,7 @@
-// The instruction trace: a copy of the scan loop that writes each executed
-// instruction, its registers after it and what it did to a file, through
-// a buffer of its own, which a fatal signal also writes out. The scan loop
-// itself stays free of it. The same loop runs a few instructions at a time
+// The instruction trace: the scan loop (engine.h) with hooks that write
+// each executed instruction, its registers after it and what it did to a
+// file, through a buffer of its own, which a fatal signal also writes out.
+// The scan loop itself stays free of it. The same loop runs a few instructions at a time
 // for a debugger, which gets each line.
 #include "trace.h"
 
@@ -28,6 +28,10 @@ static int size;        // the image size of the run
 static int at;          // the scan position between steps
 static bool live;       // a run has started and not ended
 static trace_sink_fn sink;
+static trace_keep_fn keeper;
+static char* into;       // trace_format's line, else nullptr: lines go out
+static int into_len;
+static int ended_then = -1;  // trace_format: con_ended() then, else -1
 static std::bitset<0x10000> breaks;
 
 bool trace_open(const char* path) {
@@ -96,12 +100,16 @@ static char* regs(char* p) {
 // One line: the first columns, the eight registers, and a note after a
 // semicolon. It goes to the file and to the debugger's sink.
 static void line(int pos, const insn* in, const char* note) {
-    if (file < 0 && !sink) return;
-    char* const l = room();
+    if (file < 0 && !sink && !into) return;
+    char* const l = into ? into : room();
     char* p = regs(l + insn_columns(l, pos, in));
     if (note) p = put_str(put(p, "  ; "), note);
     *p++ = '\n';
     const int k = static_cast<int>(p - l);
+    if (into) {
+        into_len = k;
+        return;
+    }
     if (sink) sink(l, static_cast<std::size_t>(k));
     commit(l, k);
 }
@@ -144,7 +152,7 @@ static char* preview(char* p, const std::uint8_t* s, std::size_t count) {
 static char* keynote(char* p, const char* what) {
     const int c = reg[AX] & 0xFF;
     p = put_str(p, what);
-    if (con_ended()) return put(p, ": end of input, AX unchanged");
+    if (ended_then >= 0 ? ended_then != 0 : con_ended()) return put(p, ": end of input, AX unchanged");
     p = put(put_hex2(put(p, ": key "), static_cast<unsigned>(c)), "h");
     if (c >= 0x20 && c < 0x7F) {
         p = put(p, " '");
@@ -177,6 +185,10 @@ static char* dosnote(char* p) {
 // The line of an instruction that has run, with what it did where the
 // registers do not show it.
 static void traced(int pos) {
+    if (keeper && !into) {
+        keeper(pos, func);
+        if (file < 0) return;
+    }
     const insn in = disasm(pos);
     const int op = fetch(pos), m = fetch(pos + 1);
     char note[160];  // the longest, a 09h string's, is about 100 bytes
@@ -259,46 +271,82 @@ static int over() {
     return stop_end;
 }
 
-int trace_step(long n, int flags) {
-    if (!live) return stop_end;
+// The scan loop's hooks for the trace: the count and the breakpoints stop
+// it before an instruction; each one that has run gets its line.
+struct stepping {
+    long n;
+    int flags;
+    long i = 0;
     int why = stop_count;
-    for (long i = 0;; ++i) {
-        if (at == size) {
-            line(at, nullptr, "end: the scan reached the image size");
-            return over();
+    bool before(int pos) {
+        if (i == n) return false;
+        if ((i > 0 || flags & step_more) && static_cast<unsigned>(pos) < breaks.size() &&
+            breaks[static_cast<unsigned>(pos)]) {
+            why = stop_break;
+            return false;
         }
-        if (i == n) return why;
-        if ((i > 0 || flags & step_more) && static_cast<unsigned>(at) < breaks.size() &&
-            breaks[static_cast<unsigned>(at)])
-            return stop_break;
-        const int pos = at;
         cur = pos;
         executing = false;
-        guard(pos);
+        return true;
+    }
+    void guarded(int pos) {
         executing = true;
-        const int op = fetch(pos);
-        if (writes(op)) flush();
+        if (writes(fetch(pos))) flush();
         func = reg[AX] >> 8;
-        const int step = parse(pos);
-        if (step == 0) {
-            const insn in = disasm(pos);
-            line(pos, &in, "end: unsupported opcode");
-            over();
-            illegal(pos);
-            return stop_end;
-        }
+    }
+    bool after(int pos) {
         traced(pos);
-        at = pos + step;
-        if (flags & step_dos && op == 0xCD && fetch(pos + 1) == 0x21) {
+        ++i;
+        if (flags & step_dos && fetch(pos) == 0xCD && fetch(pos + 1) == 0x21) {
             why = stop_dos;
-            n = i + 1;
+            n = i;
         }
+        return false;
+    }
+};
+
+int trace_step(long n, int flags) {
+    if (!live) return stop_end;
+    stepping h{n, flags};
+    switch (scan_until(at, size, h)) {
+    case scan_size: line(at, nullptr, "end: the scan reached the image size"); return over();
+    case scan_bad: {
+        const insn in = disasm(at);
+        line(at, &in, "end: unsupported opcode");
+        over();
+        illegal(at);
+        return stop_end;
+    }
+    default: return h.why;
     }
 }
 
 int trace_at() { return at; }
 
 void trace_sink(trace_sink_fn fn) { sink = fn; }
+
+void trace_keep(trace_keep_fn fn) { keeper = fn; }
+
+void trace_goto(int pos) { at = pos; }
+
+int trace_format(char* out, std::size_t n, int pos, int ah, const std::uint16_t* regs, bool ended) {
+    static_assert(line_max <= 320, "trace.h promises 320 bytes hold a line");
+    char l[line_max];
+    const std::array<std::uint16_t, 8> was = reg;
+    const int f = func;
+    for (int i = 0; i < 8; ++i) reg[static_cast<unsigned>(i)] = regs[i];
+    func = ah;
+    ended_then = ended;
+    into = l;
+    traced(pos);
+    into = nullptr;
+    ended_then = -1;
+    func = f;
+    reg = was;
+    const int k = into_len < static_cast<int>(n) ? into_len : static_cast<int>(n);
+    std::memcpy(out, l, static_cast<std::size_t>(k));
+    return k;
+}
 
 void trace_break(int pos, bool on) {
     if (static_cast<unsigned>(pos) < breaks.size()) breaks[static_cast<unsigned>(pos)] = on;

@@ -1,5 +1,5 @@
-// The 8086 interpreter: reg, filebuf, the dispatcher parse, the software
-// interrupts and the register forms of 87, 88 and 89.
+// The 8086 interpreter's out-of-line parts: reg, filebuf, the loop guard,
+// the software interrupts and the loads that print a line.
 #include "x86.h"
 
 #include <algorithm>
@@ -32,46 +32,6 @@ void x86_reset() {
     filebuf.fill(0);
     seen.fill(0);
     epoch = 1;
-}
-
-// The register pair that a ModRM byte of 87, 88 or 89 names. Only the
-// register forms (mod 11, C0..FF) act: dst from rm, src from reg. Every
-// memory form is {0, 0}, a move of a register into itself, which changes
-// nothing, exactly like the same-register values on the diagonal.
-struct regpair {
-    std::uint8_t dst, src;
-};
-
-constexpr std::array<regpair, 256> make_modrm() {
-    std::array<regpair, 256> t{};
-    for (unsigned m = 0xC0; m <= 0xFF; ++m)
-        t[m] = {static_cast<std::uint8_t>(m & 7), static_cast<std::uint8_t>(m >> 3 & 7)};
-    return t;
-}
-
-constexpr std::array<regpair, 256> modrm = make_modrm();
-
-static_assert(modrm[0xD8].dst == AX && modrm[0xD8].src == BX);  // 89 D8: AX := BX
-static_assert(modrm[0xC1].dst == CX && modrm[0xC1].src == AX);  // 89 C1: CX := AX
-static_assert(modrm[0xC4].dst == AH && modrm[0xC4].src == AL);  // 88 C4: AH := AL
-static_assert(modrm[0xFE].dst == DH && modrm[0xFE].src == BH);  // 88 FE: DH := BH
-static_assert(modrm[0xC0].dst == modrm[0xC0].src);              // no change
-static_assert(modrm[0x07].dst == modrm[0x07].src);              // memory form: no change
-static_assert(modrm[0xBF].dst == modrm[0xBF].src);              // memory form: no change
-
-void movxx(int m) {  // MOV r/m16, r16
-    const regpair p = modrm[static_cast<unsigned>(m) & 0xFF];
-    reg[p.dst] = reg[p.src];
-}
-
-void xchgx(int m) {  // XCHG r16, r/m16
-    const regpair p = modrm[static_cast<unsigned>(m) & 0xFF];
-    xchg(reg[p.src], reg[p.dst]);
-}
-
-void movlh(int m) {  // MOV r/m8, r8
-    const regpair p = modrm[static_cast<unsigned>(m) & 0xFF];
-    setb(p.dst, getb(p.src));
 }
 
 // 8B with a direct-address ModRM: MOV r16, [addr16], where the address
@@ -115,53 +75,17 @@ void unknown() {
     con_putc('\n');
 }
 
-int parse(int pos) {
-    const int op = fetch(pos);
-    switch (op) {
-    case 0x87: xchgx(fetch(pos + 1)); return 2;  // XCHG r16, r/m16
-    case 0x88: movlh(fetch(pos + 1)); return 2;  // MOV r/m8, r8
-    case 0x89: movxx(fetch(pos + 1)); return 2;  // MOV r/m16, r16
-    case 0x8B: {                                 // MOV r16, [addr16] — r16 := operand
-        const std::uint16_t v = address(pos + 2);
-        movp(fetch(pos + 1), v);
-        con_printf("MOV_X_P: %04x\n", static_cast<unsigned>(v));
-        tick();
-        return 4;
-    }
-    case 0x90: return 1;  // NOP
-    case 0x91:            // XCHG AX, CX
-    case 0x92:            // XCHG AX, DX
-    case 0x93:            // XCHG AX, BX
-        xchg(reg[AX], reg[static_cast<unsigned>(op & 7)]);
-        return 1;
-    case 0xA1:  // MOV AX, [addr16] — AX := operand
-        reg[AX] = address(pos + 1);
-        con_printf("MOV_AX_P: %04x\n", static_cast<unsigned>(reg[AX]));
-        tick();
-        return 3;
-    case 0xB0:  // MOV AL, imm8
-    case 0xB1:  // MOV CL, imm8
-    case 0xB2:  // MOV DL, imm8
-    case 0xB3:  // MOV BL, imm8
-    case 0xB4:  // MOV AH, imm8
-    case 0xB5:  // MOV CH, imm8
-    case 0xB6:  // MOV DH, imm8
-    case 0xB7:  // MOV BH, imm8
-        setb(op & 7, fetch(pos + 1));
-        return 2;
-    case 0xB8:  // MOV AX, imm16
-    case 0xB9:  // MOV CX, imm16
-    case 0xBA:  // MOV DX, imm16
-    case 0xBB:  // MOV BX, imm16
-        reg[static_cast<unsigned>(op & 7)] = address(pos + 1);
-        return 3;
-    case 0xCC: interrupt(0x03); return 2;         // INT 3 — breakpoint, never returns
-    case 0xCD: return interrupt(fetch(pos + 1));  // INT imm8
-    case 0xEB: {                                  // JMP short rel8
-        const int step = 2 + static_cast<std::int8_t>(fetch(pos + 1));
-        if (step == 0) endless(pos);  // EB FE jumps to itself for ever
-        return step;
-    }
-    default: return 0;  // unsupported
-    }
+int mov_x_p(int pos) {
+    const std::uint16_t v = address(pos + 2);
+    movp(fetch(pos + 1), v);
+    con_printf("MOV_X_P: %04x\n", static_cast<unsigned>(v));
+    tick();
+    return 4;
+}
+
+int mov_ax_p(int pos) {
+    reg[AX] = address(pos + 1);
+    con_printf("MOV_AX_P: %04x\n", static_cast<unsigned>(reg[AX]));
+    tick();
+    return 3;
 }

@@ -11,7 +11,7 @@
 
 using namespace xlat;
 
-void run(int n) {
+void run(int n, int mode) {
     size = n;
     if (++gen == 0) {  // after 2^32 runs in one process: forget every block and hop
         blocks_forget();
@@ -19,7 +19,7 @@ void run(int n) {
         gen = 1;
     }
     hops_begin();
-    con_tap(nullptr);  // a run cut short (by a harness's exception) may have left one
+    floor_begin(mode);
     // The saved state, the blocks run since it was saved, and the count at
     // which it moves on; fresh: save the state here and start over.
     int pos = 0;
@@ -39,8 +39,9 @@ void run(int n) {
         } else {
             ++lam;
             if (pos == seenpos && reg == seenreg) {
-                // Gives back only when the period is not worth keeping or
-                // writes too much to keep: the search starts over from there.
+                // Gives back only when the period is not worth capturing
+                // (or there is no memory for it): the search starts over
+                // from there.
                 pos = repeat(pos, lam, con_count() - seenout);
                 fresh = true;
                 continue;
@@ -57,7 +58,7 @@ void run(int n) {
         pos = step(pos, live);
         if (live) {
             fresh = true;
-            pos = hopping(pos);
+            if (mode != mode_blocks) pos = hopping(pos);
         }
         if (pos < 0) return;
     }

@@ -1,7 +1,8 @@
-// The translating engine's own declarations, shared by its three parts:
-// the blocks (xlat_block.cpp), the period search's capture and repeat
-// (xlat_period.cpp) and the key hops with their batch loop (xlat_hop.cpp).
-// The entry, run, is in xlat.cpp. Nothing outside the engine includes it.
+// The translating engine's own declarations, shared by its parts: the
+// blocks and the plain path (xlat_block.cpp), the period search's capture
+// and repeat (xlat_period.cpp) and the key hops (xlat_hop.h and its
+// files). The entry, run, is in xlat.cpp. Nothing outside the engine
+// includes it.
 #pragma once
 
 #include <array>
@@ -55,23 +56,36 @@ extern int size;           // the image size: a scan that reaches it ends the ru
 
 // A new run: every block of the runs before is stale.
 void blocks_forget();
-block& get(int pos);
+// The block at pos, made now if it is not yet; nullptr when there is no
+// memory for its page.
+block* get(int pos);
 void apply(const block& b);
-// Runs the block at pos and its event; gives the next entry, or -1 when
-// the run is over. live: the event was a key read that can still give a
-// key, so what follows depends on the key, not on the state.
+// Runs from the entry pos to just after its event: by its block, or, the
+// first time the entry is reached (or when its block cannot be made), as
+// the scan loop runs it, so that nothing is built for code that runs
+// once. Gives the next entry, or -1 when the run is over. live: the event
+// was a key read that can still give a key, so what follows depends on
+// the key, not on the state.
 int step(int pos, bool& live);
+// The scan loop from the entry pos, with its guard started afresh there:
+// to just after a key read that can still give a key (live), or after the
+// first event once budget instructions have run. Gives the position
+// reached (-1: the run is over).
+int run_plainly(int pos, long budget, bool& live);
 
 // The state came back after period blocks that wrote bytes bytes: capture
 // the period's output and write it for ever (never returns), or give the
 // position reached when the period's blocks write as fast as a copy would
-// (at least 4 KiB each) or it writes too much to keep.
+// (at least 4 KiB each). A period that writes more than the capture keeps
+// is written from it up to where the capture stopped, each time round,
+// and run on from there; this too never returns.
 int repeat(int pos, long period, std::uint64_t bytes);
 
 // Just after a key read that gave a key: hops from read to read while the
 // reads give keys; gives the entry at which the run goes on (-1: over).
 int hopping(int pos);
-void hops_begin();  // a new run: nothing learnt about what pays
+void hops_begin();  // a new run: no table out of line or by key in use
+void floor_begin(int mode);  // a new run in mode (engine.h): nothing learnt about what pays
 void hops_forget();
 std::size_t hops_bytes();  // the memory the hops' tables take
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "console.h"
+#include "dos.h"
 #include "engine.h"
 #include "xlat.h"
 
@@ -29,9 +30,13 @@ namespace {
 // marks are plain zeroed memory, whose pages are untouched until used.
 constexpr unsigned page_bits = 8, page_size = 1u << page_bits;
 std::array<block*, (span >> page_bits) + 1> pages;
-block spare;                             // where a page cannot be made: remade at each use
 std::array<std::uint32_t, span> walked;  // the walk that last passed each position
 std::uint32_t walk;
+// The run in which each entry was first reached: its block is made when
+// it is reached again.
+std::array<std::uint32_t, span> met;
+// After a page could not be made: the pages asked for before another try.
+std::uint32_t page_wait, page_strikes;
 
 int wbyte(int w, int half) { return 2 * w + half; }
 int bbyte(int code) { return 2 * (code & 3) + (code >> 2 & 1); }
@@ -180,6 +185,7 @@ void blocks_forget() {
     for (block* p : pages)
         if (p)
             for (unsigned i = 0; i < page_size; ++i) p[i].gen = 0;
+    met.fill(0);
 }
 
 void apply(const block& b) {
@@ -205,33 +211,64 @@ void apply(const block& b) {
     for (unsigned i = 0; i < 8; ++i) reg[i] = static_cast<std::uint16_t>(in[b.map[2 * i]] | in[b.map[2 * i + 1]] << 8);
 }
 
-block& get(int pos) {
+block* get(int pos) {
     const unsigned i = place(pos);
     block* p = pages[i >> page_bits];
     if (!p) [[unlikely]] {
-        p = pages[i >> page_bits] = static_cast<block*>(std::calloc(page_size, sizeof(block)));
-        if (!p) {
-            make(spare, pos);
-            return spare;
+        if (page_wait) {
+            --page_wait;
+            return nullptr;
         }
+        p = static_cast<block*>(std::calloc(page_size, sizeof(block)));
+        if (!p) {
+            page_wait = 16u << std::min<std::uint32_t>(page_strikes++, 20);
+            return nullptr;
+        }
+        pages[i >> page_bits] = p;
     }
     block& b = p[i & (page_size - 1)];
     if (b.gen != gen) make(b, pos);
-    return b;
+    return &b;
+}
+
+#if defined(__GNUC__)
+[[gnu::flatten]]  // parse and the DOS services inlined, as in the scan loop
+#endif
+int run_plainly(int pos, long budget, bool& live) {
+    tick();
+    until_read h{budget};
+    const scan_why why = scan_until(pos, size, h);
+    live = h.live;
+    if (why == scan_size) return -1;
+    if (why == scan_bad) {
+        illegal(pos);
+        return -1;
+    }
+    return pos;
 }
 
 int step(int pos, bool& live) {
-    block& b = get(pos);
-    if (!b.same) apply(b);
-    switch (b.kind) {
+    const unsigned i = place(pos);
+    const block* p = pages[i >> page_bits];
+    const block* b = p ? &p[i & (page_size - 1)] : nullptr;
+    if (!b || b->gen != gen) [[unlikely]] {
+        if (met[i] != gen) {  // the first time here
+            met[i] = gen;
+            return run_plainly(pos, 0, live);
+        }
+        b = get(pos);
+        if (!b) return run_plainly(pos, 0, live);
+    }
+    if (!b->same) apply(*b);
+    switch (b->kind) {
     case ev_size: return -1;
-    case ev_loop: endless(b.at);
-    case ev_bad: illegal(b.at); return -1;
+    case ev_loop: endless(b->at);
+    case ev_bad: illegal(b->at); return -1;
     default: break;
     }
     const int ah = reg[AX] >> 8;
-    const int next = b.at + parse(b.at);
-    live = b.dos && (ah == 0x01 || ah == 0x08) && !con_ended();
+    const int next = b->at + parse(b->at);
+    live = b->dos && dos_reads_key(ah) && !con_ended();
     return next;
 }
 

@@ -16,45 +16,14 @@ namespace xlat {
 
 namespace {
 
-// The period's bytes, in a buffer grown as they come. At most cap are
-// kept: of a period that writes more, its first bytes. cap is 24 MiB, less
+// The period's bytes, kept as they leave the console: at most most, less
 // what the hops' tables take beyond 4 MiB, so that with the blocks the run
-// stays within 32 MB.
+// stays within 32 MB. Of a period that writes more, its first bytes.
 constexpr std::size_t most = std::size_t{24} << 20;
-std::size_t cap = most;
 constexpr std::size_t chunk = 1 << 16;
-char* lap;
-std::size_t lapn, lapsize;
-bool over;               // the period writes more than cap, or there is no memory for it
-std::uint64_t from, at;  // the count where the period begins, and of the next byte the tap gives
-
-bool room(std::size_t n) {
-    if (n <= lapsize) return true;
-    std::size_t s = lapsize ? lapsize : chunk;
-    while (s < n) s *= 2;
-    s = std::max(n, std::min(s, cap));
-    char* const p = static_cast<char*>(std::realloc(lap, s));
-    if (!p) return false;
-    lap = p;
-    lapsize = s;
-    return true;
-}
-
-// The tap: the bytes from the count at on, of which those from from on
-// are the period's.
-void keep(const char* p, std::size_t n) {
-    const std::uint64_t skip = at < from ? std::min<std::uint64_t>(from - at, n) : 0;
-    at += n;
-    p += skip;
-    n -= static_cast<std::size_t>(skip);
-    if (over || n == 0) return;
-    if (lapn + n > cap || !room(lapn + n)) {
-        over = true;
-        return;
-    }
-    std::memcpy(lap + lapn, p, n);
-    lapn += n;
-}
+con_capture lap;
+// After a capture found no memory: the periods to run on before another.
+std::uint32_t lap_wait, lap_strikes;
 
 }  // namespace
 
@@ -70,27 +39,27 @@ void keep(const char* p, std::size_t n) {
 // and would take its pages too. Its blocks then run on as usual.
 int repeat(int pos, long period, std::uint64_t bytes) {
     if (bytes >= std::uint64_t{4096} * static_cast<std::uint64_t>(period)) return pos;
+    if (lap_wait) {
+        --lap_wait;
+        return pos;
+    }
     const int start = pos;
     const std::array<std::uint16_t, 8> was = reg;
     const std::size_t h = hops_bytes();
-    cap = h > (std::size_t{4} << 20) ? std::max(2 * chunk, most - std::min(most, h - (std::size_t{4} << 20))) : most;
-    lapn = 0;
-    over = false;
-    from = con_count();
-    at = from - con_buffered();
-    con_tap(keep);
+    const std::size_t cap =
+        h > (std::size_t{4} << 20) ? std::max(2 * chunk, most - std::min(most, h - (std::size_t{4} << 20))) : most;
+    con_capture_begin(lap, cap);
     bool live = false;
     long i = 0;
     // A block writes at most a 64 KiB string and a line: the lap stops at
     // the block where its bytes could pass cap.
-    for (; i < period && !over && con_count() - from + 2 * chunk <= cap; ++i) pos = step(pos, live);
-    con_tap(nullptr);
-    if (over) return pos;
-    const std::uint64_t left = con_count() - std::max(at, from);
-    if (lapn + left > cap || !room(lapn + left)) return pos;
-    if (con_since(std::max(at, from), lap + lapn, left) != static_cast<long>(left)) return pos;  // never: all buffered
-    lapn += left;
-    const std::size_t len = lapn;
+    for (; i < period && !lap.over && con_count() - lap.from + 2 * chunk <= cap; ++i) pos = step(pos, live);
+    const long got = con_capture_end(lap);
+    if (got < 0) {  // no memory for it
+        lap_wait = 16u << std::min<std::uint32_t>(lap_strikes++, 20);
+        return pos;
+    }
+    const std::size_t len = static_cast<std::size_t>(got);
     if (i < period) {
         // The period writes more than cap: its first bytes, up to the block
         // where the lap stopped, are written from the lap each time round,
@@ -100,7 +69,7 @@ int repeat(int pos, long period, std::uint64_t bytes) {
         for (;;) {
             for (long j = i; j < period; ++j) pos = step(pos, live);
             if (pos != start || reg != was) return pos;  // never: the state came back
-            con_write(lap, len);
+            con_write(lap.buf, len);
             pos = cut;
             reg = cutreg;
         }
@@ -108,12 +77,12 @@ int repeat(int pos, long period, std::uint64_t bytes) {
     if (len == 0) con_idle();  // nothing is ever written or read again
     // Whole copies, so that a write call moves 64 KiB or more.
     std::size_t n = len;
-    if (!room(len < chunk ? (chunk / len + 1) * len : len)) return pos;
+    if (!con_capture_room(lap, len < chunk ? (chunk / len + 1) * len : len)) return pos;
     while (n < chunk) {
-        std::memcpy(lap + n, lap, len);
+        std::memcpy(lap.buf + n, lap.buf, len);
         n += len;
     }
-    for (;;) con_write(lap, n);
+    for (;;) con_write(lap.buf, n);
 }
 
 }  // namespace xlat

@@ -70,25 +70,34 @@ result under(const char* engine, const bytes& image, run_opts o) {
     return run_image(image, o);
 }
 
-// Both engines, the same bytes and the same status; gives the default
-// engine's result. A run stopped by closing its output after stop_after
-// bytes is compared on those bytes.
+// The translating engine in each of its modes: the default, and the two
+// for diagnosis.
+constexpr const char* modes[] = {"", "blocks", "hops"};
+
+// Both engines (the translating one in each mode), the same bytes and the
+// same status; gives the default engine's result. A run stopped by closing
+// its output after stop_after bytes is compared on those bytes.
 result agree(const bytes& image, run_opts o = {}) {
     const result ref = under("scan", image, o);
-    const result got = under("", image, o);
     EXPECT_FALSE(ref.timed_out);
-    EXPECT_FALSE(got.timed_out);
-    if (o.stop_after && (got.out.size() >= o.stop_after || ref.out.size() >= o.stop_after)) {
-        EXPECT_GE(got.out.size(), o.stop_after);
-        EXPECT_GE(ref.out.size(), o.stop_after);
-        EXPECT_TRUE(got.out.compare(0, o.stop_after, ref.out, 0, o.stop_after) == 0)
-            << "the engines differ within the first " << o.stop_after << " bytes";
-    } else {
-        EXPECT_EQ(got.out, ref.out);
+    result first;
+    for (const char* mode : modes) {
+        SCOPED_TRACE(*mode ? mode : "default");
+        const result got = under(mode, image, o);
+        EXPECT_FALSE(got.timed_out);
+        if (o.stop_after && (got.out.size() >= o.stop_after || ref.out.size() >= o.stop_after)) {
+            EXPECT_GE(got.out.size(), o.stop_after);
+            EXPECT_GE(ref.out.size(), o.stop_after);
+            EXPECT_TRUE(got.out.compare(0, o.stop_after, ref.out, 0, o.stop_after) == 0)
+                << "the engines differ within the first " << o.stop_after << " bytes";
+        } else {
+            EXPECT_EQ(got.out, ref.out);
+        }
+        EXPECT_EQ(got.err, ref.err);
+        EXPECT_EQ(got.status, ref.status);
+        if (!*mode) first = got;
     }
-    EXPECT_EQ(got.err, ref.err);
-    EXPECT_EQ(got.status, ref.status);
-    return got;
+    return first;
 }
 
 struct row {

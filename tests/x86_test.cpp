@@ -379,3 +379,42 @@ TEST_F(machine, Loop_EpochWraps_NoFalseStop) {
     EXPECT_THROW(scan(8), enough);
     EXPECT_LT(epoch, 0xFFFFFFF0u);  // it did wrap
 }
+
+TEST(Dos, ReadsKey_Only01hAnd08h) {
+    for (int ah = 0; ah < 256; ++ah) EXPECT_EQ(dos_reads_key(ah), ah == 0x01 || ah == 0x08) << ah;
+}
+
+// The translating engine's plain path stops just after a key read, never
+// after another INT 21h call (09h here, whose number shares its bits with
+// 01h and 08h), and with the key in AX.
+TEST_F(machine, PlainPath_StopsJustAfterKeyRead) {
+    put(0, {
+               0xB4, 0x08,        // 0000 MOV AH, 08h
+               0xCD, 0x21,        // 0002 INT 21h      read a key
+               0xB4, 0x09,        // 0004 MOV AH, 09h
+               0xBA, 0x11, 0x01,  // 0006 MOV DX, 0111h
+               0xCD, 0x21,        // 0009 INT 21h      write "ok"
+               0xB4, 0x02,        // 000B MOV AH, 02h
+               0xCD, 0x21,        // 000D INT 21h      write DL
+               0xEB, 0xEF,        // 000F JMP 0000
+               'o',  'k',  '$',   // 0011 the string
+           });
+    keyq = {'a', 'b', 'c'};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        int pos = round == 0 ? 0 : 4;
+        until_read h{1 << 20};
+        EXPECT_EQ(scan_until(pos, 0x14, h), scan_stop);
+        EXPECT_TRUE(h.live);
+        EXPECT_EQ(pos, 4);  // just after the read at 0002
+        EXPECT_EQ(reg[AX], "abc"[round]);
+    }
+    EXPECT_EQ(out(), "ok\x11ok\x11");
+    // With the keys at an end, a read gives none: the loop runs on to the
+    // first event after the budget, where a block would begin.
+    int pos = 4;
+    until_read h{2};
+    EXPECT_EQ(scan_until(pos, 0x14, h), scan_stop);
+    EXPECT_FALSE(h.live);
+    EXPECT_EQ(pos, 0x0B);
+}

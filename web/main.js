@@ -1,18 +1,22 @@
-// The page: choosing a program, running it in the terminal, the link that
-// carries it, saving its output, and the window.tamrel API.
+// The page: writing or choosing a program, running it in the terminal, the
+// link that carries it, saving its output, and the window.tamrel API.
 import {Screen, sends} from "./term.js";
 import {Runner, keepMax} from "./runner.js";
 import {Debugger} from "./debug.js";
 import {count, download, copyText} from "./util.js";
+import * as src from "./source.js";
 
 const $ = (id) => document.getElementById(id);
 const maxCom = 0xffff;
 
 const screen = new Screen($("term"));
-const prog = {bytes: null, name: ""};
+// The program: its image and name; fromEditor when it is the editor's
+// (assembled from its text at each run), with map the source line of each
+// image byte (null when the image has no source).
+const prog = {bytes: null, name: "", fromEditor: false, map: null};
 let inputFile = null;  // the input box's bytes, when a file or an example's input gave them
 let inputExact = true; // whether the box's text is those bytes (as UTF-8)
-let inputs = new Set(); // the examples' input files
+let examples = [];     // the Example list: {name, asm, in}
 let ctrl = false;      // the on-screen Ctrl key is down
 let shownLater = 0;    // the status line's pending change
 
@@ -34,6 +38,26 @@ const runner = new Runner((event, detail) => {
 });
 
 const debug = new Debugger(runner, $("debugger"), () => runner.name);
+// The editor loads while a link's program already runs: until then its
+// text waits here.
+let editor = {
+  t: "", text() { return this.t; }, setText(t) { this.t = t; },
+  diagnostics() {}, breaks() {}, here() {}, goto() {}, focus() {},
+};
+async function loadEditor() {
+  const {Editor} = await import("./editor.js");
+  const e = new Editor($("editor"), {change: edited, gutter: gutterBreak, f9: gutterBreak});
+  e.setText(editor.text());
+  editor = e;
+  if (asmed) assembleNow();
+}
+// The editor and the assembler load once the page says so (go): at once,
+// or after a link's program has started.
+let go;
+const tools = new Promise((resolve) => (go = resolve)).then(() => Promise.all([src.ready(), loadEditor()]));
+let asmTimer = 0;   // the assembly after the last keystroke, pending
+let asmed = null;   // the last assembly: {text, bytes, errors, map}
+let srcName = "hello.asm";
 // Inside another page's frame the page takes the focus only once it has
 // it (a click into it), never from its host.
 const framed = window.top !== window;
@@ -71,13 +95,165 @@ function ended(result) {
 // ------------------------------------------------------------ programs
 // Loading a program ends the run that goes on: a run's status and its
 // saved files are always its own.
+// A .com's disassembly (which assembles back to it) goes into the editor,
+// so the debugger can mark its lines.
 function load(bytes, name) {
   runner.stop();
   prog.bytes = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
   prog.name = name || "program.com";
+  prog.fromEditor = false;
+  prog.map = null;
   const over = prog.bytes.length > maxCom ? ": COM file size over(64kB)." : "";
   status(`${prog.name}: ${count(prog.bytes.length)} bytes${over}`);
+  srcName = prog.name.replace(/\.com$/i, "") + ".asm";
+  const image = prog.bytes;
+  const show = () => {
+    if (prog.bytes !== image) return;  // another program came meanwhile
+    if (over) {
+      editor.setText(`; ${prog.name}: ${count(image.length)} bytes, over 64 KiB: not shown\n`);
+      return;
+    }
+    editor.setText(src.disassemble(image));
+    const r = assembleNow();
+    if (same(r.bytes, image)) prog.map = r.map;
+  };
+  if (src.loaded()) show();
+  else tools.then(show);  // a link's program, opened before the assembler had loaded
 }
+
+// A source: it goes into the editor and is the program from now on.
+// Like a .com, it ends the run that goes on.
+function loadSource(text, name) {
+  runner.stop();
+  srcName = name || "program.asm";
+  editor.setText(text);
+  fromEditor();
+  assembleNow();
+  status(`${prog.name}: ${asmInfo()}`);
+}
+
+function fromEditor() {
+  prog.fromEditor = true;
+  prog.name = srcName.replace(/\.asm$/i, "") + ".com";
+}
+
+// A keystroke: the editor's program is the program, assembled once the
+// typing pauses.
+function edited(text) {
+  fromEditor();
+  clearTimeout(asmTimer);
+  asmTimer = setTimeout(assembleNow, 50);
+  try {
+    localStorage.setItem("tamrel.source", text);
+    localStorage.setItem("tamrel.name", srcName);
+  } catch (e) { /* storage may be off: the text stays in the editor */ }
+}
+
+// Assembles the editor's text (unless that text was the last one
+// assembled): marks its diagnostics and gives the result.
+function assembleNow() {
+  clearTimeout(asmTimer);
+  asmTimer = 0;
+  const text = editor.text();
+  // The same text as the last assembled (an edit undone): its marks again,
+  // since the edits between moved them.
+  const was = asmed;
+  if (!asmed || asmed.text !== text) asmed = {text, ...src.assemble(text)};
+  editor.diagnostics(asmed.errors);
+  if (prog.fromEditor) {
+    const old = prog.map;
+    prog.map = asmed.map;
+    if (was !== asmed && !debug.session) moveBreaks(old);
+  }
+  $("asminfo").textContent = asmInfo();
+  markBreaks();
+  return asmed;
+}
+
+const plural = (n, one) => `${count(n)} ${one}${n === 1 ? "" : "s"}`;
+
+function asmInfo() {
+  const e = asmed.errors.filter((d) => d.severity === "error");
+  const w = asmed.errors.length - e.length;
+  if (e.length) return `${plural(e.length, "error")}: line ${e[0].line}: ${e[0].message}`;
+  return `${plural(asmed.bytes.length, "byte")}${w ? `, ${plural(w, "warning")}` : ""}`;
+}
+
+// The editor's program for a run, or null (and the status line says why)
+// when its source has errors.
+function editorProgram(nothing = "nothing run") {
+  const r = assembleNow();
+  const e = r.errors.find((d) => d.severity === "error");
+  if (e) {
+    status(`${srcName}: ${asmInfo()} — ${nothing}`);
+    editor.goto(e.line);
+    return null;
+  }
+  prog.bytes = r.bytes;
+  prog.map = r.map;
+  return r;
+}
+
+// ---------------------------------------------------- source lines
+// The map of the debug run's program while the editor holds the text it
+// came from; else the program's.
+let run_ = {map: null, text: null};
+const lineMap = () => (debug.session && editor.text() === run_.text ? run_.map : prog.map);
+
+// The first image offset of a source line.
+function firstByte(line) {
+  const m = lineMap();
+  if (!m) return -1;
+  for (let i = 0; i < m.length; ++i) if (m[i] === line) return i;
+  return -1;
+}
+
+function gutterBreak(line) {
+  if (prog.fromEditor) assembleNow();
+  const off = firstByte(line);
+  if (off < 0) return status(`line ${line} gives no byte: no breakpoint there`);
+  debug.toggle(off);
+}
+
+const lineStart = (m, b) => b < m.length && m[b] && (b === 0 || m[b - 1] !== m[b]);
+
+// An edit: the breakpoints at a line's first byte follow their lines (as
+// the gutter's marks do) to the new image's offsets; the others stay.
+function moveBreaks(old) {
+  const lines = editor.breakLines();
+  const bps = [...debug.breakpoints];
+  if (!lines.length && !(old && bps.some((b) => lineStart(old, b)))) return;
+  const next = new Set(bps.filter((b) => !(old && lineStart(old, b))));
+  for (const l of lines) {
+    const off = firstByte(l);
+    if (off >= 0) next.add(off);
+  }
+  if (next.size === bps.length && bps.every((b) => next.has(b))) return;
+  debug.breakpoints.clear();
+  for (const b of next) debug.breakpoints.add(b);
+}
+
+// The breakpoints at the first byte of a line, marked in the gutter.
+function markBreaks() {
+  const m = lineMap();
+  const lines = [];
+  if (m) for (const b of debug.breakpoints) if (lineStart(m, b)) lines.push(m[b]);
+  editor.breaks(lines);
+}
+
+// The debugger stopped (or its run ended): the next instruction's line.
+function markHere() {
+  const m = debug.session && editor.text() === run_.text ? run_.map : null;
+  const at = debug.at;
+  editor.here(debug.active && m && at >= 0 && at < m.length ? m[at] : 0);
+}
+
+function sourceLine() {
+  const m = debug.session && editor.text() === run_.text ? run_.map : null;
+  const at = debug.at;
+  return debug.active && !debug.busy && m && at >= 0 && at < m.length && m[at] ? m[at] : null;
+}
+
 
 function inputBytes() {
   if (inputFile) return inputFile;
@@ -94,22 +270,35 @@ function toBytes(input) {
 // banner); input null means the keys typed into the terminal. A debug
 // run stops before the first instruction, in the debugger.
 function run(input, debugged = false) {
+  if (prog.fromEditor && !editorProgram())
+    return Promise.resolve({how: "the source has errors: nothing run", output: new Uint8Array(0)});
+  run_ = {map: prog.map, text: editor.text(), com: prog.bytes, name: prog.name, input};
+  return start(prog.bytes, prog.name, input, debugged);
+}
+
+function start(com, name, input, debugged) {
   screen.reset();
   if (mayFocus()) screen.term.focus();
-  runner.name = prog.bytes ? prog.name : "";
+  runner.name = com ? name : "";
   host = hostNext;  // a run begun here, not by a host's message, is told to no host
   hostNext = null;
-  const done = runner.run(prog.bytes, input, debugged && !!prog.bytes);
-  debug.begin(debugged && prog.bytes);  // after the run before it has ended
+  const done = runner.run(com, input, debugged && !!com);
+  debug.begin(debugged && com);  // after the run before it has ended
   showState(runner.state);
   return done;
 }
 
-async function example(name) {
-  const r = await fetch(`examples/${name}`);
-  load(new Uint8Array(await r.arrayBuffer()), name);
-  const inName = name.replace(/\.com$/, ".in");
-  const i = inputs.has(inName) ? await fetch(`examples/${inName}`) : null;
+// An example opens as its source (as its disassembly when it has none),
+// with its input when it has one.
+async function example(e) {
+  if (e.asm) {
+    const r = await fetch(`examples/${e.name}.asm`);
+    loadSource(await r.text(), `${e.name}.asm`);
+  } else {
+    const r = await fetch(`examples/${e.name}.com`);
+    load(new Uint8Array(await r.arrayBuffer()), `${e.name}.com`);
+  }
+  const i = e.in ? await fetch(`examples/${e.name}.in`) : null;
   setInput(i && i.ok ? new Uint8Array(await i.arrayBuffer()) : null);
 }
 
@@ -151,15 +340,20 @@ function unb64(text) {
   }
 }
 
-// The page's address with the program and its input; with no program
-// loaded, the page's own address, which opens the banner.
+// The page's address with the program and its input: #src= when the
+// program is the editor's (a promise: the compression runs
+// asynchronously), else #com=; with no program loaded, the page's own
+// address, which opens the banner.
 function link() {
-  const page = location.href.replace(/#.*$/, "");
-  if (!prog.bytes) return page;
-  let hash = `#com=${b64url(prog.bytes)}`;
+  if (prog.fromEditor) return src.packSource(editor.text()).then((s) => withInput(`#src=${b64url(s)}`));
+  if (!prog.bytes) return location.href.replace(/#.*$/, "");
+  return withInput(`#com=${b64url(prog.bytes)}`);
+}
+
+function withInput(hash) {
   const input = inputBytes();
   if (input) hash += `&in=${b64url(input)}`;
-  return page + hash;
+  return location.href.replace(/#.*$/, "") + hash;
 }
 
 // The fragment's fields, as written: a "+" stays a "+" (URLSearchParams
@@ -178,25 +372,43 @@ function fields(hash) {
   return f;
 }
 
-// #com=IMAGE[&in=INPUT]: loads the program and runs it with that input.
-// A link with a field that is no base64 loads and runs nothing.
-function fromHash() {
+// #com=IMAGE[&in=INPUT], or #src=SOURCE[&in=INPUT] (the source's UTF-8,
+// deflate-raw): loads the program and runs it with that input. A link
+// with a field that is no base64 loads and runs nothing. A true promise
+// when the hash held a link.
+async function fromHash() {
   const f = fields(location.hash);
-  if (!f.has("com") && !f.has("in")) return false;
-  if (!f.has("com")) {
-    status("the link gives an input (in=) but no program (com=): nothing was run");
-    return true;
-  }
-  const com = unb64(f.get("com"));
-  const input = f.has("in") ? unb64(f.get("in")) : null;
-  if (!com || (f.has("in") && !input)) {
+  if (!f.has("com") && !f.has("src") && !f.has("in")) return false;
+  const refuse = (why) => {
     runner.stop();
-    status(`the link's ${com ? "input (in=)" : "program (com=)"} is not base64 or base64url: nothing was loaded`);
+    status(why);
+    go();
     return true;
+  };
+  if (!f.has("com") && !f.has("src")) return refuse("the link gives an input (in=) but no program (com=) or source (src=): nothing was run");
+  const field = f.has("src") ? "src" : "com";
+  const packed = unb64(f.get(field));
+  const input = f.has("in") ? unb64(f.get("in")) : null;
+  if (!packed || (f.has("in") && !input)) {
+    const what = !packed ? (field === "src" ? "source (src=)" : "program (com=)") : "input (in=)";
+    return refuse(`the link's ${what} is not base64 or base64url: nothing was loaded`);
   }
-  load(com, "link.com");
+  if (field === "src") {
+    let text;
+    try {
+      text = await src.unpackSource(packed);
+    } catch (e) {
+      return refuse(`the link's source cannot be read: ${e.reason || "it is not deflate-raw UTF-8"}: nothing was loaded`);
+    }
+    go();
+    await tools;
+    loadSource(text, "link.asm");
+  } else {
+    load(packed, "link.com");
+  }
   setInput(input);
-  run(inputBytes());
+  const done = run(inputBytes());
+  Promise.race([done, new Promise((r) => setTimeout(r, 300))]).then(go);
   return true;
 }
 
@@ -255,10 +467,26 @@ $("stop").onclick = () => runner.stop();
 $("page").onchange = () => screen.setPage($("page").value);
 $("open").onclick = () => $("file").click();
 $("openinput").onclick = () => $("inputfile").click();
-$("examples").onchange = () => $("examples").value && example($("examples").value);
+$("examples").onchange = () => {
+  const e = examples.find((x) => `${x.name}.com` === $("examples").value);
+  if (e) example(e);
+};
 $("file").onchange = async () => {
   const f = $("file").files[0];
-  if (f) load(await fileBytes(f), f.name);
+  if (f) openFile(f);
+};
+
+// A .asm opens as a source, anything else as a .com.
+async function openFile(f) {
+  if (/\.asm$/i.test(f.name)) loadSource(new TextDecoder().decode(await fileBytes(f)), f.name);
+  else load(await fileBytes(f), f.name);
+}
+
+$("saveasm").onclick = () => download(editor.text(), srcName, "text/plain");
+$("savecom").onclick = () => {
+  if (!prog.fromEditor) return download(prog.bytes || new Uint8Array(0), prog.name);
+  const r = editorProgram("nothing saved");
+  if (r) download(r.bytes, prog.name);
 };
 $("input").oninput = () => {
   // Edited, the box's text is the input, as UTF-8 with LF line ends.
@@ -278,7 +506,8 @@ $("inputfile").onchange = async () => {
   $("inputname").textContent = `${f.name}: ${count(inputFile.length)} bytes`;
 };
 $("copy").onclick = async () => {
-  const url = link();
+  const l = link();
+  const url = typeof l === "string" ? l : await l;
   $("link").value = url;
   $("link").hidden = false;
   $("link").select();
@@ -295,7 +524,7 @@ document.addEventListener("drop", async (e) => {
   e.preventDefault();
   document.body.classList.remove("dragging");
   const f = e.dataTransfer.files[0];
-  if (f) load(await fileBytes(f), f.name);
+  if (f) openFile(f);
 });
 window.addEventListener("hashchange", fromHash);
 
@@ -303,6 +532,14 @@ window.addEventListener("hashchange", fromHash);
 window.tamrel = {
   load,
   run: (opts = {}) => run(toBytes(opts.input), opts.debug),
+  source: (text) => {
+    if (text === undefined) return editor.text();
+    loadSource(String(text), srcName);
+    return editor.text();
+  },
+  assemble: (text) => src.assemble(String(text)),
+  line: () => sourceLine(),
+  back: () => debug.back(),
   stop: () => runner.stop(),
   output: () => runner.output(),
   screen: () => screen.lines(),
@@ -352,9 +589,42 @@ window.addEventListener("message", (e) => {
 
 fetch("examples/examples.json")
   .then((r) => r.json())
-  .then((names) => {
-    inputs = new Set(names.filter((n) => n.endsWith(".in")));
-    for (const n of names) if (n.endsWith(".com")) $("examples").add(new Option(n, n));
+  .then((list) => {
+    examples = list;
+    for (const e of list) $("examples").add(new Option(`${e.name}${e.asm ? ".asm" : ".com"}`, `${e.name}.com`));
   })
   .catch(() => {});
-if (!fromHash()) run(null);  // with no program: the banner
+
+debug.onBreaks = markBreaks;
+// A step back from a debug run's end: the same program and input again.
+debug.onRerun = () => {
+  start(run_.com, run_.name, run_.input, true);
+};
+debug.onStop = markHere;
+// A step back: the screen shows what the run had written by then (of a
+// long output, its last 64 KiB, much more than a screen holds).
+debug.onBack = (count) => {
+  if (count >= runner.count) return;
+  runner.back(count);
+  screen.reset();
+  const out = runner.last(1 << 16);
+  if (out.length) screen.feed(out, 0, 0);
+};
+
+// A link's program runs at once (its source shown once the editor has
+// loaded); else the editor opens the last visit's source, or hello on
+// the first, and the terminal shows the banner.
+if (!(await fromHash())) {
+  go();
+  await tools;
+  let saved = null;
+  try {
+    saved = localStorage.getItem("tamrel.source");
+    if (saved !== null) srcName = localStorage.getItem("tamrel.name") || "program.asm";
+  } catch (e) { /* no storage: hello */ }
+  editor.setText(saved === null ? src.hello : saved);
+  fromEditor();
+  assembleNow();
+  start(null, "", null, false);  // the banner; the editor's program waits for Run
+}
+

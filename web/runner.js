@@ -71,6 +71,7 @@ export class Runner {
   async run(com, input, debug = false) {
     if (this.worker) this.stop();
     this.clear();
+    this.keysSent = [];  // the keys given to this run, in order (the debugger replays them)
     const id = ++this.runs;
     const w = this.spare || this.spawn();
     this.spare = null;  // the next is started when this run ends: one run's memory at a time
@@ -144,8 +145,44 @@ export class Runner {
   keys(bytes) {
     if (!this.worker) return false;
     this.worker.postMessage({type: "keys", bytes});
+    this.keysSent.push(bytes);
     if (this.state === "key") this.setState("running");
     return true;
+  }
+
+  // The step debugger went back: the run has written its first count
+  // bytes only.
+  back(count) {
+    if (count >= this.count) return;
+    this.count = count;
+    let left = Math.min(count, this.keptLen);
+    this.keptLen = left;
+    const kept = [];
+    for (const k of this.kept) {
+      if (left <= 0) break;
+      kept.push(k.subarray(0, Math.min(k.length, left)));
+      left -= k.length;
+    }
+    this.kept = kept;
+  }
+
+  // The last n bytes kept (fewer when fewer are).
+  last(n) {
+    const parts = [];
+    let got = 0;
+    for (let i = this.kept.length - 1; i >= 0 && got < n; --i) {
+      const k = this.kept[i];
+      const part = k.subarray(Math.max(0, k.length - (n - got)));
+      parts.unshift(part);
+      got += part.length;
+    }
+    const all = new Uint8Array(got);
+    let at = 0;
+    for (const p of parts) {
+      all.set(p, at);
+      at += p.length;
+    }
+    return all;
   }
 
   // The bytes kept so far (at most the first 64 MiB).

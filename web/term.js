@@ -232,7 +232,9 @@ export class Screen {
     this.reset();
   }
 
-  // A new run: a clear screen and a fresh decoder.
+  // A new run: a clear screen and a fresh decoder. The reset goes through
+  // xterm.js's write queue (RIS), after what it was given before, which it
+  // may not have drawn yet: a reset of its own would come first.
   reset() {
     this.queue = [];
     this.queued = 0;
@@ -241,7 +243,7 @@ export class Screen {
     this.dec = decoder(this.page);
     this.own = new TextDecoder("shift_jis");
     this.filter.reset();
-    this.term.reset();
+    this.term.write("\x1bc");
     this.heard = "";
     this.reader.textContent = "";
   }

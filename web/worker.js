@@ -138,6 +138,12 @@ self.tamrel_read = (p, n) => {
   return k;
 };
 
+// The input text's read position (the step debugger moves it back).
+self.tamrel_tell = () => inputPos;
+self.tamrel_seek = (at) => {
+  inputPos = Math.min(at, input ? input.length : 0);
+};
+
 // The terminal's bytes, as it sent them: one burst per key (or reply,
 // or paste). A key's escape sequence is one burst, so soon gives only
 // the bytes of the burst begun (src/keys.cpp reads them as native does).
@@ -179,6 +185,10 @@ const unwound = (e) => e instanceof ExitStatus || e === "unwind";
 self.addEventListener("unhandledrejection", (e) => unwound(e.reason) && e.preventDefault());
 self.addEventListener("error", (e) => unwound(e.error) && e.preventDefault());
 self.addEventListener("flush", flushOut);
+// The step debugger went back: the run has written detail bytes only.
+self.addEventListener("rewind", (e) => {
+  whole = Math.min(whole, e.detail);
+});
 
 self.tamrel_idle = () => {
   flushOut();

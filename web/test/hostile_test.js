@@ -332,7 +332,7 @@ test("the keyboard: Tab reaches every control, Shift+Tab leaves the terminal", a
     for (const c of n.children || []) walk(c);
   };
   walk(tree);
-  for (const name of ["Open .com…", "Input file…", "Run", "Stop", "Copy link", "Left", "Up"])
+  for (const name of ["Open…", "Input file…", "Run", "Stop", "Copy link", "Left", "Up"])
     assert.ok(nodes.some((n) => n.role === "button" && n.name === name), `no button named ${name}`);
   for (const n of nodes)
     if (["button", "combobox", "textbox", "checkbox"].includes(n.role)) assert.ok(n.name, `a ${n.role} with no name`);
@@ -448,13 +448,15 @@ test("the link forms", async (ctx) => {
     assert.equal(r.state, "idle", hash);
     assert.match(r.status, why, hash);
   }
-  // Copy link on the banner page gives the page's address, which opens the banner.
+  // Copy link on the banner page gives the editor's program: its source.
   await page.goto("about:blank");
   await page.goto(ctx.base);
   await page.waitForFunction(() => window.tamrel && window.tamrel.state() === "ended");
   await page.click("#copy");
+  await page.waitForFunction(() => document.getElementById("link").value !== "");
   const link = await page.$eval("#link", (e) => e.value);
-  assert.equal(link, ctx.base);
+  assert.equal(link.replace(/#.*$/, ""), ctx.base);
+  assert.match(new URL(link).hash, /^#src=[A-Za-z0-9_-]+$/);
   await page.close();
 });
 
