@@ -76,7 +76,7 @@ protected:
     // The trace file of a whole run, and its standard output.
     lines file_trace(const program& p, std::string& out) {
         const int size = fresh(p);
-        const std::string path = testing::TempDir() + "step.trace";
+        const std::string path = testing::TempDir() + "step." + std::to_string(getpid()) + ".trace";  // ctest runs tests side by side
         EXPECT_TRUE(trace_open(path.c_str()));
         try {
             trace_scan(size);
@@ -512,7 +512,7 @@ protected:
         bare.keys.clear();
         const int size = fresh(bare);
         con_keys(nullptr);
-        const std::string path = testing::TempDir() + "back.keys";
+        const std::string path = testing::TempDir() + "back." + std::to_string(getpid()) + ".keys";
         std::ofstream(path, std::ios::binary) << p.keys;
         if (saved < 0) saved = dup(0);
         const int fd = open(path.c_str(), O_RDONLY);
