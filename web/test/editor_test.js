@@ -204,6 +204,33 @@ test("no step back into a run after another program is loaded", async (ctx) => {
 
 // With an input text, a read stepped back over is read again from the
 // same place; at the input's end it finds the end again.
+// An input longer than the 64 KiB read at a time: after a Run back to the
+// start from beyond its first 64 KiB, the checkpoints taken on the way
+// forward again, before the first read, hold the input's start, so a step
+// back from there reads the same keys again.
+test("Step back over reads of an input longer than 64 KiB", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  const text = "org 100h\nmov ah, 0bh\ntimes 30000 int 21h\nnext: mov ah, 8\nint 21h\nmov dl, al\nmov ah, 2\nint 21h\njmp short next\n";
+  let input = "";
+  for (let i = 0; i < 100000; ++i) input += String.fromCharCode(65 + ((i * 7) % 26));
+  await page.evaluate((t, i) => {
+    window.tamrel.source(t);
+    window.tamrel.run({debug: true, input: i});
+  }, text, input);
+  await page.waitForFunction(() => /^before the first/.test(document.getElementById("dbg-status").textContent));
+  const reads = 30002;  // instructions before the first read; each key then takes 6
+  await page.evaluate((n) => window.tamrel.runTo(n), reads + 6 * 70000);
+  assert.equal((await page.evaluate(() => window.tamrel.runBack())).at, 0);
+  await page.evaluate(() => window.tamrel.runTo(25000));
+  await page.evaluate((n) => window.tamrel.runTo(n), reads + 6 * 500);
+  const out = () => page.evaluate(() => String.fromCharCode(...window.tamrel.output()));
+  assert.equal(await out(), input.slice(0, 500));
+  await page.evaluate(() => window.tamrel.back());
+  for (let i = 0; i < 13; ++i) await page.evaluate(() => window.tamrel.step());
+  assert.equal(await out(), input.slice(0, 502));
+  await page.close();
+});
+
 test("Step back over reads of an input text", async (ctx) => {
   const page = await open(ctx.b, ctx.base, "", ctx.foreign);
   const text = "org 100h\nmov ah, 8\nint 21h\nmov ah, 8\nint 21h\nmov ah, 8\nint 21h\nint 20h\n";
