@@ -266,9 +266,15 @@ function inputBytes() {
   return t === "" ? null : new TextEncoder().encode(t);
 }
 
-function toBytes(input) {
+// An input or a program as the API takes it: a string (input only, as
+// UTF-8), a Uint8Array, an ArrayBuffer or an array of bytes. Anything else
+// is a TypeError, not bytes made up from it (a number as that many NULs).
+function toBytes(input, text = true) {
   if (input === undefined || input === null) return null;
-  return typeof input === "string" ? new TextEncoder().encode(input) : new Uint8Array(input);
+  if (text && typeof input === "string") return new TextEncoder().encode(input);
+  if (input instanceof Uint8Array) return input;
+  if (input instanceof ArrayBuffer || Array.isArray(input)) return new Uint8Array(input);
+  throw new TypeError(`${text ? "an input is a string or" : "a program is"} bytes (a Uint8Array, an ArrayBuffer or an array): ${typeof input}`);
 }
 
 // Runs the loaded program (or, with none, tamrel without an argument: the
@@ -559,7 +565,7 @@ window.addEventListener("hashchange", fromHash);
 
 // ------------------------------------------------------------------ API
 window.tamrel = {
-  load,
+  load: (bytes, name) => load(toBytes(bytes ?? 0, false), name),
   run: (opts = {}) => run(toBytes(opts.input), opts.debug),
   source: (text) => {
     if (text === undefined) return editor.text();

@@ -521,6 +521,17 @@ test("the smaller promises", async (ctx) => {
     }
   }));
   assert.deepEqual(errs, new Array(6).fill("RangeError"));
+  // load() and run() take bytes (run's input a string too), nothing else.
+  const types = await page.evaluate(() => [() => window.tamrel.load("abc"), () => window.tamrel.load(),
+                                           () => window.tamrel.load({0: 0xcd}), () => window.tamrel.run({input: 5})].map((f) => {
+    try {
+      f();
+      return "taken";
+    } catch (e) {
+      return e.name;
+    }
+  }));
+  assert.deepEqual(types, new Array(4).fill("TypeError"));
   await page.evaluate(() => {
     window.tamrel.breakpoints.add(0xffff);
     window.tamrel.breakpoints.clear();
