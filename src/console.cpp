@@ -448,11 +448,19 @@ static int key() {
     return c;
 }
 
-int con_getch() { return key(); }
+static bool paired;  // the last key given is one of an extended key's two codes
+
+int con_getch() {
+    const bool second = queued >= 0;  // this read gives a pair's scan code
+    const int c = key();
+    paired = second || queued >= 0;  // queued now: c is a pair's 0x00
+    return c;
+}
 
 // The test seam's keys are all there at once.
 int con_ahead() {
     if (keys) seam_fill();
+    paired = false;
     return buffered();
 }
 
@@ -477,10 +485,13 @@ void con_done(std::size_t keys_taken, std::size_t bytes) {
 
 // Shows the key, but not the two codes of an extended key: they would put
 // a NUL and a stray letter (48h is "H" for Up) on the screen.
+void con_echo(int c) {
+    if (!paired) con_putc(c);
+}
+
 int con_getche() {
-    const bool second = queued >= 0;  // this read gives a pair's scan code
-    const int c = key();
-    if (c >= 0 && !second && queued < 0) con_putc(c);  // queued now: c is a pair's 0x00
+    const int c = con_getch();
+    if (c >= 0) con_echo(c);
     return c;
 }
 

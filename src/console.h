@@ -67,6 +67,9 @@ void con_poll();
 // the key by writing it to the output; getch shows nothing.
 int con_getche();
 int con_getch();
+// Shows the key c just given by getch or ahead, as getche would: not when
+// it is one of the two codes of an extended key.
+void con_echo(int c);
 // A key read from a file or pipe ahead of time, taken without waiting:
 // its code, or -1 when none is waiting (then read with the two above).
 int con_ahead();

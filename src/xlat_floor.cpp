@@ -27,6 +27,7 @@ constexpr unsigned most_stretch = 256;
 int mode;
 std::uint64_t sample;   // ways in a sample now
 std::uint64_t done;     // ways in this sample
+std::uint64_t learnt;   // of them, ways recorded as hops
 std::uint64_t all;      // ways in this run
 bool plainly;           // this sample runs plainly
 double began = -1;      // the sample began here (-1: no way from a read yet)
@@ -49,7 +50,7 @@ bool behind() {
 void floor_begin(int m) {
     mode = m;
     sample = least_sample;
-    done = all = 0;
+    done = all = learnt = 0;
     plainly = won = hops_won = false;
     phase = 0;
     stretch = 4;
@@ -62,7 +63,9 @@ void floor_start() {
 
 bool floor_plain() { return plainly; }
 
-bool floor_grow() { return hops_won || mode == mode_hops; }
+bool floor_grow() { return hops_won || mode == mode_hops || (done >= least_sample && 2 * learnt <= done); }
+
+void floor_learnt() { ++learnt; }
 
 void floor_ways(std::uint64_t n) {
     done += n;
@@ -91,7 +94,7 @@ void floor_next() {
         plainly = false;
     }
     sample = std::clamp(all / 8, least_sample, most_sample);
-    done = 0;
+    done = learnt = 0;
     began = now;
 }
 

@@ -152,6 +152,7 @@ int record(int& pos, unsigned& made) {
         h.rtag = 0;  // the batch loop leaves it to the loop after it
     }
     keep(h, from, b.at, f, key, un);
+    floor_learnt();
     if (keyonly(f.deps)) by_key(e, static_cast<unsigned>(fromreg.a & 0xFF), j);
     made = j;
     return b.at;
