@@ -710,20 +710,25 @@ TEST(Engines, HopLimitsAgree) {
         for (std::size_t i = b.size(); i < 0xFFFF; ++i) b.push_back("ab$"[i % 3]);
         return b;
     };
+    // A key read (AX := 0800h first), the key moved by 88 modrm, then run
+    // as a function, so that the end of input (AL 00h) ends the run.
+    auto read_into = [](int modrm) {
+        bytes b = {0xB8, 0x00, 0x08, 0xCD, 0x21, 0x88};
+        return emit(b, {modrm, 0x88, 0xC4, 0xCD, 0x21});
+    };
+    auto loop = [](bytes b) { return emit(b, {0xEB, static_cast<int>(-(b.size() + 2)) & 0xFF}); };
     // Two keys, then 09h at DX = (second, first): a way per pair of keys.
-    const bytes two_keys = dollars({0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC6, 0xB4,
-                                    0x09, 0xCD, 0x21, 0xEB, 0xEE});
+    const bytes two_keys = dollars(loop(cat({read_into(0xC2), read_into(0xC6), {0xB4, 0x09, 0xCD, 0x21}})));
     // The key run as a function (AH := key), then the key before it written.
-    const bytes key_function = {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC3, 0x88, 0xC4, 0xCD, 0x21, 0x88,
-                                0xFA, 0xB4, 0x02, 0xCD, 0x21, 0x88, 0xDF, 0xEB, 0xEC};
+    const bytes key_function = loop(cat({read_into(0xC3), {0x88, 0xFA, 0xB4, 0x02, 0xCD, 0x21, 0x88, 0xDF}}));
     // A shift register: 09h at DX made of the two keys before this one.
-    const bytes shift = dollars({0xB4, 0x08, 0xCD, 0x21, 0x88, 0xF2, 0x88, 0xCE, 0x88, 0xC1, 0xB4, 0x09, 0xCD,
-                                 0x21, 0xEB, 0xF0});
+    const bytes shift = dollars(loop(cat({read_into(0xC1), {0x88, 0xF2, 0x88, 0xCE, 0x88, 0xC1, 0xB4, 0x09, 0xCD, 0x21}})));
+    std::string quiet = binary(60000, 16);  // keys 0Ah..FFh: no function that acts
+    for (char& c : quiet)
+        if (static_cast<unsigned char>(c) < 0x0A) c = static_cast<char>(c + 0x0A);
     // 4,200 writes between two key reads: more blocks than a way keeps.
-    const bytes writes4200 = ring({0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0xB4, 0x02},
+    const bytes writes4200 = ring(cat({read_into(0xC2), {0xB4, 0x02}}),
                                   std::vector<bytes>(4200, {0xCD, 0x21}), {});
-    // 01h as a filter: each key shown by its read.
-    const bytes echo_filter = {0xB4, 0x01, 0xCD, 0x21, 0xEB, 0xFA};
     std::string ones = binary(60000, 15);  // keys 01h..FFh
     for (char& c : ones)
         if (c == 0) c = 1;
@@ -749,11 +754,11 @@ TEST(Engines, HopLimitsAgree) {
         {"Bytes5000", wordy(5000), t.substr(0, 2000)},
         {"TraceLine", traced, t},
         {"EchoWith01", echo01, odd},
-        {"TwoKeysString", two_keys, binary(60000, 16)},
+        {"TwoKeysString", two_keys, quiet},
         {"KeyAsFunction", key_function, ones},
-        {"ShiftRegister", shift, binary(60000, 17)},
+        {"ShiftRegister", shift, quiet},
         {"Writes4200", writes4200, t.substr(0, 900)},
-        {"EchoFilter01", echo_filter, binary(60000, 18)},
+        {"EchoFilter01", echo01, t},  // 01h as a filter: each key shown by its read
         // found after about three periods; the fourth runs as blocks, is
         // written from the capture, or from its first 24 MiB and the blocks
         // after
