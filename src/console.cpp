@@ -157,6 +157,25 @@ int con_file_flush(con_file& f) {
 
 void con_also(con_file* f) { also = f; }
 
+int con_file_open(con_file& f, const char* path) {
+    f.fd = sys_create(path);
+    return f.fd < 0 ? errno : 0;
+}
+
+void con_file_close(con_file& f) {
+    if (f.fd >= 0) sys_close(f.fd);
+    f.fd = -1;
+}
+
+void con_error(const char* fmt, ...) {
+    char t[512];
+    std::va_list ap;
+    va_start(ap, fmt);
+    const int n = std::vsnprintf(t, sizeof t, fmt, ap);
+    va_end(ap);
+    if (n > 0) sys_error(t, static_cast<std::size_t>(n) < sizeof t ? static_cast<std::size_t>(n) : sizeof t - 1);
+}
+
 std::size_t con_buffered() { return static_cast<std::size_t>(len.load(relaxed) - off.load(relaxed)); }
 
 std::uint64_t con_count() { return flushed + static_cast<std::uint64_t>(len.load(relaxed)); }
