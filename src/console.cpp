@@ -217,7 +217,7 @@ void con_discard() {
 
 // The flush timer has gone off: write what waits, or with nothing to write
 // see whether the reader of the output is still there.
-static void tick() {
+static void timer_due() {
     con_due = 0;
     if (len.load(relaxed) > 0)
         con_flush();
@@ -226,7 +226,7 @@ static void tick() {
 }
 
 void con_poll() {
-    if (con_due) tick();
+    if (con_due) timer_due();
 }
 
 // A write of a whole buffer or more, with nothing buffered, goes out from
@@ -499,7 +499,7 @@ void con_done(std::size_t keys_taken, std::size_t bytes) {
     settle();
     std::atomic_signal_fence(std::memory_order_seq_cst);
     moving = 0;
-    if (con_due) tick();
+    if (con_due) timer_due();
 }
 
 // Shows the key, but not the two codes of an extended key: they would put

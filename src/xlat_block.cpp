@@ -235,7 +235,7 @@ block* get(int pos) {
 [[gnu::flatten]]  // parse and the DOS services inlined, as in the scan loop
 #endif
 int run_plainly(int pos, long budget, bool& live) {
-    tick();
+    new_epoch();
     until_read h{budget};
     const scan_why why = scan_until(pos, size, h);
     live = h.live;
