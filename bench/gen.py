@@ -354,6 +354,45 @@ def echo_filter():
     return bytes([0xB8, 0x00, 0x01, 0xCD, 0x21, 0x88, 0xC4, 0xCD, 0x21, 0xEB, 0xF5])
 
 
+def asm_source(lines=3000, seed=0x5EED0009):
+    """A NASM source of lines lines for tamrel-asm: blocks under a label each,
+    with local labels and short jumps among them, moves and exchanges,
+    DOS calls, equ values, db strings and dw tables, times."""
+    r = rng(seed)
+    r8 = ["al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"]
+    r16 = ["ax", "cx", "dx", "bx"]
+    out = ["        cpu     8086", "        org     100h", "count   equ     16"]
+    block = 0
+    while len(out) < lines - 2:
+        out.append(f"blk{block}:")
+        out.append(f".top:   mov     ah, 09h             ; block {block}")
+        out.append("        mov     dx, .msg")
+        out.append("        int     21h")
+        for i in range(8):
+            k = r(6)
+            if k == 0:
+                out.append(f"        mov     {r8[r(8)]}, {r(256)}")
+            elif k == 1:
+                out.append(f"        mov     {r16[r(4)]}, 0{r(65536):x}h")
+            elif k == 2:
+                out.append(f"        xchg    {r16[1 + r(3)]}, ax")
+            elif k == 3:
+                out.append(f"        mov     {r16[r(4)]}, {r16[r(4)]}")
+            elif k == 4:
+                out.append(f"        mov     cx, [count * {r(8)} + 3]")
+            else:
+                out.append(f"        mov     {r8[r(8)]}, ({r(50)} + {r(50)}) & 0ffh")
+        out.append(f"        jmp     short .next")
+        out.append(f".msg:   db      \"block {block}\", 13, 10, '$'")
+        out.append(f"        dw      .top, .next, .msg - blk{block}")
+        out.append("        times   2 nop")
+        out.append(f".next:  jmp     short blk{block + 1}")
+        block += 1
+    out.append(f"blk{block}:")
+    out.append("        int     20h")
+    return ("\n".join(out) + "\n").encode()
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "."
     os.makedirs(out, exist_ok=True)

@@ -11,11 +11,15 @@ set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(doc "${root}/share/doc/${CPACK_PACKAGE_NAME}")
 find_program(GZIP gzip REQUIRED)
 
-execute_process(COMMAND "${GZIP}" -9nf "${root}/share/man/man1/tamrel.1" COMMAND_ERROR_IS_FATAL ANY)
+foreach(page tamrel tamrel-asm)
+  execute_process(COMMAND "${GZIP}" -9nf "${root}/share/man/man1/${page}.1" COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
 file(REMOVE "${doc}/LICENSE")  # the copyright file holds it
 if(CPACK_TAMREL_STRIP)
-  execute_process(COMMAND "${CPACK_TAMREL_STRIP}" --remove-section=.comment --remove-section=.note "${root}/bin/tamrel"
-                  COMMAND_ERROR_IS_FATAL ANY)
+  foreach(bin tamrel tamrel-asm)
+    execute_process(COMMAND "${CPACK_TAMREL_STRIP}" --remove-section=.comment --remove-section=.note "${root}/bin/${bin}"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
 endif()
 
 # SOURCE_DATE_EPOCH, when set, fixes the date, so the package can be rebuilt
@@ -30,5 +34,6 @@ execute_process(COMMAND "${GZIP}" -9nf "${doc}/changelog" COMMAND_ERROR_IS_FATAL
 if(CPACK_TAMREL_STATIC)
   file(WRITE "${root}/share/lintian/overrides/${CPACK_PACKAGE_NAME}"
        "# Linked statically on purpose: no dynamic loader and no relocations at start-up.\n"
-       "${CPACK_PACKAGE_NAME}: statically-linked-binary [usr/bin/tamrel]\n")
+       "${CPACK_PACKAGE_NAME}: statically-linked-binary [usr/bin/tamrel]\n"
+       "${CPACK_PACKAGE_NAME}: statically-linked-binary [usr/bin/tamrel-asm]\n")
 endif()

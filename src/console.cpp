@@ -514,6 +514,25 @@ int con_getche() {
     return c;
 }
 
+con_mark con_mark_now() {
+    con_flush();
+    const std::int64_t from = kfrom.load(relaxed);
+    const std::int64_t at = keymode == 2 && from >= 0 ? from + kpos.load(relaxed) : -1;
+    return {con_count(), at, queued, ended};
+}
+
+void con_back(const con_mark& m) {
+    empty(off, len);
+    flushed = m.count;
+    queued = m.queued;
+    ended = m.ended;
+    if (keymode == 2) {  // read again from there (from the start: nothing was read)
+        klen.store(0, relaxed);
+        kpos.store(0, relaxed);
+        sys_seek_to(m.keys_at < 0 ? 0 : m.keys_at);
+    }
+}
+
 // -------------------------------------------------------------- the run
 void con_init() {
     out = sys_init();

@@ -120,6 +120,20 @@ void con_also(con_file* f);
 // flush, which must not return.
 [[noreturn]] void con_idle();
 
+// A run's console at a moment, for a debugger that goes back and runs
+// again from there: the bytes written, and where the keys stood (a key
+// file's offset, through sys_tell and sys_seek_to). con_mark flushes
+// first; con_back drops what is buffered and takes the keys from the
+// mark's place again.
+struct con_mark {
+    std::uint64_t count;
+    std::int64_t keys_at;  // -1: no key file read yet
+    int queued;
+    bool ended;
+};
+con_mark con_mark_now();
+void con_back(const con_mark& m);
+
 // Seams for tests and fuzzing: replace where output goes and where keys
 // come from. nullptr puts the platform's own back. con_sink gives the sink
 // it replaces; con_keys also forgets an earlier end of input.

@@ -232,37 +232,6 @@ static int next_byte() {
     return r > 0 ? read_byte() : -1;
 }
 
-static int ahead = -1;  // a byte read after an Esc that is a key of its own
-
-// One key in single-key mode. A lone Esc is 0x1B; a known sequence gives
-// 0x00 now and its scan code on the next read; an unknown one is dropped
-// whole and the read goes on.
-static int raw_key(int& queued) {
-    for (;;) {
-        int c = ahead;
-        ahead = -1;
-        if (c < 0) c = read_byte();
-        if (c != 0x1B) return c == 0x7F ? 0x08 : c;  // Backspace as DOS gives it
-        unsigned char s[32];
-        int n = 0, k = key_partial;
-        while (k == key_partial && n < static_cast<int>(sizeof s)) {
-            const int b = next_byte();
-            if (b < 0) break;
-            s[n++] = static_cast<unsigned char>(b);
-            k = key_scan(s, n);
-        }
-        if (n == 0) return 0x1B;
-        if (k == key_plain || (k == key_partial && n == 1)) {  // Esc, then a key (as Alt+key sends)
-            ahead = s[0];
-            return 0x1B;
-        }
-        if (k > 0) {
-            queued = k;
-            return 0x00;
-        }
-    }
-}
-
 // Single-key mode, once taken at the first key read, stays until the run
 // ends: keys typed while the program writes then wait, unechoed and
 // unedited, for its next read, as a keyboard buffer holds them.
@@ -272,7 +241,7 @@ int sys_tty_key(int& queued) {
         reading = 1;
         tcsetattr(0, TCSADRAIN, &raw);
     }
-    return raw_key(queued);
+    return key_read(read_byte, next_byte, queued);
 }
 
 void sys_wide(const char*) {}  // POSIX texts are bytes: never text_wide

@@ -10,9 +10,11 @@ static const char version[] = TAMREL_VERSION;  // from project() in CMakeLists.t
 [[noreturn]] static void exit_process(int status) { std::exit(status); }
 quit_fn quit = exit_process;
 end_hook_fn end_hook;
+term_how how_ended;
 
 void end(int code) {
     if (end_hook) end_hook(code);
+    if (code != term_quiet) how_ended.code = code;  // a quiet end has noted its cause
     con_putc('\n');
     switch (code) {
     case term_notfound: con_puts("File not found."); break;

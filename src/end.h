@@ -13,6 +13,21 @@ enum term : int {
     term_version = 5,
 };
 
+// How the run ended, for the page, which words its status line from it
+// (console_web.cpp gives it at the exit): the code end was called with, or
+// one of the ends below; at is the image offset their message names, op
+// the opcode there (the report's OF and OP).
+enum : int {
+    term_image = 6,    // the scan reached the image size: end was not called
+    term_endless = 7,  // "tamrel: [endless loop]@at"
+    term_int3 = 8,     // "tamrel: [breakpoint]@int3"
+    term_illegal = 9,  // the illegal-instruction report
+};
+struct term_how {
+    int code = term_image, at = 0, op = 0;
+};
+extern term_how how_ended;
+
 // Writes a newline and the message of code, flushes, and ends the process
 // with status 0. Never returns.
 [[noreturn]] void end(int code);

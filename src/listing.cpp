@@ -5,11 +5,9 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 
 #include "disasm.h"
-#include "machine.h"
-#include "trace.h"
 
 enum : std::uint8_t { inside, whole, cut };
 
@@ -60,10 +58,12 @@ int list_next(int pos) {
 int list_line(char* out, std::size_t n, int pos) {
     out[0] = '\0';
     if (!listable(pos) || mark[static_cast<unsigned>(pos)] == inside) return 0;
-    insn in = disasm(pos);
-    if (mark[static_cast<unsigned>(pos)] == cut) {
-        in = {1, 0, false, {}};
-        std::snprintf(in.text, sizeof in.text, "db 0x%x", static_cast<unsigned>(fetch(pos)));
-    }
-    return trace_columns(out, n, pos, in);
+    const insn in = mark[static_cast<unsigned>(pos)] == cut ? disasm_db(pos) : disasm(pos);
+    char l[insn_cols];
+    int k = insn_columns(l, pos, &in);
+    while (k > 0 && l[k - 1] == ' ') --k;  // the columns' padding
+    if (k > static_cast<int>(n) - 1) k = static_cast<int>(n) - 1;
+    std::memcpy(out, l, static_cast<std::size_t>(k));
+    out[k] = '\0';
+    return k;
 }

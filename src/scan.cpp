@@ -1,6 +1,7 @@
 // The reference engine: the scan loop, one instruction per pass, and the
 // illegal-instruction report that both engines write.
 #include "console.h"
+#include "end.h"
 #include "engine.h"
 #include "x86.h"
 
@@ -12,6 +13,7 @@ void illegal(int pos) {
     else
         con_printf(" OF: 0x%04x\n", static_cast<unsigned>(pos));
     con_printf(" OP: 0x%02x\n", static_cast<unsigned>(fetch(pos)));
+    how_ended = {term_illegal, pos, fetch(pos)};
 }
 
 void scan(int size) {

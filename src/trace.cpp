@@ -27,6 +27,10 @@ static int size;        // the image size of the run
 static int at;          // the scan position between steps
 static bool live;       // a run has started and not ended
 static trace_sink_fn sink;
+static trace_keep_fn keeper;
+static char* into;       // trace_format's line, else nullptr: lines go out
+static int into_len;
+static int ended_then = -1;  // trace_format: con_ended() then, else -1
 static std::bitset<0x10000> breaks;
 
 bool trace_open(const char* path) {
@@ -59,130 +63,136 @@ static void finish() {
     file = -1;
 }
 
-// Puts a line into the buffer, flushing it first when the line does not fit.
-static void put(const char* l, int k) {
-    if (lines.len.load(std::memory_order_relaxed) + k > static_cast<int>(sizeof lines.buf)) flush();
-    if (file < 0) return;
-    const int at = lines.len.load(std::memory_order_relaxed);
-    std::memcpy(lines.buf + at, l, static_cast<std::size_t>(k));
+// The longest line, newline included: the columns, the registers and the
+// longest note.
+constexpr int line_max = insn_cols + 64 + 4 + 160 + 1;
+static char spare[line_max];  // a line's room when there is no file to write
+
+// Room for a line: at the end of the buffer, written out first when a line
+// might not fit, or spare when nothing goes to the file.
+static char* room() {
+    if (file >= 0 && lines.len.load(std::memory_order_relaxed) + line_max > static_cast<int>(sizeof lines.buf))
+        flush();
+    return file >= 0 ? lines.buf + lines.len.load(std::memory_order_relaxed) : spare;
+}
+
+// The k bytes written at room() join the buffer (a fatal signal's path
+// writes them out from now on).
+static void commit(const char* l, int k) {
+    if (l == spare) return;
     std::atomic_signal_fence(std::memory_order_release);
-    lines.len.store(at + k, std::memory_order_relaxed);
+    lines.len.store(lines.len.load(std::memory_order_relaxed) + k, std::memory_order_relaxed);
 }
 
-// A position as the illegal-instruction report prints it: four hex digits
-// at least, a minus sign in front of the image.
-static int position(char* out, std::size_t n, int pos) {
-    return pos < 0 ? std::snprintf(out, n, "-%04x", static_cast<unsigned>(-pos))
-                   : std::snprintf(out, n, "%04x", static_cast<unsigned>(pos));
-}
-
-// The first columns of a line: image offset, program address, the bytes
-// tamrel took (and in parentheses those an 8086 would take too) and the
-// instruction, each padded to its width. Without an instruction the last
-// two are blank.
-static int columns(char* l, std::size_t n, int pos, const insn* in) {
-    int k = position(l, n, pos);
-    l[k++] = ' ';
-    k += position(l + k, n - static_cast<std::size_t>(k), pos + 0x100);
-    char b[24] = "";
-    if (in) {
-        int j = 0;
-        for (int i = 0; i < in->len; ++i)
-            j += std::snprintf(b + j, sizeof b - static_cast<std::size_t>(j), i ? " %02x" : "%02x",
-                               static_cast<unsigned>(fetch(pos + i)));
-        for (int i = 0; i < in->more; ++i)
-            j += std::snprintf(b + j, sizeof b - static_cast<std::size_t>(j), i ? " %02x" : " (%02x",
-                               static_cast<unsigned>(fetch(pos + in->len + i)));
-        if (in->more) std::snprintf(b + j, sizeof b - static_cast<std::size_t>(j), ")");
+// " AX=0000 BX=0000 ...": the registers in DEBUG's order, by hand.
+static char* regs(char* p) {
+    static constexpr char names[] = " AX= BX= CX= DX= SP= BP= SI= DI=";
+    static constexpr int order[] = {AX, BX, CX, DX, SP, BP, SI, DI};
+    const auto r = reg;  // a copy, which the writes through p cannot change
+    for (int i = 0; i < 8; ++i) {
+        std::memcpy(p, names + 4 * i, 4);
+        p = put_hex4(p + 4, r[static_cast<unsigned>(order[i])]);
     }
-    return k + std::snprintf(l + k, n - static_cast<std::size_t>(k), "  %-13s %-27s", b, in ? in->text : "");
+    return p;
 }
 
 // One line: the first columns, the eight registers, and a note after a
 // semicolon. It goes to the file and to the debugger's sink.
 static void line(int pos, const insn* in, const char* note) {
-    if (file < 0 && !sink) return;
-    char l[320];
-    int k = columns(l, sizeof l, pos, in);
-    k += std::snprintf(l + k, sizeof l - static_cast<std::size_t>(k),
-                       " AX=%04x BX=%04x CX=%04x DX=%04x SP=%04x BP=%04x SI=%04x DI=%04x", reg[AX], reg[BX], reg[CX],
-                       reg[DX], reg[SP], reg[BP], reg[SI], reg[DI]);
-    if (note) k += std::snprintf(l + k, sizeof l - static_cast<std::size_t>(k), "  ; %s", note);
-    if (k > static_cast<int>(sizeof l) - 2) k = static_cast<int>(sizeof l) - 2;
-    l[k++] = '\n';
+    if (file < 0 && !sink && !into) return;
+    char* const l = into ? into : room();
+    char* p = regs(l + insn_columns(l, pos, in));
+    if (note) p = put_str(put(p, "  ; "), note);
+    *p++ = '\n';
+    const int k = static_cast<int>(p - l);
+    if (into) {
+        into_len = k;
+        return;
+    }
     if (sink) sink(l, static_cast<std::size_t>(k));
-    put(l, k);
+    commit(l, k);
 }
 
-// Up to 16 of the count bytes at p, escaped as in C, in quotes, with
+// A count in decimal.
+static char* put_dec(char* p, std::size_t v) {
+    char t[24];
+    int n = 0;
+    do t[n++] = static_cast<char>('0' + v % 10);
+    while ((v /= 10) != 0);
+    while (n > 0) *p++ = t[--n];
+    return p;
+}
+
+// Up to 16 of the count bytes at s, escaped as in C, in quotes, with
 // "..." after when there are more.
-static void preview(char* out, std::size_t n, const std::uint8_t* p, std::size_t count) {
-    std::size_t k = 0;
-    out[k++] = '"';
+static char* preview(char* p, const std::uint8_t* s, std::size_t count) {
+    *p++ = '"';
     for (std::size_t i = 0; i < count && i < 16; ++i) {
-        const int c = p[i];
-        char e[8];
-        if (c == '"' || c == '\\')
-            std::snprintf(e, sizeof e, "\\%c", c);
-        else if (c == '\n')
-            std::snprintf(e, sizeof e, "\\n");
-        else if (c == '\r')
-            std::snprintf(e, sizeof e, "\\r");
-        else if (c == '\t')
-            std::snprintf(e, sizeof e, "\\t");
-        else if (c >= 0x20 && c < 0x7F)
-            std::snprintf(e, sizeof e, "%c", c);
-        else
-            std::snprintf(e, sizeof e, "\\x%02x", static_cast<unsigned>(c));
-        for (const char* q = e; *q && k + 1 < n; ++q) out[k++] = *q;
+        const int c = s[i];
+        if (c == '"' || c == '\\') {
+            *p++ = '\\';
+            *p++ = static_cast<char>(c);
+        } else if (c == '\n') {
+            p = put(p, "\\n");
+        } else if (c == '\r') {
+            p = put(p, "\\r");
+        } else if (c == '\t') {
+            p = put(p, "\\t");
+        } else if (c >= 0x20 && c < 0x7F) {
+            *p++ = static_cast<char>(c);
+        } else {
+            p = put_hex2(put(p, "\\x"), static_cast<unsigned>(c));
+        }
     }
-    for (const char* q = count > 16 ? "\"..." : "\""; *q && k + 1 < n; ++q) out[k++] = *q;
-    out[k] = '\0';
+    return put_str(p, count > 16 ? "\"..." : "\"");
 }
 
 // What the key read gave: its code from AL, or the end of input.
-static void keynote(char* out, std::size_t n, const char* what) {
+static char* keynote(char* p, const char* what) {
     const int c = reg[AX] & 0xFF;
-    if (con_ended())
-        std::snprintf(out, n, "%s: end of input, AX unchanged", what);
-    else if (c >= 0x20 && c < 0x7F)
-        std::snprintf(out, n, "%s: key %02xh '%c'", what, static_cast<unsigned>(c), c);
-    else
-        std::snprintf(out, n, "%s: key %02xh", what, static_cast<unsigned>(c));
+    p = put_str(p, what);
+    if (ended_then >= 0 ? ended_then != 0 : con_ended()) return put(p, ": end of input, AX unchanged");
+    p = put(put_hex2(put(p, ": key "), static_cast<unsigned>(c)), "h");
+    if (c >= 0x20 && c < 0x7F) {
+        p = put(p, " '");
+        *p++ = static_cast<char>(c);
+        *p++ = '\'';
+    }
+    return p;
 }
 
 // The note of an INT 21h call: the function and what it did.
-static void dosnote(char* out, std::size_t n) {
-    char p[80];
+static char* dosnote(char* p) {
     switch (func) {
-    case 0x01: keynote(out, n, "01h read key with echo"); break;
+    case 0x01: return keynote(p, "01h read key with echo");
     case 0x02: {
         const std::uint8_t c = static_cast<std::uint8_t>(reg[DX] & 0xFF);
-        preview(p, sizeof p, &c, 1);
-        std::snprintf(out, n, "02h write character: 1 byte %s", p);
-        break;
+        return preview(put(p, "02h write character: 1 byte "), &c, 1);
     }
-    case 0x05: std::snprintf(out, n, "05h printer output: the write-fault line"); break;
-    case 0x08: keynote(out, n, "08h read key without echo"); break;
+    case 0x05: return put(p, "05h printer output: the write-fault line");
+    case 0x08: return keynote(p, "08h read key without echo");
     case 0x09: {
         const std::uint8_t* s;
         const std::size_t len = dos_string(reg[DX], s);
-        preview(p, sizeof p, s, len);
-        std::snprintf(out, n, "09h write string: %lu %s %s", static_cast<unsigned long>(len),
-                      len == 1 ? "byte" : "bytes", p);
-        break;
+        p = put_dec(put(p, "09h write string: "), len);
+        return preview(put_str(p, len == 1 ? " byte " : " bytes "), s, len);
     }
-    default: std::snprintf(out, n, "%02xh: no such function, nothing done", static_cast<unsigned>(func)); break;
+    default: return put(put_hex2(p, static_cast<unsigned>(func)), "h: no such function, nothing done");
     }
 }
 
 // The line of an instruction that has run, with what it did where the
 // registers do not show it.
 static void traced(int pos) {
+    if (keeper && !into) {
+        keeper(pos, func);
+        if (file < 0) return;
+    }
     const insn in = disasm(pos);
     const int op = fetch(pos), m = fetch(pos + 1);
-    char note[160];
+    char note[160];  // the longest, a 09h string's, is about 100 bytes
     const char* n = note;
+    char* p = note;
     switch (op) {
     case 0x87:
     case 0x88:
@@ -195,18 +205,19 @@ static void traced(int pos) {
             n = "memory form: nothing done";
         break;
     case 0x8B:
-        std::snprintf(note, sizeof note, "prints MOV_X_P: %04x%s", static_cast<unsigned>(address(pos + 2)),
-                      (m & 0xC7) == 0x06 ? "" : ", sets no register");
+        p = put_hex4(put(p, "prints MOV_X_P: "), address(pos + 2));
+        if ((m & 0xC7) != 0x06) p = put(p, ", sets no register");
         break;
-    case 0xA1: std::snprintf(note, sizeof note, "prints MOV_AX_P: %04x", static_cast<unsigned>(reg[AX])); break;
+    case 0xA1: p = put_hex4(put(p, "prints MOV_AX_P: "), reg[AX]); break;
     case 0xCD:
         if (m == 0x21)
-            dosnote(note, sizeof note);
+            p = dosnote(p);
         else
-            std::snprintf(note, sizeof note, "int %02xh: nothing done", static_cast<unsigned>(m));
+            p = put(put_hex2(put(p, "int "), static_cast<unsigned>(m)), "h: nothing done");
         break;
     default: n = nullptr; break;
     }
+    *p = '\0';
     line(pos, &in, n);
 }
 
@@ -313,16 +324,31 @@ int trace_at() { return at; }
 
 void trace_sink(trace_sink_fn fn) { sink = fn; }
 
+void trace_keep(trace_keep_fn fn) { keeper = fn; }
+
+void trace_goto(int pos) { at = pos; }
+
+int trace_format(char* out, std::size_t n, int pos, int ah, const std::uint16_t* regs, bool ended) {
+    static_assert(line_max <= 320, "trace.h promises 320 bytes hold a line");
+    char l[line_max];
+    const std::array<std::uint16_t, 8> was = reg;
+    const int f = func;
+    for (int i = 0; i < 8; ++i) reg[static_cast<unsigned>(i)] = regs[i];
+    func = ah;
+    ended_then = ended;
+    into = l;
+    traced(pos);
+    into = nullptr;
+    ended_then = -1;
+    func = f;
+    reg = was;
+    const int k = into_len < static_cast<int>(n) ? into_len : static_cast<int>(n);
+    std::memcpy(out, l, static_cast<std::size_t>(k));
+    return k;
+}
+
 void trace_break(int pos, bool on) {
     if (static_cast<unsigned>(pos) < breaks.size()) breaks[static_cast<unsigned>(pos)] = on;
 }
 
 void trace_nobreaks() { breaks.reset(); }
-
-int trace_columns(char* out, std::size_t n, int pos, const insn& in) {
-    int k = columns(out, n, pos, &in);
-    if (k > static_cast<int>(n) - 1) k = static_cast<int>(n) - 1;
-    while (k > 0 && out[k - 1] == ' ') --k;
-    out[k] = '\0';
-    return k;
-}

@@ -3,8 +3,7 @@
 #pragma once
 
 #include <cstddef>
-
-struct insn;
+#include <cstdint>
 
 // Opens path for the trace. When it cannot, writes one line on standard
 // error and gives false; nothing has run then.
@@ -54,7 +53,20 @@ int trace_at();
 void trace_break(int pos, bool on);
 void trace_nobreaks();
 
-// The first columns of a trace line for the instruction in at pos (offset,
-// address, bytes, text), with no padding after them; n at least 80. Gives
-// the length written.
-int trace_columns(char* out, std::size_t n, int pos, const insn& in);
+// For a debugger that keeps instructions rather than lines: each executed
+// instruction's image offset and AH before it go to fn, with the registers
+// after it in reg, instead of its line to the sink (the file, when one is
+// open, still gets lines; the last line of a run still goes to the sink).
+// nullptr: lines again.
+using trace_keep_fn = void (*)(int pos, int ah);
+void trace_keep(trace_keep_fn fn);
+
+// The line the trace writes for the instruction at pos that ran with AH
+// ah before it, left regs (AX CX DX BX SP BP SI DI) and, for a key read,
+// found the input ended or not; with its newline. Gives the length
+// written, at most n (n at least 320 holds any line).
+int trace_format(char* out, std::size_t n, int pos, int ah, const std::uint16_t* regs, bool ended);
+
+// Moves the scan position, for a debugger that has put the registers and
+// the console back as they were there.
+void trace_goto(int pos);

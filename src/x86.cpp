@@ -23,6 +23,7 @@ void new_epoch() {
 
 void endless(int pos) {
     con_printf("tamrel: [endless loop]@%04x", static_cast<unsigned>(pos));
+    how_ended = {term_endless, pos, 0};
     end(term_quiet);
 }
 
@@ -53,6 +54,7 @@ int interrupt(int vec) {
     switch (vec) {
     case 0x03:  // breakpoint
         con_printf("tamrel: [breakpoint]@int3");
+        how_ended = {term_int3, 0, 0};
         end(term_quiet);
     case 0x20: end(term_normal);  // program terminate
     case 0x21:                    // DOS function call

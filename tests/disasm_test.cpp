@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,66 @@ TEST_F(machine, Disasm_EveryOpcode_LengthIsParseStep) {
     filebuf[0] = 0xCC;
     EXPECT_TRUE(disasm(0).known);
     EXPECT_EQ(disasm(0).len, 1);
+}
+
+// Every opcode with every second byte and displacements at their extremes,
+// at the buffer's start and end: the text's length is n, and it fits the
+// 27 columns of a line, so the columns have one width for every line.
+TEST_F(machine, Disasm_EveryEncoding_FitsItsColumn) {
+    const int disps[][2] = {{0x00, 0x00}, {0x7F, 0x00}, {0x80, 0xFF}, {0xFF, 0xFF}, {0x34, 0x12}, {0x80, 0x00}};
+    std::size_t longest = 0;
+    for (const int pos : {0, 0xFFFC}) {
+        for (int op = 0; op < 256; ++op) {
+            for (int m = 0; m < 256; ++m) {
+                for (const auto& d : disps) {
+                    filebuf[static_cast<unsigned>(pos)] = static_cast<std::uint8_t>(op);
+                    filebuf[static_cast<unsigned>(pos + 1)] = static_cast<std::uint8_t>(m);
+                    filebuf[static_cast<unsigned>(pos + 2)] = static_cast<std::uint8_t>(d[0]);
+                    filebuf[static_cast<unsigned>(pos + 3)] = static_cast<std::uint8_t>(d[1]);
+                    const insn in = disasm(pos);
+                    const std::size_t n = std::strlen(in.text);
+                    ASSERT_EQ(static_cast<std::size_t>(in.n), n) << in.text;
+                    ASSERT_LE(n, 27u) << in.text;
+                    if (n > longest) longest = n;
+                    char out[insn_cols];
+                    ASSERT_EQ(insn_columns(out, pos, &in), pos ? 53 : 52) << in.text;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(longest, 27u);  // xchg di,[word bp+di+0xff80]
+}
+
+// The columns of a line: positions of four hex digits at least (a minus
+// sign in front of the image, five digits past 0FFFFh), the bytes with an
+// 8086's displacement in parentheses, the text, each padded to its width.
+TEST_F(machine, Columns_PaddedToTheirWidths) {
+    struct col {
+        const char* name;
+        int pos;
+        std::vector<int> bytes;
+        bool none;  // no instruction: the positions alone
+        const char* want;
+    };
+    const col cols[] = {
+        {"mov", 0, {0xB4, 0x09}, false, "0000 0100  b4 09         mov ah,0x9                 "},
+        {"four bytes", 0x1233, {0x8B, 0x96, 0x34, 0x12}, false,
+         "1233 1333  8b 96 34 12   mov dx,[bp+0x1234]         "},
+        {"displacement", 0x41, {0x89, 0x40, 0x12}, false, "0041 0141  89 40 (12)    mov [bx+si+0x12],ax        "},
+        {"cut by the buffer", 0xFFFE, {0x89, 0x80}, false, "fffe 100fe  89 80 (00 00) mov [word bx+si+0x0],ax    "},
+        {"in front of the image", -0x7E, {}, false, "-007e 0082  00            db 0x0                     "},
+        {"past the buffer", 0x10071, {}, true, "10071 10171                                           "},
+    };
+    for (const col& c : cols) {
+        SCOPED_TRACE(c.name);
+        filebuf.fill(0);
+        int at = c.pos;
+        for (int b : c.bytes) filebuf[static_cast<unsigned>(at++)] = static_cast<std::uint8_t>(b);
+        const insn in = disasm(c.pos);
+        char out[insn_cols];
+        const int n = insn_columns(out, c.pos, c.none ? nullptr : &in);
+        EXPECT_EQ(std::string(out, static_cast<std::size_t>(n)), c.want);
+    }
 }
 
 // NASM assembles each text, placed at its program address, to the 8086's

@@ -1,6 +1,7 @@
 # Assembles every examples/*.asm with NASM and compares the result byte for
-# byte with the checked-in .com. Without NASM it says so and the test counts
-# as skipped (SKIP_REGULAR_EXPRESSION in tests/CMakeLists.txt).
+# byte with the checked-in .com (asm_test holds tamrel-asm to the same
+# files). Without NASM it says so and the test counts as skipped
+# (SKIP_REGULAR_EXPRESSION in tests/CMakeLists.txt).
 find_program(NASM nasm)
 if(NOT NASM)
   message("nasm not found: the examples' sources are not assembled")

@@ -355,18 +355,29 @@ TEST(Signals, EveryTerminatingSignal_FlushesAndGivesKeysBack) {
 
 // SIGTERM in a long lap of the trace: the lines buffered since the last
 // flush (before the lap's INT 21h) are written out too, so the trace ends
-// where the run was, a whole line, not at the same line every time.
+// where the run was, a whole line, not at the same line every time. The
+// lap's lines (about 450) nearly fill the trace's buffer, which is written
+// only before the INT. Making the lines takes less time than the write, and
+// a signal comes most often during the write (then the trace ends before
+// the INT), so the runs go on past 20, up to 200, until two ends differ.
 TEST(Signals, TraceOnSigterm_EndsWhereTheRunWas) {
     if (foreign()) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set";
     bytes lap = {0xB4, 0x4C};  // MOV AH, 4Ch
-    for (int i = 0; i < 50; ++i)
-        lap.insert(lap.end(),
-                   {static_cast<std::uint8_t>(0xB0 + i % 4), static_cast<std::uint8_t>(i)});  // MOV AL..BL, i
-    lap.insert(lap.end(), {0xCD, 0x21});                                                      // INT 21h: nothing done
-    lap.insert(lap.end(), {0xEB, static_cast<std::uint8_t>(2 - static_cast<int>(lap.size() + 2))});  // JMP 0002
+    // Blocks of 61 moves, each followed by a jump over its rung: from the
+    // end of the lap the rungs lead back, block by block, to 0002.
+    const int blocks = 7;
+    for (int b = 0; b < blocks; ++b) {
+        for (int i = 0; i < 61; ++i)
+            lap.insert(lap.end(),
+                       {static_cast<std::uint8_t>(0xB0 + i % 4), static_cast<std::uint8_t>(i)});  // MOV AL..BL, i
+        lap.insert(lap.end(), {0xEB, 0x02});                                 // JMP over the rung
+        lap.insert(lap.end(), {0xEB, static_cast<std::uint8_t>(b ? 0x80 : 0x82)});  // rung: the one before, or 0002
+    }
+    lap.insert(lap.end(), {0xCD, 0x21});  // INT 21h: nothing done
+    lap.insert(lap.end(), {0xEB, 0xFA});  // JMP to the last rung
     const std::string image = write_image("lap.com", lap);
     std::set<std::string> lasts;
-    for (int run = 0; run < 20; ++run) {
+    for (int run = 0; run < 20 || (lasts.size() < 2 && run < 200); ++run) {
         unlink(path_of("lap.trace").c_str());
         setenv("TAMREL_TRACE", "lap.trace", 1);
         const int in = open("/dev/null", O_RDONLY);

@@ -319,4 +319,92 @@ TEST_F(step, Listing_PastTheImage) {
     EXPECT_EQ(list_next(0x13), -1);
 }
 
+// Runs an image step by step as the debugger does (the listing made to
+// follow the scan) and checks that each traced instruction's line begins
+// with its listed line, then the padding. Gives the lines checked.
+int listed_as_traced(int size) {
+    list_start(size);
+    trace_sink(collect);
+    trace_start(size);
+    int checked = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const int p = trace_at();
+        list_at(p);
+        char t[128];
+        const int n = list_line(t, sizeof t, p);
+        const std::size_t before = got.size();
+        bool over = false;
+        try {
+            over = trace_step(1, 0) == stop_end;
+        } catch (const quitted&) {
+            over = true;
+        }
+        // At the image size the line has no instruction, and outside the
+        // buffer nothing is listed.
+        if (p != size && p >= 0 && p < 0x10000 && got.size() > before) {
+            const std::string& l = got[before];
+            EXPECT_EQ(offset_of(l), p);
+            EXPECT_GT(n, 0) << l;
+            EXPECT_EQ(l.compare(0, static_cast<std::size_t>(n), t), 0) << l << "\n" << t;
+            EXPECT_EQ(l[static_cast<std::size_t>(n)], ' ') << l;
+            ++checked;
+        }
+        if (over) break;
+    }
+    trace_sink(nullptr);
+    return checked;
+}
+
+// Jumps from offset 0 up to pos: the bytes between them stay 0.
+void jumps_to(int pos) {
+    for (int at = 0; at != pos;) {
+        const int hop = pos - at - 2 < 0x7F ? pos - at - 2 : 0x7F;
+        filebuf[static_cast<unsigned>(at)] = 0xEB;
+        filebuf[static_cast<unsigned>(at + 1)] = static_cast<std::uint8_t>(hop);
+        at += 2 + hop;
+    }
+}
+
+// Every opcode, and every ModRM byte of 87, 88, 89 and 8B, at an odd offset;
+// every opcode, and a ModRM byte of each form, as the image's last bytes
+// (an instruction cut by the image's end and the buffer's): the listing's
+// line is the trace line's columns.
+TEST_F(step, Listing_EveryOpcodeAndModrm_TheTraceLinesColumns) {
+    struct where {
+        const char* name;
+        int pos;     // the instruction's offset
+        int size;    // the image size
+        bool every;  // every ModRM byte, else one of each form
+    };
+    const where places[] = {
+        {"odd offset", 0x101, 0x105, true},
+        {"last 3 bytes", 0xFFFC, 0xFFFF, false},
+        {"last 2 bytes", 0xFFFD, 0xFFFF, false},
+        {"last byte", 0xFFFE, 0xFFFF, false},
+    };
+    const std::vector<int> forms = {0x00, 0x06, 0x46, 0x86, 0xC0, 0x3E, 0x7F, 0xBE};
+    int checked = 0;
+    for (const where& w : places) {
+        SCOPED_TRACE(w.name);
+        for (int op = 0; op < 256; ++op) {
+            const bool modrm = op == 0x87 || op == 0x88 || op == 0x89 || op == 0x8B;
+            const int count = !modrm ? 1 : w.every ? 256 : static_cast<int>(forms.size());
+            for (int i = 0; i < count; ++i) {
+                const int m = !modrm || w.every ? i : forms[static_cast<std::size_t>(i)];
+                SCOPED_TRACE(op * 256 + m);
+                SetUp();
+                got.clear();
+                jumps_to(w.pos);
+                // The operand bytes vary with the ModRM byte: displacements
+                // of 0, small, negative and large.
+                const int bytes[] = {op, modrm ? m : 0x21, m * 7 & 0xFF, m ^ 0x80};
+                for (int i = 0; i < 4 && w.pos + i < w.size; ++i)
+                    filebuf[static_cast<unsigned>(w.pos + i)] = static_cast<std::uint8_t>(bytes[i]);
+                checked += listed_as_traced(w.size);
+            }
+        }
+    }
+    EXPECT_GT(checked, 4 * 256 + 3 * 255);
+}
+
 }  // namespace

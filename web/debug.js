@@ -1,10 +1,13 @@
 // The step debugger beside the terminal: a debug run stops before its
 // first instruction and goes on one instruction at a time, to the next
-// INT 21h call, or to a breakpoint (web/debug_worker.js runs it). It shows
-// the registers, the listing with the instruction about to run, and the
-// history of trace lines: the lines TAMREL_TRACE writes, byte for byte.
+// INT 21h call, or to a breakpoint, and back one instruction or to the
+// last breakpoint (web/debug_worker.js runs it). It shows the registers,
+// the listing with the instruction about to run, and the history of trace
+// lines: the lines TAMREL_TRACE writes, byte for byte, each asked of the
+// worker when it is first shown.
 
-const historyMax = 10000;  // trace lines kept, the latest
+import {count, download, copyText} from "./util.js";
+
 const names = ["ax", "cx", "dx", "bx", "sp", "bp", "si", "di"];  // the worker's order
 const shown = ["ax", "bx", "cx", "dx", "sp", "bp", "si", "di"];  // DEBUG's order, as in the trace
 const hex = (v, n) => v.toString(16).padStart(n, "0");
@@ -79,6 +82,7 @@ class Rows {
 // change.
 class Breaks extends Set {
   add(v) {
+    if (!Number.isInteger(v) || v < 0 || v > 0xffff) throw new RangeError(`a breakpoint is an image offset, 0 to 0xffff: ${v}`);
     super.add(v);
     if (this.changed) this.changed();
     return this;
@@ -108,9 +112,9 @@ export class Debugger {
     this.at = 0;
     this.list = [];  // listing lines
     this.index = new Map();  // image offset -> listing line
-    this.history = [];
-    this.dropped = 0;
+    this.clearHistory();
     this.waiting = [];  // resolvers of step() and cont()
+    this.asked = [];    // resolvers of the lines asked of the worker
     this.breakpoints = new Breaks();
     this.breakpoints.changed = () => this.breaksChanged();
     this.build();
@@ -125,9 +129,11 @@ export class Debugger {
     };
     this.buttons = [
       b("dbg-step", "Step", "one instruction (F10)", () => this.step()),
+      b("dbg-back", "Step back", "one instruction back (Shift+F10)", () => this.back()),
       b("dbg-dos", "Step over INT", "on to just after the next INT 21h call, a key read included", () =>
         this.go("dos")),
       b("dbg-cont", "Run", "on to a breakpoint or the end (F5)", () => this.cont()),
+      b("dbg-runback", "Run back", "back to the last breakpoint, or the start (Shift+F5)", () => this.runBack()),
       b("dbg-pause", "Pause", "stop at the next instruction", () => this.pause()),
       b("dbg-stop", "Stop", "end the run", () => this.runner.stop()),
     ];
@@ -138,7 +144,7 @@ export class Debugger {
     };
     const set = b("dbg-break", "Breakpoint", "set or clear a breakpoint at the image offset (hex)", () =>
       this.toggleOffset());
-    this.statusEl = el("p", {id: "dbg-status", role: "status"});
+    this.statusEl = el("p", {id: "dbg-status", role: "status", ariaLive: "polite"});
     this.regsEl = el("table", {id: "dbg-regs"});
     this.breaksEl = el("p", {id: "dbg-breaks"});
     const listBox = el("div", {id: "dbg-list", className: "rows", tabIndex: 0});
@@ -158,8 +164,10 @@ export class Debugger {
         histBox);
     this.listRows = new Rows(listBox, (i, r) => this.listRow(i, r));
     this.histRows = new Rows(histBox, (i, r) => {
-      r.textContent = this.history[i];
-      if (i === this.history.length - 1) r.classList.add("last");
+      const l = this.lineAt(i);
+      r.textContent = l === undefined ? "…" : l;
+      if (l === undefined) this.want(i);
+      if (i === this.historyLength() - 1) r.classList.add("last");
     });
     listBox.addEventListener("click", (e) => {
       const r = e.target.closest(".row");
@@ -184,13 +192,15 @@ export class Debugger {
   // A run starts: debug says whether it is a debug run.
   begin(debug) {
     this.settle(null);
+    // step(), cont() and the like called before the first stop wait for it.
+    this.starting = debug ? new Promise((resolve) => (this.started = resolve)) : null;
     this.active = !!debug;
     this.session = this.active;  // until the run's end, also after the last stop
     this.box.hidden = !debug;
     if (!debug) return;
     this.busy = true;  // until the first stop
-    this.history = [];
-    this.dropped = 0;
+    this.finished = null;
+    this.clearHistory();
     this.list = [];
     this.index = new Map();
     this.regs = new Array(8).fill(0);
@@ -201,7 +211,7 @@ export class Debugger {
     this.listRows.set(0);
     this.drawRegs();
     this.enable();
-    this.listBox.focus();  // F10 and F5 go to the debugger, not the program
+    if (window.top === window || document.hasFocus()) this.listBox.focus();  // F10 and F5 go to the debugger, not the program
   }
 
   // Every event of the runner (runner.js).
@@ -217,24 +227,49 @@ export class Debugger {
       this.index = new Map(this.list.map((l, i) => [this.offsetOf(l), i]));
     } else if (m.type === "dbg-stop") {
       this.stop(m);
+    } else if (m.type === "dbg-lines") {
+      m.lines.forEach((l, i) => this.lines.set(m.from + i, l));
+      const asked = this.asked;
+      this.asked = [];
+      for (const resolve of asked) resolve();
+      this.histRows.draw();
     }
   }
 
   stop(m) {
+    if (m.why === "start" && this.onStart) {  // a replay's run: on to where it goes back to
+      const go = this.onStart;
+      this.onStart = null;
+      this.busy = false;
+      if (this.started) {
+        const started = this.started;
+        this.starting = this.started = null;
+        started();
+      }
+      return go();
+    }
+    if (m.why === "end") this.finished = {count: m.count, end: m.end || ""};
     this.stoppedAt = performance.now();
     this.busy = false;
     this.before = this.regs;
     this.regs = m.regs;
     this.at = m.at;
-    const first = m.lines.length ? m.lines[0] : null;
-    this.addLines(m.lines, m.dropped);
+    const was = this.count;
+    if (m.why === "back" && this.onBack) this.onBack(m.written);  // went back: so did the output
+    this.setHistory(m);
+    // The line of the first instruction run since the last stop (the
+    // run's last line when it ended at once; for a step back, the new last).
+    let first = null;
+    if (m.why === "back") first = this.count ? this.lineAt(this.kept - 1) : null;
+    else if (this.count > was) first = this.lines.get(was) || null;
+    else if (m.end) first = m.end;
     this.drawRegs();
     const i = this.index.get(m.at);
     this.listRows.set(this.list.length);
     if (i !== undefined) this.listRows.show(i);
-    const last = this.history[this.history.length - 1] || "";
+    const last = this.lastLine();
     const why = {start: "before the first instruction", step: "stepped", break: "at a breakpoint",
-                 dos: "after an INT 21h call", pause: "paused"}[m.why];
+                 dos: "after an INT 21h call", pause: "paused", back: "back"}[m.why];
     if (m.why === "end") {
       const end = last.indexOf("  ; end");
       this.status(end < 0 ? "ended" : last.slice(end + 4));
@@ -244,59 +279,155 @@ export class Debugger {
       this.status(`${why}: next ${here.replace(/\s+/g, " ")}`);
     }
     this.enable();
+    if (this.onStop) this.onStop();
     this.settle({why: m.why, at: m.at, line: first, last});
   }
 
   // The run has ended (also by Stop, when no last stop came).
   end(result) {
     if (this.active) this.status(result.how);  // stopped, or no instruction ran
+    // Ended by itself after an instruction ran: Step back and Run back run
+    // it again, with the same keys, to where they go back to.
+    this.replay = this.finished && result.how !== "stopped" ? {...this.finished, keys: this.runner.keysSent.slice()}
+                                                            : null;
     this.session = false;
     this.active = false;
     this.busy = false;
     this.listRows.draw();
     this.enable();
-    this.settle({why: "end", at: this.at, line: null, last: this.history[this.history.length - 1] || ""});
+    if (this.onStop) this.onStop();
+    this.settle({why: "end", at: this.at, line: null, last: this.lastLine()});
+    const asked = this.asked;  // no worker to ask any more
+    this.asked = [];
+    for (const resolve of asked) resolve();
   }
 
   settle(value) {
+    if (this.started) {
+      const started = this.started;
+      this.starting = this.started = null;
+      started();
+    }
     const w = this.waiting;
     this.waiting = [];
     for (const resolve of w) resolve(value);
   }
 
-  addLines(lines, dropped) {
-    for (const l of lines) this.history.push(l);
-    this.dropped += dropped;
-    if (this.history.length > historyMax) {
-      this.dropped += this.history.length - historyMax;
-      this.history = this.history.slice(-historyMax);
-    }
-    const count = (n) => n.toLocaleString("en-US");
-    const kept = `(the last ${count(this.history.length)} lines; ${count(this.dropped)} before them are not kept) `;
-    this.droppedEl.textContent = this.dropped ? kept : "";
-    this.histRows.set(this.history.length);
+  // ---------------------------------------------------------- history
+  // The lines of the instructions run: count of them, the last kept with a
+  // line (lines holds those known, by instruction number), then the
+  // run's last line once it has ended.
+  clearHistory() {
+    this.count = 0;
+    this.kept = 0;
+    this.lines = new Map();
+    this.endLine = null;
+    this.wanted = null;
+  }
+
+  setHistory(m) {
+    this.count = m.count;
+    this.kept = m.kept;
+    this.endLine = m.end;
+    const first = m.count - m.kept;
+    for (const k of this.lines.keys()) if (k < first || k >= m.count) this.lines.delete(k);
+    m.tail.forEach((l, i) => this.lines.set(m.count - m.tail.length + i, l));
+    this.droppedEl.textContent = first ? `(the last ${count(this.kept)} lines; ${count(first)} before them are not kept) ` : "";
+    this.histRows.set(this.historyLength());
     this.histRows.bottom();
+  }
+
+  historyLength() {
+    return this.kept + (this.endLine === null ? 0 : 1);
+  }
+
+  // Line i of the history, or undefined while the worker has not given it.
+  lineAt(i) {
+    if (i === this.kept && this.endLine !== null) return this.endLine;
+    return this.lines.get(this.count - this.kept + i);
+  }
+
+  lastLine() {
+    const n = this.historyLength();
+    return (n && this.lineAt(n - 1)) || "";
+  }
+
+  // Asks the worker for the lines around row i, once per draw.
+  want(i) {
+    if (this.wanted !== null || !this.runner.worker || this.busy) return;
+    this.wanted = i;
+    queueMicrotask(() => {
+      const from = Math.max(0, this.wanted - 64);
+      this.wanted = null;
+      this.ask(this.count - this.kept + from, 192);
+    });
+  }
+
+  ask(from, n) {
+    const p = new Promise((resolve) => this.asked.push(resolve));
+    this.runner.worker.postMessage({type: "dbg", op: "lines", from, n});
+    return p;
+  }
+
+  // All the history's lines: at once when they are all known, else a
+  // promise of them.
+  history() {
+    const all = () => Array.from({length: this.historyLength()}, (_, i) => this.lineAt(i));
+    const missing = () => {
+      for (let i = 0; i < this.kept; ++i) if (this.lineAt(i) === undefined) return true;
+      return false;
+    };
+    if (!missing()) return all();
+    if (!this.runner.worker) return all().filter((l) => l !== undefined);
+    return this.ask(this.count - this.kept, this.kept).then(() => all().map((l) => l || ""));
   }
 
   status(text) {
     this.statusEl.textContent = text;
+    this.said = text;  // what an offset's error text gives way to
   }
 
   enable() {
     const idle = this.active && !this.busy;
-    for (const b of this.buttons.slice(0, 3)) b.disabled = !idle;
-    this.buttons[3].disabled = !(this.active && this.busy);
-    this.buttons[4].disabled = !this.active;
+    const [step, back, dos, cont, runback, pause, stop] = this.buttons;
+    for (const b of [step, dos, cont]) b.disabled = !idle;
+    back.disabled = runback.disabled = !((idle && this.count > 0) || this.canReplay());
+    pause.disabled = !(this.active && this.busy);
+    stop.disabled = !this.active;
+  }
+
+  canReplay() {
+    return !this.session && !!this.replay && !!this.onRerun && this.historyLength() > 0;
+  }
+
+  // Back from the end: the run again, its keys given as they were, to the
+  // instruction before the last line (or, for Run back, the last time at a
+  // breakpoint before it).
+  async replayBack(op) {
+    const r = this.replay;
+    this.replay = null;
+    const last = r.end;
+    const ran = /end: (the scan reached the image size|endless loop, stopped before)/.test(last);
+    const to = ran ? r.count - 1 : r.count;
+    const started = new Promise((resolve) => (this.onStart = resolve));
+    this.onRerun();
+    await started;
+    for (const k of r.keys) this.runner.keys(k);
+    const s = await this.go("cont", to, [], "back");
+    if (op === "runback" && s && s.why === "back") return this.go("runback");
+    return s;
   }
 
   // Sends op to the worker; the promise gives the stop that follows.
-  go(op) {
+  go(op, until, breaks = [...this.breakpoints], as) {
+    if (this.starting) return this.starting.then(() => this.go(op, until, breaks, as));
+    if ((op === "back" || op === "runback") && this.canReplay()) return this.replayBack(op);
     if (!this.active || this.busy || !this.runner.worker) return Promise.resolve(null);
     this.busy = true;
     this.enable();
-    this.status(op === "step" ? "stepping…" : "running…");
+    this.status({step: "stepping…", back: "stepping back…", runback: "running back…"}[op] || "running…");
     const p = new Promise((resolve) => this.waiting.push(resolve));
-    this.runner.worker.postMessage({type: "dbg", op, breaks: [...this.breakpoints]});
+    this.runner.worker.postMessage({type: "dbg", op, breaks, until, as});
     return p;
   }
 
@@ -308,6 +439,17 @@ export class Debugger {
 
   cont() {
     return this.go("cont");
+  }
+
+  // One instruction back: the history's new last line (null at the start).
+  async back() {
+    if (!this.count && !this.canReplay()) return null;
+    const s = await this.go("back");
+    return s && s.line;
+  }
+
+  runBack() {
+    return this.go("runback");
   }
 
   pause() {
@@ -329,14 +471,19 @@ export class Debugger {
 
   toggleOffset() {
     const t = this.offset.value.trim().replace(/^0x/i, "").replace(/h$/i, "");
-    if (/^[0-9a-f]{1,4}$/i.test(t)) this.toggle(parseInt(t, 16));
-    else this.status("an image offset is 1 to 4 hex digits, 0000 to ffff");
+    if (/^[0-9a-f]{1,4}$/i.test(t)) {
+      this.statusEl.textContent = this.said || "";  // an earlier entry's error goes
+      this.toggle(parseInt(t, 16));
+    } else {
+      this.statusEl.textContent = "an image offset is 1 to 4 hex digits, 0000 to ffff";
+    }
   }
 
   breaksChanged() {
     const all = [...this.breakpoints].sort((a, b) => a - b);
     this.breaksEl.textContent = all.length ? `Breakpoints: ${all.map((b) => hex(b, 4)).join(" ")}` : "";
     this.listRows.draw();
+    if (this.onBreaks) this.onBreaks();
     if (this.active && this.busy && this.runner.worker)
       this.runner.worker.postMessage({type: "dbg", op: "breaks", breaks: all});
   }
@@ -360,36 +507,24 @@ export class Debugger {
     this.regsEl.replaceChildren(...rows);
   }
 
-  text() {
-    return this.history.map((l) => l + "\n").join("");
+  async text() {
+    return (await this.history()).map((l) => l + "\n").join("");
   }
 
   async copy() {
-    try {
-      await navigator.clipboard.writeText(this.text());
-      this.status("history copied");
-    } catch (e) {
-      const t = el("textarea", {value: this.text()});
-      document.body.append(t);
-      t.select();
-      const ok = document.execCommand("copy");
-      t.remove();
-      this.status(ok ? "history copied" : "the history could not be copied: save it instead");
-    }
+    const ok = await copyText(await this.text());
+    this.status(ok ? "history copied" : "the history could not be copied: save it instead");
   }
 
-  save() {
-    const a = el("a", {download: (this.name() || "tamrel").replace(/\.com$/i, "") + ".trace"});
-    a.href = URL.createObjectURL(new Blob([this.text()], {type: "text/plain"}));
-    a.click();
-    setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+  async save() {
+    download(await this.text(), (this.name() || "tamrel").replace(/\.com$/i, "") + ".trace", "text/plain");
   }
 
   // F10, F5 and F9 outside the terminal, whose keys are the program's.
   key(e) {
-    if (!this.active || e.target.closest("#term") || e.altKey || e.ctrlKey || e.metaKey) return;
-    if (e.key === "F10") this.step();
-    else if (e.key === "F5") this.cont();
+    if (!(this.active || this.canReplay()) || e.defaultPrevented || e.target.closest("#term") || e.altKey || e.ctrlKey || e.metaKey) return;
+    if (e.key === "F10") e.shiftKey ? this.back() : this.step();
+    else if (e.key === "F5") e.shiftKey ? this.runBack() : this.cont();
     else if (e.key === "F9") this.toggle(this.at);
     else return;
     e.preventDefault();
@@ -400,13 +535,19 @@ export class Debugger {
     return {
       step: () => this.step(),
       cont: () => this.cont(),
+      back: () => this.back(),
+      runBack: () => this.runBack(),
       pause: () => this.pause(),
       regs: () => this.regsObject(),
       breakpoints: this.breakpoints,
-      history: () => this.history.slice(),
+      history: () => this.history(),
       // For tests: the listing and its marked line, and when the last stop came.
       listing: () => ({lines: this.list.slice(), marked: this.index.has(this.at) ? this.index.get(this.at) : -1}),
       stoppedAt: () => this.stoppedAt,
+      // For tests and benchmarks: the instructions run, and a Run that
+      // stops once n have run.
+      executed: () => this.count,
+      runTo: (n) => this.go("cont", n),
     };
   }
 }

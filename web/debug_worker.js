@@ -3,43 +3,63 @@
 // the traced loop (src/debug_web.cpp) goes on by the page's commands, a
 // piece of a few milliseconds at a time, so the worker's message loop gets
 // in between two pieces: a Pause, and the keys of a read, are never kept
-// waiting by a running program.
+// waiting by a running program. The loop keeps the raw state of the last
+// 10,000 instructions; their trace lines are formatted when the page asks.
 //
 //   page -> worker
 //     {type: "run", com, input, debug: true}
 //     {type: "dbg", op, breaks}  op "step": one instruction; "dos": on to
 //         just after the next INT 21h call; "cont": on to a breakpoint or
-//         the end; both stop at the breakpoints (image offsets) in breaks
+//         the end; both stop at the breakpoints (image offsets) in breaks;
+//         "back": one instruction back; "runback": back to the last stop
+//         at one of breaks, or to the start
+//         "cont" with until (a number) stops once that many instructions
+//         have run, too, and says why as as (when given) then
 //     {type: "dbg", op: "pause"}  a "dos" or "cont" stops between pieces
 //     {type: "dbg", op: "breaks", breaks}  the breakpoints change meanwhile
+//     {type: "dbg", op: "lines", from, n}  the trace lines of instructions
+//         from (numbered from 0) on, n at most
 //   worker -> page
 //     {type: "dbg-list", text}  the listing, one line per instruction: at
 //         the start and each time it is redone
-//     {type: "dbg-stop", why, at, regs, lines, dropped}  stopped before the
-//         instruction at image offset at ("start", "step", "break", "dos",
-//         "pause") or ended ("end"); regs are AX CX DX BX SP BP SI DI;
-//         lines are the trace lines since the last stop (the last 10,000:
-//         dropped says how many before them are left out)
+//     {type: "dbg-stop", why, at, regs, count, kept, tail, end, written}
+//         stopped before the instruction at image offset at ("start",
+//         "step", "break", "dos", "pause", "back") or ended ("end"); regs
+//         are AX CX DX BX SP BP SI DI; count instructions have run, of
+//         which the last kept (10,000 at most) have lines, tail the lines
+//         of the last of them (64 at most); end is the run's last line
+//         (null before the end); written, the bytes the run has written
+//     {type: "dbg-lines", from, lines}  the lines asked for
+//
+// worker.js, loaded first, has written the program and taken the input
+// when this script's listener sees a debug "run"; it posts the pending
+// output on a "flush" event. The stop names come from src/debug_web.cpp.
 "use strict";
 
+(() => {
+
 const dbgKeep = 10000;
+const dbgTail = 64;
 const dbgMs = 8;  // what a piece of a run takes, about
-const dbg = {on: false, busy: false, pausing: false, lines: [], dropped: 0, piece: 64};
+const dbg = {on: false, busy: false, pausing: false, end: null, piece: 64};
 
 const dbgText = (p, n) => new TextDecoder().decode(HEAPU8.subarray(p, p + n));
 
-// The lines written since the last take, out of the wasm side.
+// The run's last line, when the sink got one.
 function dbgTake() {
   const n = _dbg_lines_size();
   if (n === 0) return;
   const got = dbgText(_dbg_lines(), n).split("\n");
   _dbg_taken();
   got.pop();  // the empty text after the last newline
-  for (const l of got) dbg.lines.push(l);
-  if (dbg.lines.length > 2 * dbgKeep) {
-    dbg.dropped += dbg.lines.length - dbgKeep;
-    dbg.lines = dbg.lines.slice(-dbgKeep);
-  }
+  if (got.length) dbg.end = got[got.length - 1];
+}
+
+function dbgLines(from, n) {
+  const size = _dbg_format(from, n);
+  const lines = dbgText(_dbg_list_text(), size).split("\n");
+  lines.pop();
+  return lines;
 }
 
 function dbgList() {
@@ -53,34 +73,23 @@ function dbgList() {
 
 function dbgReport(why) {
   dbgTake();
-  flushOut();
+  self.dispatchEvent(new Event("flush"));  // the output before the stop
   const at = _dbg_at();
   if (_dbg_list_at(at)) dbgList();
   const r = _dbg_regs() >> 1;
-  let {lines, dropped} = dbg;
-  if (lines.length > dbgKeep) {
-    dropped += lines.length - dbgKeep;
-    lines = lines.slice(-dbgKeep);
-  }
-  dbg.lines = [];
-  dbg.dropped = 0;
-  postMessage({type: "dbg-stop", why, at, regs: Array.from(HEAPU16.subarray(r, r + 8)), lines, dropped});
+  const count = _dbg_count();
+  const kept = Math.min(count, dbgKeep);
+  const n = why === "end" ? kept : Math.min(kept, dbgTail);  // at the end: all, the worker goes
+  postMessage({type: "dbg-stop", why, at, regs: Array.from(HEAPU16.subarray(r, r + 8)), count, kept,
+               tail: dbgLines(count - n, n), end: dbg.end, written: _dbg_written()});
 }
 
 // The run ends (src/debug_web.cpp calls this just before the exit).
 self.tamrel_dbg_end = () => dbg.on && dbgReport("end");
 
-const dbgExit = (e) => {
-  if (!(e instanceof ExitStatus) && e !== "unwind") throw e;
-};
-
-// worker.js's "run" with debug, once /prog.com and the input are in place.
+// A "run" with debug, once /prog.com and the input are in place.
 function dbgBegin() {
-  try {
-    _dbg_begin();  // a file that cannot be loaded ends the run here
-  } catch (e) {
-    return dbgExit(e);
-  }
+  _dbg_begin();  // a file that cannot be loaded ends the run here (worker.js takes its exit)
   dbg.on = true;
   dbgList();
   dbgReport("start");
@@ -96,49 +105,73 @@ function dbgYield() {
   });
 }
 
-const dbgStep = (n, flags) => ccall("dbg_step", "number", ["number", "number"], [n, flags], {async: true});
-const stopCount = 0, stopBreak = 1, stopDos = 2;
-const stepDos = 1, stepMore = 2;
+// Runs up to n instructions; the promise gives why it stopped: "count",
+// "break", "dos" (or the run ends).
+const dbgStep = (n, dos, more) =>
+  ccall("dbg_step", "string", ["number", "number", "number"], [n, dos ? 1 : 0, more ? 1 : 0], {async: true});
 
 function dbgBreaks(breaks) {
   _dbg_nobreaks();
   for (const b of breaks || []) _dbg_break(b, 1);
 }
 
-async function dbgGo(op, breaks) {
+// Going back: the output since then is taken back too.
+function dbgBack(op, breaks) {
+  self.dispatchEvent(new Event("flush"));
+  if (op === "back") {
+    _dbg_back(Math.max(0, _dbg_count() - 1));
+  } else {
+    const p = _dbg_breakbuf();
+    HEAPU8.fill(0, p, p + 0x10000);
+    for (const b of breaks || []) if (b >= 0 && b <= 0xffff) HEAPU8[p + b] = 1;
+    _dbg_runback(p);
+  }
+  self.dispatchEvent(new CustomEvent("rewind", {detail: _dbg_written()}));
+}
+
+async function dbgGo(op, breaks, until, as) {
   if (!dbg.on || dbg.busy) return;
   dbg.busy = true;
   dbg.pausing = false;
-  dbgBreaks(breaks);
   try {
-    let why = "step";
+    let why = as || "step";
+    if (op === "back" || op === "runback") {
+      dbgBack(op, breaks);
+      why = "back";
+    }
+    dbgBreaks(breaks);
     if (op === "step") {
-      await dbgStep(1, 0);
-    } else {
-      for (let more = 0;; more = stepMore) {
+      await dbgStep(1, false, false);
+    } else if (op === "dos" || op === "cont") {
+      for (let more = false;; more = true) {
         const t = performance.now();
-        const r = await dbgStep(dbg.piece, (op === "dos" ? stepDos : 0) | more);
-        if (r === stopBreak) why = "break";
-        else if (r === stopDos) why = "dos";
+        const n = until ? Math.min(dbg.piece, until - _dbg_count()) : dbg.piece;
+        if (n <= 0) break;
+        const r = await dbgStep(n, op === "dos", more);
+        if (r === "break" || r === "dos") why = r;
         else if (dbg.pausing) why = "pause";
-        if (r !== stopCount || dbg.pausing) break;
+        if (r !== "count" || dbg.pausing) break;
         const ms = performance.now() - t;  // pieces of about dbgMs
-        if (ms < dbgMs / 2 && dbg.piece < 2048) dbg.piece *= 2;
+        if (ms < dbgMs / 2 && dbg.piece < (1 << 24)) dbg.piece *= 2;
         else if (ms > dbgMs * 2 && dbg.piece > 16) dbg.piece /= 2;
         dbgTake();
         await dbgYield();
       }
     }
     dbgReport(why);
-  } catch (e) {
-    dbgExit(e);
   } finally {
-    dbg.busy = false;
+    dbg.busy = false;  // an exit comes as a rejection, which worker.js takes
   }
 }
 
-handlers.dbg = (m) => {
+self.addEventListener("message", (e) => {
+  const m = e.data;
+  if (!m) return;
+  if (m.type === "run" && m.debug && m.com) dbgBegin();
+  if (m.type !== "dbg") return;
   if (m.op === "pause") dbg.pausing = true;
   else if (m.op === "breaks") dbg.on && dbgBreaks(m.breaks);
-  else dbgGo(m.op, m.breaks);
-};
+  else if (m.op === "lines") dbg.on && postMessage({type: "dbg-lines", from: m.from, lines: dbgLines(m.from, m.n)});
+  else dbgGo(m.op, m.breaks, m.until, m.as);
+});
+})();

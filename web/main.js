@@ -1,37 +1,70 @@
-// The page: choosing a program, running it in the terminal, the link that
-// carries it, saving its output, and the window.tamrel API.
-import {Screen, keyCodes, scans, plain} from "./term.js";
+// The page: writing or choosing a program, running it in the terminal, the
+// link that carries it, saving its output, and the window.tamrel API.
+import {Screen, sends} from "./term.js";
 import {Runner, keepMax} from "./runner.js";
 import {Debugger} from "./debug.js";
+import {count, download, copyText} from "./util.js";
+import * as src from "./source.js";
 
 const $ = (id) => document.getElementById(id);
 const maxCom = 0xffff;
 
 const screen = new Screen($("term"));
-const prog = {bytes: null, name: ""};
-let inputFile = null;  // the input box's file, when one was chosen
+// The program: its image and name; fromEditor when it is the editor's
+// (assembled from its text at each run), with map the source line of each
+// image byte (null when the image has no source).
+const prog = {bytes: null, name: "", fromEditor: false, map: null};
+let inputFile = null;  // the input box's bytes, when a file or an example's input gave them
+let inputExact = true; // whether the box's text is those bytes (as UTF-8)
+let examples = [];     // the Example list: {name, asm, in}
 let ctrl = false;      // the on-screen Ctrl key is down
 let shownLater = 0;    // the status line's pending change
 
 const runner = new Runner((event, detail) => {
   debug.event(event, detail);
   if (event === "out") screen.feed(detail.bytes, detail.own, detail.skipped);
-  else if (event === "state") shown(detail);
+  else if (event === "state") {
+    shown(detail);
+    tell({tamrel: "state", state: detail});
+  }
   else if (event === "idle") {
     clearTimeout(shownLater);
     status("an endless loop: it writes and reads nothing more (Stop ends it)");
   }
-  else if (event === "end") ended(detail);
+  else if (event === "end") {
+    ended(detail);
+    if (host) tell({tamrel: "ended", how: detail.how, output: detail.output});
+  }
 });
 
-const debug = new Debugger(runner, $("debugger"), () => prog.name);
+const debug = new Debugger(runner, $("debugger"), () => runner.name);
+// The editor loads while a link's program already runs: until then its
+// text waits here.
+let editor = {
+  t: "", text() { return this.t; }, setText(t) { this.t = t; },
+  diagnostics() {}, breaks() {}, here() {}, goto() {}, focus() {},
+};
+async function loadEditor() {
+  const {Editor} = await import("./editor.js");
+  const e = new Editor($("editor"), {change: edited, gutter: gutterBreak, f9: gutterBreak});
+  e.setText(editor.text());
+  editor = e;
+  if (asmed) assembleNow();
+}
+// The editor and the assembler load once the page says so (go): at once,
+// or after a link's program has started.
+let go;
+const tools = new Promise((resolve) => (go = resolve)).then(() => Promise.all([src.ready(), loadEditor()]));
+let asmTimer = 0;   // the assembly after the last keystroke, pending
+let asmed = null;   // the last assembly: {text, bytes, errors, map}
+let srcName = "hello.asm";
+// Inside another page's frame the page takes the focus only once it has
+// it (a click into it), never from its host.
+const framed = window.top !== window;
+const mayFocus = () => !framed || document.hasFocus();
 
 function status(text) {
   $("status").textContent = text;
-}
-
-function size(n) {
-  return n.toLocaleString("en-US");
 }
 
 // The status line follows the state; a change between running and waiting
@@ -49,22 +82,178 @@ function showState(state) {
   $("stop").disabled = !(state === "running" || state === "key");
   $("save").disabled = state === "idle";
   // A debug run stands still between steps: the debugger's own line says where.
-  if (state === "running") status(debug.active ? `${prog.name || "tamrel"} in the debugger` : `running ${prog.name || "tamrel"}…`);
-  if (state === "key") status(`${prog.name || "tamrel"} waits for a key`);
+  const name = runner.name || "tamrel";  // the run's own, whatever was loaded since
+  if (state === "running") status(debug.active ? `${name} in the debugger` : `running ${name}…`);
+  if (state === "key") status(`${name} waits for a key`);
 }
 
 function ended(result) {
   const more = runner.count > keepMax ? "; the first 64 MiB are kept for Save output" : "";
-  status(`${result.how} — ${size(runner.count)} bytes written in ${runner.ms.toFixed(0)} ms${more}`);
+  status(`${result.how} — ${count(runner.count)} bytes written in ${runner.ms.toFixed(0)} ms${more}`);
 }
 
 // ------------------------------------------------------------ programs
+// Loading a program ends the run that goes on: a run's status and its
+// saved files are always its own.
+// A .com's disassembly (which assembles back to it) goes into the editor,
+// so the debugger can mark its lines.
 function load(bytes, name) {
+  runner.stop();
   prog.bytes = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
   prog.name = name || "program.com";
+  prog.fromEditor = false;
+  prog.map = null;
   const over = prog.bytes.length > maxCom ? ": COM file size over(64kB)." : "";
-  status(`${prog.name}: ${size(prog.bytes.length)} bytes${over}`);
+  status(`${prog.name}: ${count(prog.bytes.length)} bytes${over}`);
+  srcName = prog.name.replace(/\.com$/i, "") + ".asm";
+  const image = prog.bytes;
+  const show = () => {
+    if (prog.bytes !== image) return;  // another program came meanwhile
+    if (over) {
+      editor.setText(`; ${prog.name}: ${count(image.length)} bytes, over 64 KiB: not shown\n`);
+      return;
+    }
+    editor.setText(src.disassemble(image));
+    const r = assembleNow();
+    if (same(r.bytes, image)) prog.map = r.map;
+  };
+  if (src.loaded()) show();
+  else tools.then(show);  // a link's program, opened before the assembler had loaded
 }
+
+// A source: it goes into the editor and is the program from now on.
+// Like a .com, it ends the run that goes on.
+function loadSource(text, name) {
+  runner.stop();
+  srcName = name || "program.asm";
+  editor.setText(text);
+  fromEditor();
+  assembleNow();
+  status(`${prog.name}: ${asmInfo()}`);
+}
+
+function fromEditor() {
+  prog.fromEditor = true;
+  prog.name = srcName.replace(/\.asm$/i, "") + ".com";
+}
+
+// A keystroke: the editor's program is the program, assembled once the
+// typing pauses.
+function edited(text) {
+  fromEditor();
+  clearTimeout(asmTimer);
+  asmTimer = setTimeout(assembleNow, 50);
+  try {
+    localStorage.setItem("tamrel.source", text);
+    localStorage.setItem("tamrel.name", srcName);
+  } catch (e) { /* storage may be off: the text stays in the editor */ }
+}
+
+// Assembles the editor's text (unless that text was the last one
+// assembled): marks its diagnostics and gives the result.
+function assembleNow() {
+  clearTimeout(asmTimer);
+  asmTimer = 0;
+  const text = editor.text();
+  // The same text as the last assembled (an edit undone): its marks again,
+  // since the edits between moved them.
+  const was = asmed;
+  if (!asmed || asmed.text !== text) asmed = {text, ...src.assemble(text)};
+  editor.diagnostics(asmed.errors);
+  if (prog.fromEditor) {
+    const old = prog.map;
+    prog.map = asmed.map;
+    if (was !== asmed && !debug.session) moveBreaks(old);
+  }
+  $("asminfo").textContent = asmInfo();
+  markBreaks();
+  return asmed;
+}
+
+const plural = (n, one) => `${count(n)} ${one}${n === 1 ? "" : "s"}`;
+
+function asmInfo() {
+  const e = asmed.errors.filter((d) => d.severity === "error");
+  const w = asmed.errors.length - e.length;
+  if (e.length) return `${plural(e.length, "error")}: line ${e[0].line}: ${e[0].message}`;
+  return `${plural(asmed.bytes.length, "byte")}${w ? `, ${plural(w, "warning")}` : ""}`;
+}
+
+// The editor's program for a run, or null (and the status line says why)
+// when its source has errors.
+function editorProgram(nothing = "nothing run") {
+  const r = assembleNow();
+  const e = r.errors.find((d) => d.severity === "error");
+  if (e) {
+    status(`${srcName}: ${asmInfo()} — ${nothing}`);
+    editor.goto(e.line);
+    return null;
+  }
+  prog.bytes = r.bytes;
+  prog.map = r.map;
+  return r;
+}
+
+// ---------------------------------------------------- source lines
+// The map of the debug run's program while the editor holds the text it
+// came from; else the program's.
+let run_ = {map: null, text: null};
+const lineMap = () => (debug.session && editor.text() === run_.text ? run_.map : prog.map);
+
+// The first image offset of a source line.
+function firstByte(line) {
+  const m = lineMap();
+  if (!m) return -1;
+  for (let i = 0; i < m.length; ++i) if (m[i] === line) return i;
+  return -1;
+}
+
+function gutterBreak(line) {
+  if (prog.fromEditor) assembleNow();
+  const off = firstByte(line);
+  if (off < 0) return status(`line ${line} gives no byte: no breakpoint there`);
+  debug.toggle(off);
+}
+
+const lineStart = (m, b) => b < m.length && m[b] && (b === 0 || m[b - 1] !== m[b]);
+
+// An edit: the breakpoints at a line's first byte follow their lines (as
+// the gutter's marks do) to the new image's offsets; the others stay.
+function moveBreaks(old) {
+  const lines = editor.breakLines();
+  const bps = [...debug.breakpoints];
+  if (!lines.length && !(old && bps.some((b) => lineStart(old, b)))) return;
+  const next = new Set(bps.filter((b) => !(old && lineStart(old, b))));
+  for (const l of lines) {
+    const off = firstByte(l);
+    if (off >= 0) next.add(off);
+  }
+  if (next.size === bps.length && bps.every((b) => next.has(b))) return;
+  debug.breakpoints.clear();
+  for (const b of next) debug.breakpoints.add(b);
+}
+
+// The breakpoints at the first byte of a line, marked in the gutter.
+function markBreaks() {
+  const m = lineMap();
+  const lines = [];
+  if (m) for (const b of debug.breakpoints) if (lineStart(m, b)) lines.push(m[b]);
+  editor.breaks(lines);
+}
+
+// The debugger stopped (or its run ended): the next instruction's line.
+function markHere() {
+  const m = debug.session && editor.text() === run_.text ? run_.map : null;
+  const at = debug.at;
+  editor.here(debug.active && m && at >= 0 && at < m.length ? m[at] : 0);
+}
+
+function sourceLine() {
+  const m = debug.session && editor.text() === run_.text ? run_.map : null;
+  const at = debug.at;
+  return debug.active && !debug.busy && m && at >= 0 && at < m.length && m[at] ? m[at] : null;
+}
+
 
 function inputBytes() {
   if (inputFile) return inputFile;
@@ -81,19 +270,36 @@ function toBytes(input) {
 // banner); input null means the keys typed into the terminal. A debug
 // run stops before the first instruction, in the debugger.
 function run(input, debugged = false) {
+  if (prog.fromEditor && !editorProgram())
+    return Promise.resolve({how: "the source has errors: nothing run", output: new Uint8Array(0)});
+  run_ = {map: prog.map, text: editor.text(), com: prog.bytes, name: prog.name, input};
+  return start(prog.bytes, prog.name, input, debugged);
+}
+
+function start(com, name, input, debugged) {
   screen.reset();
-  screen.term.focus();
-  const done = runner.run(prog.bytes, input, debugged && !!prog.bytes);
-  debug.begin(debugged && prog.bytes);  // after the run before it has ended
+  if (mayFocus()) screen.term.focus();
+  runner.name = com ? name : "";
+  host = hostNext;  // a run begun here, not by a host's message, is told to no host
+  hostNext = null;
+  const done = runner.run(com, input, debugged && !!com);
+  debug.begin(debugged && com);  // after the run before it has ended
   showState(runner.state);
   return done;
 }
 
-async function example(name) {
-  const r = await fetch(`examples/${name}`);
-  load(new Uint8Array(await r.arrayBuffer()), name);
-  const i = await fetch(`examples/${name.replace(/\.com$/, ".in")}`);
-  setInput(i.ok ? new Uint8Array(await i.arrayBuffer()) : null);
+// An example opens as its source (as its disassembly when it has none),
+// with its input when it has one.
+async function example(e) {
+  if (e.asm) {
+    const r = await fetch(`examples/${e.name}.asm`);
+    loadSource(await r.text(), `${e.name}.asm`);
+  } else {
+    const r = await fetch(`examples/${e.name}.com`);
+    load(new Uint8Array(await r.arrayBuffer()), `${e.name}.com`);
+  }
+  const i = e.in ? await fetch(`examples/${e.name}.in`) : null;
+  setInput(i && i.ok ? new Uint8Array(await i.arrayBuffer()) : null);
 }
 
 // The input box shows bytes as text but keeps them exact (a textarea
@@ -102,7 +308,12 @@ function setInput(bytes) {
   inputFile = bytes && bytes.length ? bytes : null;
   $("inputname").textContent = "";
   $("input").value = inputFile ? new TextDecoder().decode(inputFile) : "";
+  inputExact = !inputFile || same(new TextEncoder().encode($("input").value), inputFile);
   if (inputFile) $("inputbox").open = true;
+}
+
+function same(a, b) {
+  return a.length === b.length && a.every((v, i) => v === b[i]);
 }
 
 async function fileBytes(file) {
@@ -116,44 +327,101 @@ function b64url(bytes) {
   return btoa(s).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
 }
 
-function unb64url(text) {
-  const s = atob(text.replace(/-/g, "+").replace(/_/g, "/"));
-  return Uint8Array.from(s, (c) => c.charCodeAt(0));
+// base64url (RFC 4648 section 5) or ordinary base64, padded or not; null
+// when text is neither.
+function unb64(text) {
+  if (!/^[A-Za-z0-9+/_-]*={0,2}$/.test(text)) return null;
+  const t = text.replace(/=+$/, "").replace(/-/g, "+").replace(/_/g, "/");
+  if (t.length % 4 === 1) return null;
+  try {
+    return Uint8Array.from(atob(t + "==".slice(0, (4 - (t.length % 4)) % 4)), (c) => c.charCodeAt(0));
+  } catch (e) {
+    return null;
+  }
 }
 
+// The page's address with the program and its input: #src= when the
+// program is the editor's (a promise: the compression runs
+// asynchronously), else #com=; with no program loaded, the page's own
+// address, which opens the banner.
 function link() {
-  let hash = `#com=${b64url(prog.bytes || new Uint8Array(0))}`;
+  if (prog.fromEditor) return src.packSource(editor.text()).then((s) => withInput(`#src=${b64url(s)}`));
+  if (!prog.bytes) return location.href.replace(/#.*$/, "");
+  return withInput(`#com=${b64url(prog.bytes)}`);
+}
+
+function withInput(hash) {
   const input = inputBytes();
   if (input) hash += `&in=${b64url(input)}`;
   return location.href.replace(/#.*$/, "") + hash;
 }
 
-// #com=IMAGE[&in=INPUT], both base64url: loads the program and runs it.
-function fromHash() {
-  const p = new URLSearchParams(location.hash.slice(1));
-  if (!p.has("com")) return false;
-  try {
-    load(unb64url(p.get("com")), "link.com");
-    setInput(p.has("in") ? unb64url(p.get("in")) : null);
-  } catch (e) {
-    status("the link's program is not valid base64url");
-    return true;
+// The fragment's fields, as written: a "+" stays a "+" (URLSearchParams
+// would make it a space).
+function fields(hash) {
+  const f = new Map();
+  for (const part of hash.replace(/^#/, "").split("&")) {
+    const i = part.indexOf("=");
+    if (i < 0) continue;
+    try {
+      f.set(part.slice(0, i), decodeURIComponent(part.slice(i + 1)));
+    } catch (e) {
+      f.set(part.slice(0, i), "\0");  // no base64 either
+    }
   }
-  run(inputBytes());
+  return f;
+}
+
+// #com=IMAGE[&in=INPUT], or #src=SOURCE[&in=INPUT] (the source's UTF-8,
+// deflate-raw): loads the program and runs it with that input. A link
+// with a field that is no base64 loads and runs nothing. A true promise
+// when the hash held a link.
+async function fromHash() {
+  const f = fields(location.hash);
+  if (!f.has("com") && !f.has("src") && !f.has("in")) return false;
+  const refuse = (why) => {
+    runner.stop();
+    status(why);
+    go();
+    return true;
+  };
+  if (!f.has("com") && !f.has("src")) return refuse("the link gives an input (in=) but no program (com=) or source (src=): nothing was run");
+  const field = f.has("src") ? "src" : "com";
+  const packed = unb64(f.get(field));
+  const input = f.has("in") ? unb64(f.get("in")) : null;
+  if (!packed || (f.has("in") && !input)) {
+    const what = !packed ? (field === "src" ? "source (src=)" : "program (com=)") : "input (in=)";
+    return refuse(`the link's ${what} is not base64 or base64url: nothing was loaded`);
+  }
+  if (field === "src") {
+    let text;
+    try {
+      text = await src.unpackSource(packed);
+    } catch (e) {
+      return refuse(`the link's source cannot be read: ${e.reason || "it is not deflate-raw UTF-8"}: nothing was loaded`);
+    }
+    go();
+    await tools;
+    loadSource(text, "link.asm");
+  } else {
+    load(packed, "link.com");
+  }
+  setInput(input);
+  const done = run(inputBytes());
+  Promise.race([done, new Promise((r) => setTimeout(r, 300))]).then(go);
   return true;
 }
 
 // ---------------------------------------------------------------- keys
-function send(code) {
-  if (runner.state === "running" || runner.state === "key") runner.key(code);
-}
+// The terminal sends what an xterm sends for each key, and the run reads
+// those bytes as tamrel reads a terminal's (src/keys.cpp): a key gives
+// the codes it gives natively, and one that gives none there (Shift+Up,
+// Ctrl+Left, …) gives none here. The on-screen Ctrl makes the next letter
+// typed its control code.
+const encoder = new TextEncoder();
 
-function sendText(text) {
-  if (ctrl && /^[a-z]$/i.test(text)) {
-    setCtrl(false);
-    return send(text.toUpperCase().charCodeAt(0) - 0x40);
-  }
-  for (const b of new TextEncoder().encode(text)) send(b);
+function send(bytes) {
+  if (runner.state === "running" || runner.state === "key") runner.keys(bytes);
 }
 
 function setCtrl(on) {
@@ -168,28 +436,26 @@ screen.term.attachCustomKeyEventHandler((ev) => {
     ev.preventDefault();
     return false;
   }
-  // The key is handled here, so xterm.js neither sees it nor redraws
-  // for it: the run's echo then comes in the next frame.
-  const codes = keyCodes(ev);
-  if (codes === null) return true;  // xterm.js gives its text to onData
-  if (ev.type === "keydown") {
-    if (ctrl && codes.length === 1 && /^[a-z]$/i.test(ev.key)) {
+  // Shift+Tab is no key: it takes the focus back out of the terminal.
+  if (ev.key === "Tab" && ev.shiftKey && !ev.ctrlKey && !ev.altKey && !ev.metaKey) return false;
+  if (ctrl && /^[a-z]$/i.test(ev.key) && !ev.ctrlKey && !ev.altKey && !ev.metaKey) {
+    if (ev.type === "keydown") {
       setCtrl(false);
-      codes[0] = ev.key.toUpperCase().charCodeAt(0) - 0x40;
+      send(Uint8Array.of(ev.key.toUpperCase().charCodeAt(0) - 0x40));
     }
-    for (const c of codes) send(c);
+    ev.preventDefault();
+    return false;
   }
-  ev.preventDefault();
-  return false;
+  return true;
 });
-screen.term.onData(sendText);
+screen.term.onData((text) => send(encoder.encode(text)));
 
 for (const b of $("keys").querySelectorAll("button")) {
   b.addEventListener("mousedown", (e) => e.preventDefault());  // the terminal keeps the focus
   b.addEventListener("click", () => {
     const k = b.dataset.key;
     if (k === "Ctrl") return setCtrl(!ctrl);
-    send(k in scans ? 0x100 | scans[k] : plain[k]);
+    send(encoder.encode(sends[k]));
     screen.term.focus();
   });
 }
@@ -199,41 +465,55 @@ $("run").onclick = () => run(inputBytes());
 $("debug").onclick = () => run(inputBytes(), true);
 $("stop").onclick = () => runner.stop();
 $("page").onchange = () => screen.setPage($("page").value);
-$("examples").onchange = () => $("examples").value && example($("examples").value);
+$("open").onclick = () => $("file").click();
+$("openinput").onclick = () => $("inputfile").click();
+$("examples").onchange = () => {
+  const e = examples.find((x) => `${x.name}.com` === $("examples").value);
+  if (e) example(e);
+};
 $("file").onchange = async () => {
   const f = $("file").files[0];
-  if (f) load(await fileBytes(f), f.name);
+  if (f) openFile(f);
+};
+
+// A .asm opens as a source, anything else as a .com.
+async function openFile(f) {
+  if (/\.asm$/i.test(f.name)) loadSource(new TextDecoder().decode(await fileBytes(f)), f.name);
+  else load(await fileBytes(f), f.name);
+}
+
+$("saveasm").onclick = () => download(editor.text(), srcName, "text/plain");
+$("savecom").onclick = () => {
+  if (!prog.fromEditor) return download(prog.bytes || new Uint8Array(0), prog.name);
+  const r = editorProgram("nothing saved");
+  if (r) download(r.bytes, prog.name);
 };
 $("input").oninput = () => {
+  // Edited, the box's text is the input, as UTF-8 with LF line ends.
+  if (inputFile && !inputExact)
+    status(`the input is now the edited text (${count(new TextEncoder().encode($("input").value).length)} bytes as UTF-8): ` +
+           `the file's bytes that are no UTF-8 text, or its CR LF line ends, are gone`);
   inputFile = null;
+  inputExact = true;
   $("inputname").textContent = "";
 };
 $("inputfile").onchange = async () => {
   const f = $("inputfile").files[0];
   if (!f) return;
   inputFile = await fileBytes(f);
+  inputExact = false;
   $("input").value = "";
-  $("inputname").textContent = `${f.name}: ${size(inputFile.length)} bytes`;
+  $("inputname").textContent = `${f.name}: ${count(inputFile.length)} bytes`;
 };
 $("copy").onclick = async () => {
-  const url = link();
+  const l = link();
+  const url = typeof l === "string" ? l : await l;
   $("link").value = url;
   $("link").hidden = false;
   $("link").select();
-  try {
-    await navigator.clipboard.writeText(url);
-    status("link copied");
-  } catch (e) {
-    status("the link is below: copy it from there");
-  }
+  status((await copyText(url)) ? "link copied" : "the link is below: copy it from there");
 };
-$("save").onclick = () => {
-  const a = document.createElement("a");
-  a.href = URL.createObjectURL(new Blob([runner.output()], {type: "application/octet-stream"}));
-  a.download = (prog.name || "tamrel").replace(/\.com$/i, "") + ".out";
-  a.click();
-  setTimeout(() => URL.revokeObjectURL(a.href), 1000);
-};
+$("save").onclick = () => download(runner.output(), (runner.name || "tamrel").replace(/\.com$/i, "") + ".out");
 
 document.addEventListener("dragover", (e) => {
   e.preventDefault();
@@ -244,7 +524,7 @@ document.addEventListener("drop", async (e) => {
   e.preventDefault();
   document.body.classList.remove("dragging");
   const f = e.dataTransfer.files[0];
-  if (f) load(await fileBytes(f), f.name);
+  if (f) openFile(f);
 });
 window.addEventListener("hashchange", fromHash);
 
@@ -252,6 +532,14 @@ window.addEventListener("hashchange", fromHash);
 window.tamrel = {
   load,
   run: (opts = {}) => run(toBytes(opts.input), opts.debug),
+  source: (text) => {
+    if (text === undefined) return editor.text();
+    loadSource(String(text), srcName);
+    return editor.text();
+  },
+  assemble: (text) => src.assemble(String(text)),
+  line: () => sourceLine(),
+  back: () => debug.back(),
   stop: () => runner.stop(),
   output: () => runner.output(),
   screen: () => screen.lines(),
@@ -259,6 +547,7 @@ window.tamrel = {
   // For tests and benchmarks: bytes written by the run so far, whether
   // all of them have been drawn, and the run's end on the page's clock.
   count: () => runner.count,
+  kept: () => runner.keptLen,
   drawn: () => screen.idle(),
   endedAt: () => runner.ended,
   memory: () => runner.memory,  // the wasm memory the last run ended with
@@ -266,10 +555,76 @@ window.tamrel = {
   ...debug.api(),  // step, cont, pause, regs, breakpoints
 };
 
+// ------------------------------------------------ messages from a host
+// A page on any origin that embeds this one in a frame drives it with
+// messages (window.tamrel is for scripts of this page's own origin):
+//   {tamrel: "load", com, name}      loads a program (bytes)
+//   {tamrel: "run", com?, input?, id?}  loads com when given, and runs
+//   {tamrel: "stop"}
+// and hears, as the sender of the last "run": {tamrel: "state", state, id}
+// at each change and {tamrel: "ended", how, output, id} at the end.
+let host = null;  // {source, origin, id} of the run's sender, when a host began it
+let hostNext = null;  // ... of the run about to begin
+
+function tell(m) {
+  if (host && host.source) host.source.postMessage({...m, id: host.id}, host.origin === "null" ? "*" : host.origin);
+}
+
+window.addEventListener("message", (e) => {
+  const m = e.data;
+  if (!m || typeof m !== "object" || typeof m.tamrel !== "string" || e.source === window) return;
+  const bytes = (v) => (v instanceof Uint8Array ? v : v instanceof ArrayBuffer || Array.isArray(v) ? new Uint8Array(v) : null);
+  if (m.tamrel === "load" && bytes(m.com)) {
+    load(bytes(m.com), typeof m.name === "string" ? m.name : "program.com");
+  } else if (m.tamrel === "run") {
+    if (bytes(m.com)) load(bytes(m.com), typeof m.name === "string" ? m.name : "program.com");
+    runner.stop();  // its end goes to the host before, under its own id
+    hostNext = {source: e.source, origin: e.origin, id: m.id === undefined ? null : m.id};
+    const input = typeof m.input === "string" ? toBytes(m.input) : bytes(m.input);
+    run(input);
+  } else if (m.tamrel === "stop") {
+    runner.stop();
+  }
+});
+
 fetch("examples/examples.json")
   .then((r) => r.json())
-  .then((names) => {
-    for (const n of names) $("examples").add(new Option(n, n));
+  .then((list) => {
+    examples = list;
+    for (const e of list) $("examples").add(new Option(`${e.name}${e.asm ? ".asm" : ".com"}`, `${e.name}.com`));
   })
   .catch(() => {});
-if (!fromHash()) run(null);  // with no program: the banner
+
+debug.onBreaks = markBreaks;
+// A step back from a debug run's end: the same program and input again.
+debug.onRerun = () => {
+  start(run_.com, run_.name, run_.input, true);
+};
+debug.onStop = markHere;
+// A step back: the screen shows what the run had written by then (of a
+// long output, its last 64 KiB, much more than a screen holds).
+debug.onBack = (count) => {
+  if (count >= runner.count) return;
+  runner.back(count);
+  screen.reset();
+  const out = runner.last(1 << 16);
+  if (out.length) screen.feed(out, 0, 0);
+};
+
+// A link's program runs at once (its source shown once the editor has
+// loaded); else the editor opens the last visit's source, or hello on
+// the first, and the terminal shows the banner.
+if (!(await fromHash())) {
+  go();
+  await tools;
+  let saved = null;
+  try {
+    saved = localStorage.getItem("tamrel.source");
+    if (saved !== null) srcName = localStorage.getItem("tamrel.name") || "program.asm";
+  } catch (e) { /* no storage: hello */ }
+  editor.setText(saved === null ? src.hello : saved);
+  fromEditor();
+  assembleNow();
+  start(null, "", null, false);  // the banner; the editor's program waits for Run
+}
+

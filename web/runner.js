@@ -4,25 +4,34 @@
 
 export const keepMax = 64 << 20;
 
-// tamrel's own last words, found at the end of the output.
-const reportEnd = / OP: 0x[0-9a-f]{2}\n$/;
-const messages = [
-  /Program terminated normally$/, /^tamrel: \[[^\]]+\]@\S+$/, /^COM file size over\(64kB\)\.$/,
-  /^File not found\.$/, /Copyright \(c\)/,
-];
+const hex = (v, n) => (v < 0 ? "-0x" : "0x") + Math.abs(v).toString(16).padStart(n, "0");
 
-// How a run that ended by itself ended, from its output's last bytes and
-// the last of tamrel's own texts (the report's first line).
-export function howEnded(tail, own) {
-  const text = new TextDecoder("shift_jis").decode(tail);
-  if (reportEnd.test(text)) {
-    const [of, op] = text.trimEnd().split("\n").slice(-2);
-    return `${own} ${of.trim()} ${op.trim()}`;
+// How a run that ended by itself ended, in tamrel's words, from the end
+// the worker gives with the exit (its names: src/console_web.cpp).
+export function howEnded(end) {
+  switch (end && end.how) {
+  case "normal": return "Program terminated normally";
+  case "notfound": return "File not found.";
+  case "sizeover": return "COM file size over(64kB).";
+  case "error": return "Error.";
+  case "unparsable": return "Unable to parse.";
+  case "version": return "tamrel's banner";
+  case "endless": return `tamrel: [endless loop]@${(end.at >>> 0).toString(16).padStart(4, "0")}`;
+  case "int3": return "tamrel: [breakpoint]@int3";
+  case "illegal": return `Tamrel(仮)CPUは不正命令を検出しました。 OF: ${hex(end.at, 4)} OP: ${hex(end.op, 2)}`;
+  case "image": return "ended at the image's end";
+  default: return "ended";
   }
-  const lines = text.split("\n").filter((l) => l.trim() !== "");
-  const last = lines.length ? lines[lines.length - 1] : "";
-  if (messages.some((m) => m.test(last))) return last.trim();
-  return "ended at the image's end";
+}
+
+function join(parts, n) {
+  const all = new Uint8Array(n);
+  let at = 0;
+  for (const k of parts) {
+    all.set(k, at);
+    at += k.length;
+  }
+  return all;
 }
 
 export class Runner {
@@ -50,8 +59,6 @@ export class Runner {
     this.kept = [];
     this.keptLen = 0;
     this.count = 0;
-    this.tail = new Uint8Array(0);
-    this.own = "";
   }
 
   setState(s) {
@@ -64,6 +71,7 @@ export class Runner {
   async run(com, input, debug = false) {
     if (this.worker) this.stop();
     this.clear();
+    this.keysSent = [];  // the keys given to this run, in order (the debugger replays them)
     const id = ++this.runs;
     const w = this.spare || this.spawn();
     this.spare = null;  // the next is started when this run ends: one run's memory at a time
@@ -87,7 +95,7 @@ export class Runner {
     case "idle": this.on("idle"); break;
     case "exit":
       this.memory = m.memory;
-      this.end(howEnded(this.tail, this.own));
+      this.end(howEnded(m.end));
       break;
     default: this.on("message", m); break;  // the debugger's (debug.js)
     }
@@ -95,18 +103,12 @@ export class Runner {
 
   out(bytes, own, skipped) {
     if (own === 2) return console.error(new TextDecoder().decode(bytes));
-    if (own === 1) this.own = new TextDecoder("shift_jis").decode(bytes);
     this.count += skipped + bytes.length;
     if (this.keptLen < keepMax) {
       const k = bytes.subarray(0, keepMax - this.keptLen);
       this.kept.push(k);
       this.keptLen += k.length;
     }
-    const t = new Uint8Array(Math.min(256, this.tail.length + bytes.length));
-    const fromBytes = Math.min(bytes.length, t.length);
-    t.set(this.tail.subarray(this.tail.length - (t.length - fromBytes)), 0);
-    t.set(bytes.subarray(bytes.length - fromBytes), t.length - fromBytes);
-    this.tail = t;
     this.on("out", {bytes, own, skipped});
   }
 
@@ -122,7 +124,13 @@ export class Runner {
     this.ended = performance.now();
     this.ms = this.ended - this.started;
     this.setState("ended");
-    const result = {how, output: this.output()};
+    // The bytes are joined only when asked for: an ended run that nobody
+    // reads costs no copy.
+    const kept = this.kept, keptLen = this.keptLen;
+    let output = null;
+    const result = {how, get output() {
+      return output || (output = join(kept, keptLen));
+    }};
     this.on("end", result);
     if (this.finish) this.finish(result);
     this.finish = null;
@@ -133,21 +141,52 @@ export class Runner {
     if (this.worker) this.end("stopped");
   }
 
-  key(code) {
+  // What the terminal sent for a key, as bytes.
+  keys(bytes) {
     if (!this.worker) return false;
-    this.worker.postMessage({type: "key", code});
+    this.worker.postMessage({type: "keys", bytes});
+    this.keysSent.push(bytes);
     if (this.state === "key") this.setState("running");
     return true;
   }
 
-  // The bytes kept so far (at most the first 64 MiB).
-  output() {
-    const all = new Uint8Array(this.keptLen);
-    let at = 0;
+  // The step debugger went back: the run has written its first count
+  // bytes only.
+  back(count) {
+    if (count >= this.count) return;
+    this.count = count;
+    let left = Math.min(count, this.keptLen);
+    this.keptLen = left;
+    const kept = [];
     for (const k of this.kept) {
-      all.set(k, at);
-      at += k.length;
+      if (left <= 0) break;
+      kept.push(k.subarray(0, Math.min(k.length, left)));
+      left -= k.length;
+    }
+    this.kept = kept;
+  }
+
+  // The last n bytes kept (fewer when fewer are).
+  last(n) {
+    const parts = [];
+    let got = 0;
+    for (let i = this.kept.length - 1; i >= 0 && got < n; --i) {
+      const k = this.kept[i];
+      const part = k.subarray(Math.max(0, k.length - (n - got)));
+      parts.unshift(part);
+      got += part.length;
+    }
+    const all = new Uint8Array(got);
+    let at = 0;
+    for (const p of parts) {
+      all.set(p, at);
+      at += p.length;
     }
     return all;
+  }
+
+  // The bytes kept so far (at most the first 64 MiB).
+  output() {
+    return join(this.kept, this.keptLen);
   }
 }

@@ -6,8 +6,8 @@
 //     {type: "run", com: Uint8Array|null, input: Uint8Array|null}
 //         runs com as the program (null: no argument, the banner); input,
 //         when given, is the run's keys as a file's bytes, then its end
-//     {type: "key", code}   a key: its code 0..255, or 0x100 | scan code
-//                           for an extended key (two reads: 00h, scan)
+//     {type: "keys", bytes} what the terminal sent for a key (or a paste):
+//                           its bytes, as a terminal sends them
 //   worker -> page
 //     {type: "ready"}                     loaded, waiting for "run"
 //     {type: "out", bytes, own, skipped}  output, in order; own is 1 for
@@ -18,16 +18,29 @@
 //     {type: "wait"}                      a key read waits for a key
 //     {type: "idle"}                      the run will never write or
 //                                         read again (it waits for Stop)
-//     {type: "exit", status, memory}      the run has ended; memory is the
-//                                         size its wasm memory grew to
+//     {type: "exit", status, memory, end} the run has ended; memory is the
+//                                         size its wasm memory grew to; end
+//                                         says how: {how, at, op}, how the
+//                                         end's name (src/console_web.cpp),
+//                                         at and op the offset and opcode
+//                                         its message names
 //
 // The page ends a run early by ending the worker (Stop): everything
 // posted before is the run's output. Other message types may be added;
 // either side ignores a type it does not know.
+//
+// debug_worker.js, loaded after this script, adds the debugger's messages
+// with a listener of its own: this one, added first, has written the
+// program and taken the input when it sees a debug "run". The two share
+// no names; the debugger asks for the pending output with a "flush" event
+// on self.
 "use strict";
+
+(() => {
 
 const chunk = 1 << 20;  // output posted at this size ...
 const every = 20;       // ... or this many ms after the last post
+const small = 1 << 16;  // a post of less is copied out, its chunk kept
 // The page keeps the first keep bytes of a run for saving; of the rest
 // only the last tail bytes of each post are sent, to be drawn, and the
 // others are counted. An endless writer then costs the page a few small
@@ -35,45 +48,53 @@ const every = 20;       // ... or this many ms after the last post
 const keep = 64 << 20;
 const tail = 1 << 14;
 
-let pending = [];
-let pendingLen = 0;
-let whole = 0;    // bytes posted or pending in full, at most keep
-let skipped = 0;  // bytes not sent since the last post
-let posted = 0;  // performance.now() of the last post
-let input = null;
-let inputPos = 0;
-const keys = [];
-let waiter = null;
-let ended = false;
-
-// What is posted next: whole bytes in pending, or past keep the last tail
-// bytes in ring (copied there, so an endless writer allocates nothing
-// per write).
+// The first keep bytes go into a chunk, which is posted (moved, not
+// copied) when full; past keep, the last tail bytes of the writes since
+// the last post go into ring. Whole bytes are always posted before any of
+// the ring's, which follow them.
+let buf = new Uint8Array(chunk);
+let len = 0;      // bytes in buf
+let whole = 0;    // bytes posted or in buf in full, at most keep
+let skipped = 0;  // bytes past keep not sent since the last post
+let posted = 0;   // performance.now() of the last post
 const ring = new Uint8Array(tail);
 let ringLen = 0;
+let input = null;
+let inputPos = 0;
+let ended = false;
+
+const post = (bytes, own, skip) => postMessage({type: "out", bytes, own, skipped: skip}, [bytes.buffer]);
 
 function flushOut() {
-  let bytes;
-  if (ringLen) {
-    bytes = ring.slice(0, ringLen);
-    ringLen = 0;
-  } else if (pendingLen === 0) {
-    return;
-  } else if (pending.length === 1) {
-    bytes = pending[0];
-  } else {
-    bytes = new Uint8Array(pendingLen);
-    let at = 0;
-    for (const p of pending) {
-      bytes.set(p, at);
-      at += p.length;
+  if (len) {
+    let bytes;
+    if (len < small) {
+      bytes = buf.slice(0, len);
+    } else {
+      bytes = buf.subarray(0, len);
+      buf = new Uint8Array(chunk);
     }
+    len = 0;
+    post(bytes, 0, 0);
   }
-  pending = [];
-  pendingLen = 0;
+  if (ringLen || skipped) {
+    post(ring.slice(0, ringLen), 0, skipped);
+    ringLen = 0;
+    skipped = 0;
+  }
   posted = performance.now();
-  postMessage({type: "out", bytes, own: 0, skipped}, [bytes.buffer]);
-  skipped = 0;
+}
+
+// Whole bytes p[0, n) into the chunks.
+function toChunks(p, n) {
+  while (n > 0) {
+    const k = Math.min(n, chunk - len);
+    buf.set(HEAPU8.subarray(p, p + k), len);
+    len += k;
+    p += k;
+    n -= k;
+    if (len === chunk) flushOut();
+  }
 }
 
 // Past keep: the last tail bytes of p[0, n) join the ring.
@@ -95,22 +116,17 @@ function toRing(p, n) {
 }
 
 self.tamrel_write = (p, n, own) => {
-  if (own) {
+  if (own) {  // tamrel's own text (1) or standard error (2): rare and short
     flushOut();
-    const bytes = HEAPU8.slice(p, p + n);
-    whole += n;
-    postMessage({type: "out", bytes, own, skipped: 0}, [bytes.buffer]);
+    if (own === 1) whole += n;
+    post(HEAPU8.slice(p, p + n), own, 0);
     return;
   }
   const full = Math.min(n, Math.max(0, keep - whole));
-  if (full > 0) {
-    pending.push(HEAPU8.slice(p, p + full));
-    pendingLen += full;
-    whole += full;
-    if (full < n) flushOut();  // the rest is the first beyond keep
-  }
+  whole += full;
+  toChunks(p, full);
   if (full < n) toRing(p + full, n - full);
-  if (pendingLen >= chunk || performance.now() - posted >= every) flushOut();
+  if (performance.now() - posted >= every) flushOut();
 };
 
 self.tamrel_has_input = () => (input ? 1 : 0);
@@ -122,10 +138,33 @@ self.tamrel_read = (p, n) => {
   return k;
 };
 
+// The input text's read position (the step debugger moves it back).
+self.tamrel_tell = () => inputPos;
+self.tamrel_seek = (at) => {
+  inputPos = Math.min(at, input ? input.length : 0);
+};
+
+// The terminal's bytes, as it sent them: one burst per key (or reply,
+// or paste). A key's escape sequence is one burst, so soon gives only
+// the bytes of the burst begun (src/keys.cpp reads them as native does).
+const bursts = [];
+let burst = null;
+let burstPos = 0;
+let waiter = null;
+
+function nextBurst() {
+  burst = bursts.shift();
+  burstPos = 0;
+  return burst[burstPos++];
+}
+
 self.tamrel_key_now = () => {
   flushOut();
-  return keys.length ? keys.shift() : -2;
+  if (burst && burstPos < burst.length) return burst[burstPos++];
+  return bursts.length ? nextBurst() : -2;
 };
+
+self.tamrel_key_soon = () => (burst && burstPos < burst.length ? burst[burstPos++] : -1);
 
 self.tamrel_key_wait = () => {
   postMessage({type: "wait"});
@@ -136,14 +175,19 @@ self.tamrel_exit = (status) => {
   if (ended) return;
   ended = true;
   flushOut();
-  postMessage({type: "exit", status, memory: HEAPU8.length});
+  const [how, at, op] = UTF8ToString(_web_end()).split(" ");
+  postMessage({type: "exit", status, memory: HEAPU8.length, end: {how, at: Number(at), op: Number(op)}});
 };
 
-self.addEventListener("unhandledrejection", (e) => {
-  if (e.reason instanceof ExitStatus) e.preventDefault();  // exit() after a key read resumed the run
-});
-self.addEventListener("error", (e) => {
-  if (e.error instanceof ExitStatus) e.preventDefault();
+// The run's end (exit(), also after a key read resumed the run) and a key
+// read's wait unwind the stack with these: they are no errors.
+const unwound = (e) => e instanceof ExitStatus || e === "unwind";
+self.addEventListener("unhandledrejection", (e) => unwound(e.reason) && e.preventDefault());
+self.addEventListener("error", (e) => unwound(e.error) && e.preventDefault());
+self.addEventListener("flush", flushOut);
+// The step debugger went back: the run has written detail bytes only.
+self.addEventListener("rewind", (e) => {
+  whole = Math.min(whole, e.detail);
 });
 
 self.tamrel_idle = () => {
@@ -161,28 +205,24 @@ const handlers = {
       FS.writeFile("/prog.com", m.com);
       args.push("/prog.com");
     }
-    if (m.debug && m.com) return dbgBegin();  // the step debugger: debug_worker.js
-    try {
-      callMain(args);
-    } catch (e) {
-      if (!(e instanceof ExitStatus) && e !== "unwind") throw e;
-    }
+    if (!(m.debug && m.com)) callMain(args);  // else the step debugger's (debug_worker.js)
   },
-  key(m) {
+  keys(m) {
+    if (!m.bytes || !m.bytes.length) return;
+    bursts.push(m.bytes);
     if (waiter) {
       const w = waiter;
       waiter = null;
-      w(m.code);
-    } else {
-      keys.push(m.code);
+      w(nextBurst());
     }
   },
 };
 
-self.onmessage = (e) => {
+self.addEventListener("message", (e) => {
   const h = handlers[e.data && e.data.type];
   if (h) h(e.data);
-};
+});
+})();
 
 var Module = {
   noInitialRun: true,

@@ -234,6 +234,33 @@ test("Pause of wave.com within 100 ms", async (ctx) => {
   await page.close();
 });
 
+// A million instructions run, then back and forth: each line, the
+// registers and the bytes written are those the run had there going
+// forward (put back from a checkpoint and run again).
+test("Step back after a million instructions", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await debugRun(page, example("wave.com"), "wave.com");
+  await page.evaluate(() => window.tamrel.runTo(1000000));
+  assert.equal(await page.evaluate(() => window.tamrel.executed()), 1000000);
+  assert.match(await page.$eval("#dbg-dropped", (e) => e.textContent), /; 990,000 before them are not kept/);
+  const state = () => page.evaluate(async () => ({history: await window.tamrel.history(), regs: window.tamrel.regs(),
+                                                  count: window.tamrel.count(), at: window.tamrel.listing().marked}));
+  const there = await state();
+  assert.equal(there.history.length, 10000);
+  const back = [];
+  for (let i = 0; i < 5; ++i) back.push(await page.evaluate(() => window.tamrel.back()));
+  assert.deepEqual(back, there.history.slice(-6, -1).reverse());
+  const h = await page.evaluate(() => window.tamrel.history());
+  assert.deepEqual(h.slice(5), there.history.slice(0, -5));
+  assert.ok((await page.evaluate(() => window.tamrel.count())) < there.count, "bytes written taken back");
+  const fwd = [];
+  for (let i = 0; i < 5; ++i) fwd.push(await page.evaluate(() => window.tamrel.step()));
+  assert.deepEqual(fwd, there.history.slice(-5));
+  assert.deepEqual(await state(), there);
+  await page.click("#dbg-stop");
+  await page.close();
+});
+
 // A jump into the middle of a listed instruction: the listing is redone
 // from there and marks the real position.
 test("the listing redone after a jump into an instruction", async (ctx) => {

@@ -1,0 +1,262 @@
+// The page's source editor: CodeMirror 6 with NASM highlighting, line
+// numbers, the assembler's diagnostics as lint marks, a gutter of
+// breakpoints and the debugger's next line marked. esbuild bundles this
+// file and CodeMirror into the page's editor.js.
+import {EditorState, StateEffect, StateField, RangeSet, Compartment} from "@codemirror/state";
+import {
+  EditorView, keymap, lineNumbers, gutter, GutterMarker, Decoration, drawSelection, highlightActiveLine,
+  highlightSpecialChars,
+} from "@codemirror/view";
+import {StreamLanguage, syntaxHighlighting, HighlightStyle, indentUnit} from "@codemirror/language";
+import {defaultKeymap, history, historyKeymap} from "@codemirror/commands";
+import {lintGutter, setDiagnostics} from "@codemirror/lint";
+import {tags as t} from "@lezer/highlight";
+import {nasm} from "./nasm.js";
+
+// ------------------------------------------------------------ breakpoints
+// The lines with a breakpoint, as the page gives them; shown in a gutter
+// of their own, which a click (or F9 on the cursor's line) toggles.
+const setBreaks = StateEffect.define();
+const setHere = StateEffect.define();
+
+class BreakMarker extends GutterMarker {
+  toDOM() {
+    const e = document.createElement("span");
+    e.className = "cm-break";
+    e.textContent = "●";
+    return e;
+  }
+}
+const breakMarker = new BreakMarker();
+
+class HereMarker extends GutterMarker {
+  toDOM() {
+    const e = document.createElement("span");
+    e.className = "cm-here-arrow";
+    e.textContent = "▶";
+    return e;
+  }
+}
+const hereMarker = new HereMarker();
+
+// Lines (1-based) as a set of gutter markers at their starts.
+function markers(state, lines, marker) {
+  const starts = [];
+  for (const l of lines) if (l >= 1 && l <= state.doc.lines) starts.push(state.doc.line(l).from);
+  starts.sort((a, b) => a - b);
+  return RangeSet.of(starts.map((p) => marker.range(p)));
+}
+
+const breaksField = StateField.define({
+  create: () => RangeSet.empty,
+  update(v, tr) {
+    for (const e of tr.effects) if (e.is(setBreaks)) return markers(tr.state, e.value, breakMarker);
+    return v.map(tr.changes);
+  },
+});
+
+// The debugger's next line: a line decoration and an arrow in the gutter.
+const hereLine = Decoration.line({class: "cm-here"});
+const hereField = StateField.define({
+  create: () => ({line: 0, deco: Decoration.none, gut: RangeSet.empty}),
+  update(v, tr) {
+    for (const e of tr.effects) {
+      if (!e.is(setHere)) continue;
+      const l = e.value;
+      if (!(l >= 1 && l <= tr.state.doc.lines)) return {line: 0, deco: Decoration.none, gut: RangeSet.empty};
+      const from = tr.state.doc.line(l).from;
+      return {line: l, deco: Decoration.set([hereLine.range(from)]), gut: RangeSet.of([hereMarker.range(from)])};
+    }
+    if (!tr.docChanged) return v;
+    return {line: 0, deco: Decoration.none, gut: RangeSet.empty};  // an edit: the mark no longer holds
+  },
+  provide: (f) => EditorView.decorations.from(f, (v) => v.deco),
+});
+
+// Dark, or light when the system asks for light, as the page is.
+const base = {
+  "&": {fontSize: "13px", height: "100%"},
+  ".cm-scroller": {fontFamily: "monospace", lineHeight: "1.35"},
+  ".cm-gutters": {border: "none"},
+  ".cm-breaks": {width: "1.3em", cursor: "pointer"},
+  ".cm-breaks .cm-gutterElement": {textAlign: "center"},
+  ".cm-lineNumbers .cm-gutterElement": {cursor: "pointer"},
+};
+const dark = EditorView.theme({
+  ...base,
+  "&": {...base["&"], color: "#ddd", backgroundColor: "#111"},
+  ".cm-content": {caretColor: "#fff"},
+  "&.cm-focused .cm-cursor": {borderLeftColor: "#fff"},
+  "&.cm-focused .cm-selectionBackground, .cm-selectionBackground, ::selection": {backgroundColor: "#264f78"},
+  ".cm-gutters": {...base[".cm-gutters"], backgroundColor: "#181818", color: "#888"},
+  ".cm-activeLine": {backgroundColor: "#1c1c1c"},
+  ".cm-here": {backgroundColor: "#264f78 !important"},
+  ".cm-break": {color: "#f55"},
+  ".cm-here-arrow": {color: "#9cf"},
+  ".cm-tooltip": {backgroundColor: "#222", color: "#eee", border: "1px solid #555"},
+}, {dark: true});
+const light = EditorView.theme({
+  ...base,
+  "&": {...base["&"], color: "#111", backgroundColor: "#fdfdf8"},
+  ".cm-content": {caretColor: "#000"},
+  "&.cm-focused .cm-selectionBackground, .cm-selectionBackground, ::selection": {backgroundColor: "#c8dcf4"},
+  ".cm-gutters": {...base[".cm-gutters"], backgroundColor: "#eeeee8", color: "#666"},
+  ".cm-activeLine": {backgroundColor: "#f0f0e8"},
+  ".cm-here": {backgroundColor: "#bcd6f5 !important"},
+  ".cm-break": {color: "#c00"},
+  ".cm-here-arrow": {color: "#246"},
+});
+
+const darkColours = HighlightStyle.define([
+  {tag: t.comment, color: "#7a9a6a"},
+  {tag: t.keyword, color: "#7fb4ff"},
+  {tag: t.variableName, color: "#e6c07b"},
+  {tag: t.number, color: "#d19a66"},
+  {tag: t.string, color: "#98c379"},
+  {tag: t.labelName, color: "#c678dd"},
+  {tag: t.meta, color: "#56b6c2"},
+  {tag: t.operator, color: "#aaa"},
+  {tag: t.invalid, color: "#f66"},
+]);
+const lightColours = HighlightStyle.define([
+  {tag: t.comment, color: "#4a6a3a"},
+  {tag: t.keyword, color: "#1c4fa0"},
+  {tag: t.variableName, color: "#8a5a00"},
+  {tag: t.number, color: "#a0460a"},
+  {tag: t.string, color: "#2f6f1f"},
+  {tag: t.labelName, color: "#7a2a90"},
+  {tag: t.meta, color: "#17707a"},
+  {tag: t.operator, color: "#555"},
+  {tag: t.invalid, color: "#c00"},
+]);
+const lightScheme = window.matchMedia ? window.matchMedia("(prefers-color-scheme: light)") : null;
+const looks = () => (lightScheme && lightScheme.matches ? [light, syntaxHighlighting(lightColours)]
+                                                        : [dark, syntaxHighlighting(darkColours)]);
+
+export class Editor {
+  // parent: the element; on: {change(text), gutter(line), f9(line)}.
+  constructor(parent, on = {}) {
+    this.on = on;
+    this.quiet = 0;  // set while the page itself puts a text in
+    const toggle = (view, line) => {
+      if (this.on.gutter) this.on.gutter(view.state.doc.lineAt(line.from).number);
+      return true;
+    };
+    const clicks = {mousedown: (view, line) => toggle(view, line)};
+    this.look = new Compartment();
+    this.view = new EditorView({
+      parent,
+      state: EditorState.create({
+        doc: "",
+        extensions: [
+          gutter({class: "cm-breaks", markers: (v) => v.state.field(breaksField), domEventHandlers: clicks}),
+          gutter({class: "cm-herel", markers: (v) => v.state.field(hereField).gut}),
+          lineNumbers({domEventHandlers: clicks}),
+          lintGutter(),
+          highlightSpecialChars(),
+          history(),
+          drawSelection(),
+          highlightActiveLine(),
+          indentUnit.of("        "),
+          StreamLanguage.define(nasm),
+          this.look.of(looks()),
+          breaksField,
+          hereField,
+          keymap.of([
+            {key: "F9", run: (v) => {
+              if (this.on.f9) this.on.f9(v.state.doc.lineAt(v.state.selection.main.head).number);
+              return true;
+            }},
+            // No Tab: it moves the focus on, as everywhere on the page
+            // (Ctrl+] and Ctrl+[ indent).
+            ...defaultKeymap, ...historyKeymap,
+          ]),
+          EditorView.contentAttributes.of({"aria-label": "source", spellcheck: "false", autocorrect: "off",
+                                           autocapitalize: "off"}),
+          EditorView.updateListener.of((u) => {
+            if (u.docChanged && !this.quiet && this.on.change) this.on.change(this.text());
+          }),
+        ],
+      }),
+    });
+    if (lightScheme) lightScheme.addEventListener("change", () => this.relook());
+  }
+
+  text() {
+    return this.view.state.doc.toString();
+  }
+
+  relook() {
+    this.view.dispatch({effects: this.look.reconfigure(looks())});
+  }
+
+  // Puts a text in (with no change event: the caller knows).
+  setText(text) {
+    ++this.quiet;
+    try {
+      this.view.dispatch({changes: {from: 0, to: this.view.state.doc.length, insert: text},
+                          selection: {anchor: 0}, scrollIntoView: true});
+    } finally {
+      --this.quiet;
+    }
+  }
+
+  // The diagnostics: {line, col, message, severity}, line and col 1-based,
+  // col counted in the line's UTF-8 bytes, as the assembler counts.
+  diagnostics(list) {
+    const doc = this.view.state.doc;
+    const enc = new TextEncoder();
+    const out = [];
+    for (const d of list) {
+      if (!(d.line >= 1 && d.line <= doc.lines)) continue;
+      const l = doc.line(d.line);
+      const bytes = enc.encode(l.text);
+      const col = new TextDecoder().decode(bytes.subarray(0, Math.max(0, d.col - 1))).length;
+      const from = Math.min(l.from + col, l.to);
+      // The mark covers the word at the column (or the rest of the line).
+      const word = /^[^\s,;]*/.exec(l.text.slice(from - l.from))[0].length;
+      out.push({from, to: Math.min(l.to, from + Math.max(word, 1)), severity: d.severity, message: d.message,
+                source: "tamrel-asm"});
+    }
+    this.view.dispatch(setDiagnostics(this.view.state, out));
+  }
+
+  // The lines marked with a breakpoint, where the edits since have moved
+  // them.
+  breakLines() {
+    const doc = this.view.state.doc;
+    const out = [];
+    for (let c = this.view.state.field(breaksField).iter(); c.value; c.next()) out.push(doc.lineAt(c.from).number);
+    return out;
+  }
+
+  // Marks the lines with a breakpoint (1-based).
+  breaks(lines) {
+    this.view.dispatch({effects: setBreaks.of(lines)});
+  }
+
+  // Marks the debugger's next line and scrolls it into view (0: none).
+  here(line) {
+    const doc = this.view.state.doc;
+    const effects = [setHere.of(line)];
+    if (line >= 1 && line <= doc.lines)
+      effects.push(EditorView.scrollIntoView(doc.line(line).from, {y: "nearest"}));
+    this.view.dispatch({effects});
+  }
+
+  hereLine() {
+    return this.view.state.field(hereField).line;
+  }
+
+  focus() {
+    this.view.focus();
+  }
+
+  // Puts the cursor at a line's start (1-based), in view, and the focus in.
+  goto(line) {
+    const doc = this.view.state.doc;
+    if (!(line >= 1 && line <= doc.lines)) return;
+    this.view.dispatch({selection: {anchor: doc.line(line).from}, scrollIntoView: true});
+    this.view.focus();
+  }
+}

@@ -1,0 +1,61 @@
+// NASM's syntax for CodeMirror's StreamLanguage: comments, labels,
+// mnemonics and directives, registers, numbers in NASM's forms, strings,
+// and $ / $$. Mnemonics tamrel does not run are still mnemonics here: the
+// assembler's diagnostic says what to write instead.
+const mnemonics = new Set(("aaa aad aam aas adc add and call cbw clc cld cli cmc cmp cmpsb cmpsw cwd daa das dec " +
+  "div hlt idiv imul in inc int int3 into iret ja jae jb jbe jc jcxz je jg jge jl jle jmp jna jnae jnb jnbe jnc " +
+  "jne jng jnge jnl jnle jno jnp jns jnz jo jp jpe jpo js jz lahf lds lea les lock lodsb lodsw loop loope loopne " +
+  "loopnz loopz mov movsb movsw mul neg nop not or out pop popf push pushf rcl rcr rep repe repne repnz repz ret " +
+  "retf rol ror sahf sal sar sbb scasb scasw shl shr stc std sti stosb stosw sub test wait xchg xlat xlatb xor")
+  .split(" "));
+const directives = new Set(("db dw dd dq dt resb resw resd times equ org bits cpu section segment global extern " +
+  "align alignb incbin short near far byte word dword ptr").split(" "));
+const registers = new Set("al ah ax bl bh bx cl ch cx dl dh dx sp bp si di cs ds es ss".split(" "));
+
+const number = /^(?:0[xh][0-9a-f_]+|0[bydtoq][0-9_]+|[0-9][0-9a-f_]*[hxbydtoq]?|\$[0-9][0-9a-f_]*)(?![\w.$#@~?])/i;
+
+export const nasm = {
+  name: "nasm",
+  startState: () => ({start: true}),
+  token(stream, state) {
+    if (stream.sol()) state.start = true;
+    if (stream.eatSpace()) return null;
+    const first = state.start;
+    state.start = false;
+    const c = stream.peek();
+    if (c === ";") {
+      stream.skipToEnd();
+      return "comment";
+    }
+    if (c === "'" || c === '"' || c === "`") {
+      stream.next();
+      let esc = false;
+      for (let ch; (ch = stream.next()) !== undefined;) {
+        if (ch === c && !esc) return "string";
+        esc = c === "`" && ch === "\\" && !esc;
+      }
+      return "string";
+    }
+    if (stream.match(number)) return "number";
+    if (stream.match("$$") || stream.eat("$")) {
+      if (stream.match(/^[\w.$#@~?]+/)) return "variableName";  // $name: a symbol, not the position
+      return "keyword";
+    }
+    const w = stream.match(/^[A-Za-z_.?@][\w.$#@~?]*/);
+    if (w) {
+      const lw = w[0].toLowerCase();
+      if (stream.peek() === ":") {
+        stream.next();
+        return "labelName";
+      }
+      if (registers.has(lw)) return "variableName";
+      if (mnemonics.has(lw)) return "keyword";
+      if (directives.has(lw)) return "meta";
+      return first ? "labelName" : null;
+    }
+    if (stream.eat("[") || stream.eat("]")) return "bracket";
+    stream.next();
+    return "operator";
+  },
+  languageData: {commentTokens: {line: ";"}},
+};
