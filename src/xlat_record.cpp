@@ -144,7 +144,7 @@ int record(int& pos, unsigned& made) {
     hop& h = hops[j];
     ++dirstamp;  // a byte map may hold the hop this one replaces
     if (un <= sizeof h.out) {
-        std::memcpy(h.out, way.buf, un);
+        if (un) std::memcpy(h.out, way.buf, un);  // a way that writes nothing may have no buffer
         h.rtag = tagof(from);
     } else {  // out of line
         std::memcpy(far + far_at, way.buf, un);
