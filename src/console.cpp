@@ -231,8 +231,8 @@ void con_poll() {
 
 // A write of a whole buffer or more, with nothing buffered, goes out from
 // the caller's bytes without a copy. A fatal signal meanwhile is handled
-// as during a flush: the bytes are written to the end, then the run ends
-// by it (a second signal ends it at once).
+// as during a flush: the bytes go on being written while the end's time
+// lasts, then the run ends by it (a second signal ends it at once).
 static void direct(const char* p, std::size_t n) {
     con_due = 0;
     if (taking) take(p, n);
@@ -243,6 +243,8 @@ static void direct(const char* p, std::size_t n) {
             p += w;
             n -= static_cast<std::size_t>(w);
             flushed += static_cast<std::uint64_t>(w);
+        } else if (pending) {  // a fatal signal came: the rest goes out while time is left
+            if (!(w < 0 && errno == EINTR)) break;
         } else if (!(w < 0 && errno == EINTR)) {
             inflush = 0;
             failed(w < 0 ? errno : EIO);
@@ -377,6 +379,11 @@ static void settle() {
 }
 
 void con_fatal(int sig) {
+    sys_last();  // what cannot be written soon is lost, as for any process killed there
+    if (!inflush) {
+        sys_stop();
+        if (inflush) sys_go();  // it had just begun a write, which now ends the run
+    }
     if (inflush && !pending) {  // a write of ours is mid-way: it knows how far it got
         pending = sig;
         return;
@@ -534,6 +541,8 @@ void con_back(const con_mark& m) {
 }
 
 // -------------------------------------------------------------- the run
+void con_hold() { sys_hold(); }
+
 void con_init() {
     out = sys_init();
     std::atexit(con_leave);  // end and the end of the scan leave through exit

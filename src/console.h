@@ -13,6 +13,9 @@
 #define CON_PRINTF(f, a)
 #endif
 
+// The first call of main: the signals tamrel handles wait until con_init
+// has set their handlers.
+void con_hold();
 // Sets up output buffering, the flush timer and the signal handlers that
 // keep buffered output from being lost. Called once before the first output.
 void con_init();

@@ -23,8 +23,13 @@ static struct termios raw;                  // single-key mode
 static volatile std::sig_atomic_t reading;  // raw is in force: from the first key read to the end
 static volatile std::sig_atomic_t taken;    // raw was set once: the end restores orig
 static bool outpipe;                        // standard output is a pipe or socket
+static short peergone;                      // poll's event for a socket's peer that has closed (or 0)
 static bool timing;                         // the flush timer is set up
 static sigset_t ours;                       // the signals tamrel catches
+static sigset_t held;                       // the caller's signal mask, from before sys_hold
+static bool holding;                        // sys_hold has blocked the signals sys_init sets
+static volatile std::sig_atomic_t ending;   // sys_last was called: the timer is the end's
+static volatile std::sig_atomic_t late;     // the end's time for writing is up
 
 // The signals whose default action ends the process, each of which ends a
 // run as SIGTERM does. Those that tell of a fault in tamrel itself (SIGSEGV,
@@ -50,16 +55,43 @@ static void catch_signal(int sig, void (*fn)(int), int flags) {
 }
 
 // A signal the caller ignores stays ignored (nohup, the background jobs of
-// a shell without job control); any other gets fn, and is unblocked.
-static void catch_unless_ignored(int sig, void (*fn)(int), int flags) {
+// a shell without job control); any other gets fn. Whether it did.
+static bool catch_unless_ignored(int sig, void (*fn)(int), int flags) {
     struct sigaction was;
-    if (sigaction(sig, nullptr, &was) != 0) return;
-    if (!(was.sa_flags & SA_SIGINFO) && was.sa_handler == SIG_IGN) return;
+    if (sigaction(sig, nullptr, &was) != 0) return false;
+    if (!(was.sa_flags & SA_SIGINFO) && was.sa_handler == SIG_IGN) return false;
     catch_signal(sig, fn, flags);
+    return true;
+}
+
+static void unblock(int sig) {
     sigset_t s;
     sigemptyset(&s);
     sigaddset(&s, sig);
     sigprocmask(SIG_UNBLOCK, &s, nullptr);
+}
+
+// Every signal whose handler sys_init sets: the fatal ones, the flush
+// timer's, and the two it ignores.
+static void handled(sigset_t& s) {
+    sigemptyset(&s);
+    for (const int sig : fatal) sigaddset(&s, sig);
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&s, sig);
+#endif
+    sigaddset(&s, SIGALRM);
+    sigaddset(&s, SIGPIPE);
+    sigaddset(&s, SIGXFSZ);
+}
+
+// A signal that comes before its handler is set then waits, and sys_init
+// takes it once the handler is there: a SIGPIPE is dropped, a SIGTERM ends
+// the run as it would later.
+void sys_hold() {
+    if (holding) return;
+    sigset_t s;
+    handled(s);
+    holding = sigprocmask(SIG_BLOCK, &s, &held) == 0;
 }
 
 static void on_alarm(int) { con_due = 1; }
@@ -88,31 +120,41 @@ static void on_cont(int) {
 }
 
 sys_out sys_init() {
-    sigemptyset(&ours);
-    for (const int sig : fatal) sigaddset(&ours, sig);
-#ifdef SIGRTMIN
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&ours, sig);
-#endif
-    sigaddset(&ours, SIGALRM);
+    sys_hold();  // where main did not already
+    handled(ours);
+    sigdelset(&ours, SIGPIPE);
+    sigdelset(&ours, SIGXFSZ);
     sigaddset(&ours, SIGTSTP);
     sigaddset(&ours, SIGCONT);
-    // No SA_RESTART: a write blocked on a full pipe returns, so con_flush
-    // can finish and end the run.
-    for (const int sig : fatal) catch_unless_ignored(sig, con_fatal, 0);
-#ifdef SIGRTMIN
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) catch_unless_ignored(sig, con_fatal, 0);
-#endif
     catch_signal(SIGPIPE, SIG_IGN, 0);  // a closed pipe shows up as EPIPE
     catch_signal(SIGXFSZ, SIG_IGN, 0);  // a file-size limit as EFBIG: a write error
+    // The signals tamrel relies on are unblocked at the end: the mask the
+    // caller left is not tamrel's to keep. Every other stays as it was.
+    sigset_t mask = held;
+    if (!holding) sigprocmask(SIG_SETMASK, nullptr, &mask);
+    // No SA_RESTART: a write blocked on a full pipe returns, so con_flush
+    // can finish and end the run.
+    for (const int sig : fatal)
+        if (catch_unless_ignored(sig, con_fatal, 0)) sigdelset(&mask, sig);
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        if (catch_unless_ignored(sig, con_fatal, 0)) sigdelset(&mask, sig);
+#endif
     // The flush timer is tamrel's own, whatever the caller did with SIGALRM.
     // It only sets a flag; reads and writes it interrupts go on.
     catch_signal(SIGALRM, on_alarm, SA_RESTART);
-    sigset_t s;
-    sigemptyset(&s);
-    sigaddset(&s, SIGALRM);
-    sigprocmask(SIG_UNBLOCK, &s, nullptr);
+    sigdelset(&mask, SIGALRM);
     struct stat st;
     outpipe = fstat(1, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+#if defined(POLLRDHUP)
+    // A TCP peer that closes sends only a FIN, which poll tells as POLLRDHUP
+    // (a reset, or a UNIX socket's close, as a hang-up). Where standard
+    // input is the same socket (inetd, ncat --exec), the FIN ends the keys
+    // and the peer may well still read: the run goes on.
+    struct stat in;
+    if (outpipe && S_ISSOCK(st.st_mode) && !(fstat(0, &in) == 0 && in.st_dev == st.st_dev && in.st_ino == st.st_ino))
+        peergone = POLLRDHUP;
+#endif
 #if defined(F_GETPIPE_SZ) && defined(F_SETPIPE_SZ)
     // A pipe of the system's default 16 pages holds one buffer: a writer
     // faster than its reader then waits for the reader's every read, and
@@ -124,12 +166,14 @@ sys_out sys_init() {
     sys_timer(true);
     const bool tty = isatty(1) != 0;
     const bool utf8 = utf8_locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    sigprocmask(SIG_SETMASK, &mask, nullptr);  // a signal that came meanwhile is taken here
+    holding = false;
     return {tty, tty && utf8 ? text_utf8 : text_cp932};
 }
 
 // Every 50 ms while the run goes on, so output waits at most about that.
 void sys_timer(bool on) {
-    if (!timing) return;
+    if (!timing || ending) return;
     struct itimerval v;
     std::memset(&v, 0, sizeof v);
     if (on) v.it_interval.tv_usec = v.it_value.tv_usec = 50000;
@@ -162,12 +206,42 @@ static int await(int fd, bool in, int ms) {
 // A descriptor the caller made non-blocking has nothing to give or no room.
 static bool again(int e) { return e == EAGAIN || e == EWOULDBLOCK; }
 
+static void on_late(int) { late = 1; }
+
+// The end's writes get 80 ms. The timer then goes off every 5 ms, each
+// time cutting short the write under way (a blocked write returns what it
+// wrote, or EINTR), so even one that began just after the time was up
+// waits no longer than that. The descriptor's own flags stay as they are.
+void sys_last() {
+    if (ending) return;
+    ending = 1;
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = on_late;  // no SA_RESTART
+    sigfillset(&sa.sa_mask);
+    sigaction(SIGALRM, &sa, nullptr);
+    struct itimerval v;
+    std::memset(&v, 0, sizeof v);
+    v.it_value.tv_usec = 80000;
+    v.it_interval.tv_usec = 5000;
+    setitimer(ITIMER_REAL, &v, nullptr);
+    unblock(SIGALRM);  // in a handler of ours, blocked with the rest
+}
+
+// The handlers run on the thread they interrupt.
+void sys_stop() {}
+void sys_go() {}
+
 // A non-blocking descriptor (its flag belongs to the caller, and stays)
 // is written as a blocking one would be: tamrel waits until there is room.
 // A wait that a signal cuts short gives EINTR, so that the caller sees
 // whether a fatal signal is pending.
 static long put(int fd, const char* p, std::size_t n) {
     for (;;) {
+        if (late) {
+            errno = ETIMEDOUT;
+            return -1;
+        }
         const ssize_t w = write(fd, p, n);
         if (w >= 0 || !again(errno)) return w;
         if (await(fd, false, -1) < 0) return -1;
@@ -209,12 +283,9 @@ bool sys_stdin_tty() {
     raw.c_cc[VMIN] = 1;                                             // a read returns as soon as one byte arrives
     raw.c_cc[VTIME] = 0;
     // ISIG stays: Ctrl-C interrupts. OPOST stays: "\n" still starts a line.
-    catch_unless_ignored(SIGTSTP, on_tstp, SA_RESTART);
+    if (catch_unless_ignored(SIGTSTP, on_tstp, SA_RESTART)) unblock(SIGTSTP);
     catch_signal(SIGCONT, on_cont, SA_RESTART);
-    sigset_t s;
-    sigemptyset(&s);
-    sigaddset(&s, SIGCONT);
-    sigprocmask(SIG_UNBLOCK, &s, nullptr);
+    unblock(SIGCONT);
     return true;
 }
 
@@ -257,11 +328,11 @@ void sys_restore() {
     if (taken) tcsetattr(0, TCSANOW, &orig);
 }
 
-static bool hung(const pollfd& p) { return p.revents & (POLLERR | POLLHUP); }
+static bool hung(const pollfd& p) { return p.revents & (POLLERR | POLLHUP | peergone); }
 
 bool sys_gone() {
     if (!outpipe) return false;
-    pollfd p{1, 0, 0};  // no events asked: only an error or hang-up is told
+    pollfd p{1, peergone, 0};  // nothing else asked: only an error, hang-up or the peer's close is told
     return poll(&p, 1, 0) > 0 && hung(p);
 }
 
@@ -287,7 +358,7 @@ void sys_die(int sig) {
 void sys_idle() {
     if (outpipe) {
         for (;;) {
-            pollfd p{1, 0, 0};
+            pollfd p{1, peergone, 0};
             if (poll(&p, 1, -1) < 0) continue;
             if (hung(p)) con_gone();
             if (p.revents & POLLNVAL) break;

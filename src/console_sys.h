@@ -21,6 +21,9 @@ struct sys_out {
 // Set by the flush timer's handler; cleared by each flush.
 extern volatile std::sig_atomic_t con_due;
 
+// At the start of main: the signals tamrel handles wait, blocked, until
+// sys_init has set their handlers, so that none takes its default action.
+void sys_hold();
 // Binary modes, the signal handlers (which call con_fatal), and the flush
 // timer, armed. Once per process.
 sys_out sys_init();
@@ -47,6 +50,16 @@ bool sys_stdin_tty();
 int sys_tty_key(int& queued);
 // Writes tamrel's own CP932 text straight to the console (text_wide).
 void sys_wide(const char* cp932);
+
+// A fatal signal came: from now on writes give up about 80 ms later (-1,
+// ETIMEDOUT), a write under way then too, so that a reader that has
+// stopped reading cannot hold up the end. Signal-safe.
+void sys_last();
+// Where a signal's handler runs on a thread of its own (Windows), stops
+// the run's thread where it is, as a POSIX signal interrupts it, and lets
+// it go on again; elsewhere nothing.
+void sys_stop();
+void sys_go();
 
 // Standard input's offset where it is a file, else -1. Signal-safe.
 std::int64_t sys_tell();

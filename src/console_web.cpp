@@ -40,6 +40,7 @@ EM_ASYNC_JS(void, web_idle, (), { await tamrel_idle(); });
 
 // Not a terminal, so no flush at each newline; the texts come through
 // sys_wide, so the page knows them from the program's bytes.
+void sys_hold() {}  // no signals in a worker
 sys_out sys_init() { return {false, text_wide}; }
 
 void sys_timer(bool) {}
@@ -99,6 +100,9 @@ int sys_tty_key(int& queued) {
 void sys_wide(const char* cp932) { web_write(cp932, std::strlen(cp932), 1); }
 
 std::int64_t sys_tell() { return static_cast<std::int64_t>(web_tell()); }
+void sys_last() {}
+void sys_stop() {}
+void sys_go() {}
 void sys_seek_to(std::int64_t at) { web_seek(static_cast<double>(at)); }
 void sys_restore() {}
 bool sys_gone() { return false; }

@@ -16,8 +16,14 @@
 #include "console_sys.h"
 #include "cp932.h"
 
-static HANDLE timer;  // the flush timer while it is armed
-static bool timing;   // the flush timer is set up
+static HANDLE timer;   // the flush timer while it is armed
+static bool timing;    // the flush timer is set up
+static HANDLE runner;  // the run's own thread; the runtime's handlers run on another
+static DWORD runner_id;
+static HANDLE ender;           // the thread that makes the end's writes
+static volatile LONG ending;   // sys_last was called
+static volatile LONG late;     // the end's time for writing is up
+static volatile LONG stopped;  // sys_stop has suspended the run's thread
 
 // A console, not a file, pipe or NUL (which _isatty also calls a device).
 static bool console(int fd) {
@@ -27,7 +33,12 @@ static bool console(int fd) {
 
 static void CALLBACK on_timer(PVOID, BOOLEAN) { con_due = 1; }
 
+void sys_hold() {}  // the runtime's handlers are set in sys_init; before, Ctrl-C ends with status 3 as they would
+
 sys_out sys_init() {
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &runner, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    runner_id = GetCurrentThreadId();
     _setmode(1, _O_BINARY);  // bytes reach files and pipes unchanged: no CR added before LF
     _setmode(0, _O_BINARY);  // and come from them unchanged: CR LF stays, Ctrl-Z is a byte
     _setmode(2, _O_BINARY);  // the write-error line ends in LF, as on POSIX
@@ -46,7 +57,7 @@ sys_out sys_init() {
 
 // Every 50 ms while the run goes on, so output waits at most about that.
 void sys_timer(bool on) {
-    if (!timing) return;
+    if (!timing || ending) return;
     if (on && !timer) {
         if (!CreateTimerQueueTimer(&timer, nullptr, on_timer, nullptr, 50, 50, WT_EXECUTEDEFAULT)) timer = nullptr;
     } else if (!on && timer) {
@@ -55,15 +66,65 @@ void sys_timer(bool on) {
     }
 }
 
+// Once the end's time is up, the timer cancels the write under way on
+// either thread, every 5 ms, so one that began just after waits no longer.
+// A write that cannot be cancelled (wine's on a POSIX pipe) cannot hold up
+// the end either: 15 ms on, the timer ends the run itself.
+static void CALLBACK on_late(PVOID, BOOLEAN) {
+    static volatile LONG ticks;
+    late = 1;
+    if (runner) CancelSynchronousIo(runner);
+    if (ender) CancelSynchronousIo(ender);
+    if (InterlockedIncrement(&ticks) > 3) {
+        con_leave();
+        sys_die(SIGINT);
+    }
+}
+
+// The end's writes get 80 ms: a console held up (a selection in it) or a
+// pipe its reader has stopped reading cannot hold up the end.
+void sys_last() {
+    if (InterlockedExchange(&ending, 1)) return;
+    ender = OpenThread(THREAD_TERMINATE, FALSE, GetCurrentThreadId());  // the right CancelSynchronousIo needs
+    HANDLE t;
+    CreateTimerQueueTimer(&t, nullptr, on_late, nullptr, 80, 5, WT_EXECUTEDEFAULT);
+}
+
+// The handler's thread stops the run's thread, so that only the end writes
+// from now on; GetThreadContext waits until it has stopped.
+void sys_stop() {
+    if (!runner || GetCurrentThreadId() == runner_id) return;
+    if (SuspendThread(runner) == static_cast<DWORD>(-1)) return;
+    CONTEXT c{};
+    c.ContextFlags = CONTEXT_CONTROL;
+    GetThreadContext(runner, &c);
+    stopped = 1;
+}
+
+void sys_go() {
+    if (InterlockedExchange(&stopped, 0)) ResumeThread(runner);
+}
+
 // The runtime reports a pipe whose reader has gone as EINVAL; it is EPIPE.
+// (A write the end's timer cancelled is reported so too.)
 long sys_write(const char* p, std::size_t n) {
+    if (late) {
+        errno = ETIMEDOUT;
+        return -1;
+    }
     const int w = _write(1, p, static_cast<unsigned>(n));
     if (w < 0 && errno == EINVAL && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(1))) == FILE_TYPE_PIPE)
         errno = EPIPE;
     return w;
 }
 
-long sys_write_to(int fd, const char* p, std::size_t n) { return _write(fd, p, static_cast<unsigned>(n)); }
+long sys_write_to(int fd, const char* p, std::size_t n) {
+    if (late) {
+        errno = ETIMEDOUT;
+        return -1;
+    }
+    return _write(fd, p, static_cast<unsigned>(n));
+}
 
 long sys_read(unsigned char* p, std::size_t n) { return _read(0, p, static_cast<unsigned>(n)); }
 
@@ -110,7 +171,13 @@ std::int64_t sys_tell() {
     return _lseeki64(0, 0, SEEK_CUR);
 }
 
-void sys_seek_to(std::int64_t at) { _lseeki64(0, at, SEEK_SET); }
+// On the handle itself: the run's thread, stopped, may hold the runtime's
+// lock of descriptor 0.
+void sys_seek_to(std::int64_t at) {
+    LARGE_INTEGER to;
+    to.QuadPart = at;
+    SetFilePointerEx(reinterpret_cast<HANDLE>(_get_osfhandle(0)), to, nullptr, FILE_BEGIN);
+}
 
 void sys_restore() {}  // the console runtime changes no settings that outlive a read
 
@@ -161,9 +228,11 @@ void sys_error(const char* p, std::size_t n) { _write(2, p, static_cast<unsigned
 
 void sys_exit(int status) { _exit(status); }
 
-void sys_die(int sig) {
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);  // the runtime's default action: exit status 3
+// Status 3, the runtime's for Ctrl-C. TerminateProcess, not the runtime's
+// exit: the run's thread, stopped, may hold a lock that an orderly exit
+// would wait for. Everything is written by now.
+void sys_die(int) {
+    TerminateProcess(GetCurrentProcess(), 3);
     _exit(3);
 }
 

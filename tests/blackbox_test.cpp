@@ -194,14 +194,15 @@ TEST(Output, FatalSignal_DuringBlockedWrite_NothingLostOrDoubled) {
     // 'A' for ever into a one-page pipe that is not read for a while:
     // tamrel blocks part-way through writing a full buffer. SIGTERM arrives
     // during that write; the rest of that buffer must still come out, once,
-    // so the output is whole buffers of 'A' and nothing else.
+    // so the output is whole buffers of 'A' and nothing else. The reader
+    // comes back well within the time the end waits for it (80 ms).
     run_opts o;
     o.pipe_size = 4096;
     o.want = 65536 + 4096;
     o.on_output = [](pid_t pid) {
         usleep(500000);
         kill(pid, SIGTERM);
-        usleep(100000);
+        usleep(10000);
     };
     const result r = run_image(charloop, o);
     EXPECT_FALSE(r.timed_out);

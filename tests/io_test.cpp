@@ -595,6 +595,92 @@ TEST(WriteErrors, TcpReaderLeaves_QuietStatus0) {
     close(lst);
 }
 
+// "hi", then the unsupported function 4Ch for ever: nothing more is written.
+const bytes hi_then_4c = {
+    0xB4, 0x09,        // MOV AH, 09h
+    0xBA, 0x0D, 0x01,  // MOV DX, 010Dh
+    0xCD, 0x21,        // INT 21h     write "hi"
+    0xB4, 0x4C,        // MOV AH, 4Ch
+    0xCD, 0x21,        // INT 21h     does nothing
+    0xEB, 0xFC,        // JMP 0009
+    'h',  'i',  '$',
+};
+
+// A socket's peer that reads "hi" and closes, with nothing left unread (a
+// TCP FIN, no reset), while the program writes nothing more: the reader
+// has gone, and the run ends quietly with status 0 soon after. Where
+// standard input is the same socket, the peer's FIN is the end of its
+// keys: the run goes on until a signal ends it. (1 s is a bound that
+// tells a hang, not a measure of speed.)
+TEST(WriteErrors, SocketPeerClosesWhileTheProgramIsSilent_QuietStatus0) {
+    if (foreign())
+        GTEST_SKIP() << "a POSIX socket's close, which a Windows build sees at its next write; TAMREL_CMD is set";
+    const int lst = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(lst, 0);
+    cloexec(lst);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t al = sizeof a;
+    ASSERT_EQ(bind(lst, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(getsockname(lst, reinterpret_cast<sockaddr*>(&a), &al), 0);
+    ASSERT_EQ(listen(lst, 1), 0);
+    const std::string image = write_image("hi4c.com", hi_then_4c);
+    struct row {
+        const char* name;
+        bool tcp, keys_too;
+    };
+    const bool rdhup =
+#if defined(POLLRDHUP)
+        true;
+#else
+        false;  // no TCP FIN is seen without a write
+#endif
+    for (const row& r : {row{"TCP", true, false}, row{"UNIX", false, false}, row{"TCP, keys too", true, true}}) {
+        if (r.tcp && !r.keys_too && !rdhup) continue;
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(std::string(r.name) + ", run " + std::to_string(i));
+            int s = -1, peer = -1;
+            if (r.tcp) {
+                peer = socket(AF_INET, SOCK_STREAM, 0);
+                ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+                s = accept(lst, nullptr, nullptr);
+            } else {
+                int sv[2];
+                ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+                s = sv[0];
+                peer = sv[1];
+            }
+            ASSERT_GE(s, 0);
+            cloexec(peer);
+            const int in = r.keys_too ? s : open("/dev/null", O_RDONLY);
+            child c(image, in, s);
+            if (!r.keys_too) close(in);
+            close(s);
+            EXPECT_EQ(read_for(peer, 2, 5), "hi");
+            if (r.keys_too) {
+                shutdown(peer, SHUT_WR);  // no more keys; the peer still reads
+                usleep(300000);
+                EXPECT_TRUE(c.running());
+                kill(c.pid, SIGTERM);
+                EXPECT_EQ(c.finish(), 128 + SIGTERM);
+                close(peer);
+                continue;
+            }
+            const auto t0 = clock_type::now();
+            close(peer);
+            siginfo_t e{};
+            for (int n = 0; n < 1000 && e.si_pid == 0; ++n, usleep(1000))
+                waitid(P_PID, static_cast<id_t>(c.pid), &e, WEXITED | WNOHANG | WNOWAIT);
+            EXPECT_LT(since(t0), 1.0);
+            if (e.si_pid == 0) kill(c.pid, SIGKILL);
+            EXPECT_EQ(c.finish(), 0);
+            EXPECT_EQ(c.stderr_text(), "");
+        }
+    }
+    close(lst);
+}
+
 // Both ends non-blocking at once, keys coming in chunks and the output
 // taken in chunks, each of a random size after a random pause: in every
 // run of a few dozen the output is byte for byte that of a blocking run.

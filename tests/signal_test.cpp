@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +15,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -22,6 +25,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "child.h"
@@ -399,4 +403,226 @@ TEST(Signals, TraceOnSigterm_EndsWhereTheRunWas) {
         lasts.insert(t.substr(b == std::string::npos ? 0 : b + 1, 9));  // its offset and address
     }
     EXPECT_GE(lasts.size(), 2u) << "every trace ended at " << *lasts.begin();
+}
+
+namespace {
+
+// Writes "Loop\n" with 09h for ever.
+const bytes loop_lines = {
+    0xB4, 0x09,        // MOV AH, 09h
+    0xBA, 0x09, 0x01,  // MOV DX, 0109h
+    0xCD, 0x21,        // INT 21h
+    0xEB, 0xFC,        // JMP 0005
+    'L',  'o',  'o',  'p', '\n', '$',
+};
+
+// Bytes waiting in a pipe or FIFO, read end fd.
+int waiting(int fd) {
+    int n = 0;
+    return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
+
+// Waits up to 10 s until the pipe with read end fd holds at least n bytes.
+bool holds(int fd, int n) {
+    for (int i = 0; i < 10000 && waiting(fd) < n; ++i) usleep(1000);
+    return waiting(fd) >= n;
+}
+
+// Everything in the pipe now, without waiting for more.
+std::string take(int fd) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    std::string s;
+    char b[65536];
+    for (ssize_t n; (n = read(fd, b, sizeof b)) > 0;) s.append(b, static_cast<std::size_t>(n));
+    return s;
+}
+
+// Sends sig and waits for the end: the status, and the seconds it took.
+std::pair<int, double> stop(child& p, int sig) {
+    const auto t0 = std::chrono::steady_clock::now();
+    kill(p.pid, sig);
+    siginfo_t i{};
+    for (int n = 0; n < 3000; ++n, usleep(1000)) {  // a run still there after 3 s hangs: it is killed
+        i.si_pid = 0;
+        if (waitid(P_PID, static_cast<id_t>(p.pid), &i, WEXITED | WNOHANG | WNOWAIT) == 0 && i.si_pid != 0) break;
+    }
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (i.si_pid == 0) kill(p.pid, SIGKILL);
+    return {p.finish(), took};
+}
+
+}  // namespace
+
+// A reader that has stopped reading (`tamrel a.com | less` at its first
+// page) holds up the last writes of a fatal signal only briefly: the run
+// ends by the signal, and what reached the pipe is a prefix of the output.
+// (1 s is a bound that tells a hang, not a measure of speed.) Under wine
+// a SIGINT is the Windows program's Ctrl-C, which ends it with status 3.
+TEST(Signals, StalledReader_SignalEndsTheRunAllTheSame) {
+    const std::string image = write_image("lines.com", loop_lines);
+    std::string endless;
+    while (endless.size() < (4u << 20)) endless += "Loop\n";
+    int run = 0;
+    const std::vector<int> sigs = foreign() ? std::vector<int>{SIGINT} : std::vector<int>{SIGTERM, SIGINT};
+    for (const int sig : sigs) {
+        for (int k = 0; k < 5; ++k, ++run) {
+            int o[2];
+            ASSERT_EQ(pipe(o), 0);
+            const int in = open("/dev/null", O_RDONLY);
+            child p(image, in, o[1]);
+            close(in);
+            close(o[1]);
+            ASSERT_TRUE(holds(o[0], 65536));
+            const int t = pause_up_to(30000);  // the pipe is full by then, or nearly
+            SCOPED_TRACE(std::string(strsignal(sig)) + ", run " + std::to_string(run) + ", " + std::to_string(t) +
+                         " us after the first 64 KiB");
+            const auto [status, took] = stop(p, sig);
+            EXPECT_EQ(status, foreign() ? 3 : 128 + sig);
+            EXPECT_LT(took, 1.0);
+            EXPECT_EQ(p.stderr_text(), "");
+            const std::string got = take(o[0]);
+            close(o[0]);
+            ASSERT_LE(got.size(), endless.size());
+            EXPECT_TRUE(got == endless.substr(0, got.size())) << "not a prefix of the output";
+        }
+    }
+}
+
+// The same with the trace going into a FIFO nobody reads.
+TEST(Signals, StalledTraceReader_SignalEndsTheRunAllTheSame) {
+    if (foreign()) GTEST_SKIP() << "POSIX signals and a FIFO; TAMREL_CMD is set";
+    const std::string image = write_image("lines.com", loop_lines);
+    const std::string fifo = path_of("stalled.trace");
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int run = 0;
+    for (const int sig : {SIGTERM, SIGINT}) {
+        for (int k = 0; k < 3; ++k, ++run) {
+            const int r = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // there, but never read
+            ASSERT_GE(r, 0);
+            setenv("TAMREL_TRACE", "stalled.trace", 1);
+            const int in = open("/dev/null", O_RDONLY);
+            const int out = open("/dev/null", O_WRONLY);
+            child p(image, in, out);
+            unsetenv("TAMREL_TRACE");
+            close(in);
+            close(out);
+            ASSERT_TRUE(holds(r, 32768));
+            const int t = pause_up_to(30000);
+            SCOPED_TRACE(std::string(strsignal(sig)) + ", run " + std::to_string(run) + ", " + std::to_string(t) +
+                         " us after the first 32 KiB");
+            const auto [status, took] = stop(p, sig);
+            EXPECT_EQ(status, 128 + sig);
+            EXPECT_LT(took, 1.0);
+            EXPECT_EQ(p.stderr_text(), "");
+            close(r);
+        }
+    }
+    unlink(fifo.c_str());
+}
+
+// The same with a terminal nobody reads (a window that shows nothing
+// more, a terminal held with Ctrl-S): under wine the console's own writes
+// to the terminal wait, and a SIGINT is its Ctrl-C.
+TEST(Signals, StalledTerminal_SignalEndsTheRunAllTheSame) {
+    const std::string image = write_image("lines.com", loop_lines);
+    const std::vector<int> sigs = foreign() ? std::vector<int>{SIGINT} : std::vector<int>{SIGTERM, SIGINT};
+    int run = 0;
+    for (const int sig : sigs) {
+        for (int k = 0; k < 3; ++k, ++run) {
+            const int m = posix_openpt(O_RDWR | O_NOCTTY);
+            ASSERT_GE(m, 0);
+            ASSERT_EQ(grantpt(m), 0);
+            ASSERT_EQ(unlockpt(m), 0);
+            const std::string tty = ptsname(m);
+            const int t = open(tty.c_str(), O_RDWR | O_NOCTTY);
+            ASSERT_GE(t, 0);
+            child p(image, t, t, [tty] {
+                setsid();
+                const int c = open(tty.c_str(), O_RDWR);  // the session's controlling terminal
+                ioctl(c, TIOCSCTTY, 0);
+                close(c);
+            });
+            close(t);
+            // Stalled once the terminal holds no more for a while.
+            int was = -1, now = 0;
+            for (int i = 0; i < 500 && (now == 0 || now != was); ++i) {
+                was = now;
+                usleep(20000);
+                now = waiting(m);
+            }
+            ASSERT_GT(now, 0);
+            SCOPED_TRACE(std::string(strsignal(sig)) + ", run " + std::to_string(run));
+            const auto [status, took] = stop(p, sig);
+            EXPECT_EQ(status, foreign() ? 3 : 128 + sig);
+            EXPECT_LT(took, 1.0);
+            close(m);
+        }
+    }
+}
+
+namespace {
+
+// Whether the process pid has a handler for sig, as /proc tells (false
+// where there is none to ask, or it has gone).
+bool catches(pid_t pid, int sig) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
+    const int fd = open(path, O_RDONLY);
+    if (fd < 0) return false;
+    char b[4096];
+    const ssize_t n = read(fd, b, sizeof b - 1);
+    close(fd);
+    if (n <= 0) return false;
+    b[n] = 0;
+    const char* c = std::strstr(b, "SigCgt:");
+    return c && (std::strtoull(c + 7, nullptr, 16) >> (sig - 1)) & 1;
+}
+
+}  // namespace
+
+// Signals at the very start of a run: sent while tamrel sets up its
+// handlers (as soon as the first of them shows), or already waiting,
+// blocked, when it starts. A SIGPIPE never ends the run (it is ignored),
+// and a SIGTERM or SIGINT ends it by that signal, its output a prefix.
+TEST(Signals, BurstAtStart_NeverKilledBySigpipe) {
+    if (foreign()) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set";
+    const std::string image = write_image("a4c.com", writers::a_then_4c);
+    const bool proc = access("/proc/self/status", R_OK) == 0;
+    for (int run = 0; run < 200; ++run) {
+        const int sig = run % 2 ? SIGINT : SIGTERM;
+        const bool waiting_at_start = run % 10 == 9 || !proc;
+        SCOPED_TRACE("run " + std::to_string(run) + ", " + strsignal(sig) +
+                     (waiting_at_start ? " waiting at the start" : " during the set-up"));
+        int o[2];
+        ASSERT_EQ(pipe(o), 0);
+        const int in = open("/dev/null", O_RDONLY);
+        const auto pending = [sig] {  // blocked and sent before tamrel starts: it finds them waiting
+            sigset_t s;
+            sigemptyset(&s);
+            sigaddset(&s, SIGPIPE);
+            sigaddset(&s, sig);
+            sigprocmask(SIG_BLOCK, &s, nullptr);
+            for (int i = 0; i < 3; ++i) kill(getpid(), SIGPIPE);
+            kill(getpid(), sig);
+        };
+        child p(image, in, o[1], waiting_at_start ? std::function<void()>(pending) : std::function<void()>());
+        close(in);
+        close(o[1]);
+        if (!waiting_at_start) {
+            // SIGHUP is the first signal tamrel catches; the child before
+            // tamrel starts catches none.
+            for (int i = 0; i < 2000000 && !catches(p.pid, SIGHUP); ++i) {
+            }
+            for (int i = 0; i < 3; ++i) kill(p.pid, SIGPIPE);
+            kill(p.pid, sig);
+        }
+        const int status = p.finish();
+        EXPECT_NE(status, 128 + SIGPIPE);
+        EXPECT_EQ(status, 128 + sig);
+        EXPECT_EQ(p.stderr_text(), "");
+        const std::string got = take(o[0]);
+        close(o[0]);
+        EXPECT_TRUE(got.empty() || got == "A") << got;
+    }
 }

@@ -116,6 +116,93 @@ void reader_leaves(const char* name, const bytes& image, const std::string& expe
     DeleteFileA(com.c_str());
 }
 
+// Writes "Loop\n" with 09h for ever.
+const bytes loop_lines = {
+    0xB4, 0x09,        // MOV AH, 09h
+    0xBA, 0x09, 0x01,  // MOV DX, 0109h
+    0xCD, 0x21,        // INT 21h
+    0xEB, 0xFC,        // JMP 0005
+    'L',  'o',  'o',  'p', '\n', '$',
+};
+
+// Ctrl-C for tamrel.exe writing into a pipe nobody reads: the run ends all
+// the same, with the runtime's status for it, 3, within 1 s (a bound that
+// tells a hang), and what reached the pipe is a prefix of the output. The
+// Ctrl-C comes as the system sends one: a thread started in the process at
+// kernelbase's CtrlRoutine (wine, without a terminal, has no console to
+// send one through).
+void ctrl_c_stalled(const char* name) {
+    const std::string dir = here();
+    const std::string com = dir + name + ".com";
+    FILE* f = std::fopen(com.c_str(), "wb");
+    if (!f || std::fwrite(loop_lines.data(), 1, loop_lines.size(), f) != loop_lines.size() || std::fclose(f) != 0)
+        return check(false, name, "cannot write the COM file");
+    const HMODULE kb = GetModuleHandleA("kernelbase.dll");
+    const FARPROC ctrl = kb ? GetProcAddress(kb, "CtrlRoutine") : nullptr;
+    if (!ctrl) return check(false, name, "no CtrlRoutine in kernelbase.dll");
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE r, w;
+    if (!CreatePipe(&r, &w, &sa, 0)) return check(false, name, "CreatePipe");
+    SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0);
+    HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in;
+    si.hStdOutput = w;
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION pi{};
+    std::string cmd = "\"" + dir + "tamrel.exe\" \"" + com + "\"";
+    const BOOL made = CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    CloseHandle(w);
+    CloseHandle(in);
+    if (!made) {
+        CloseHandle(r);
+        return check(false, name, "cannot start tamrel.exe");
+    }
+    // Full once it holds no more for a while.
+    DWORD avail = 0, was = ~0u;
+    for (int i = 0; i < 100 && (avail == 0 || avail != was); ++i) {
+        was = avail;
+        Sleep(20);
+        PeekNamedPipe(r, nullptr, 0, nullptr, &avail, nullptr);
+    }
+    check(avail > 0 && WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT, name, "no output, or the run ended");
+    const double t0 = now();
+    const HANDLE t = CreateRemoteThread(pi.hProcess, nullptr, 0,
+                                        reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(ctrl)),
+                                        reinterpret_cast<LPVOID>(static_cast<ULONG_PTR>(CTRL_C_EVENT)), 0, nullptr);
+    check(t != nullptr, name, "CreateRemoteThread");
+    if (t) CloseHandle(t);
+    const DWORD ended = WaitForSingleObject(pi.hProcess, 1000);
+    check(ended == WAIT_OBJECT_0, name, "the run went on after Ctrl-C");
+    if (ended != WAIT_OBJECT_0) {
+        TerminateProcess(pi.hProcess, 99);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+    } else {
+        std::printf("%s: ended %.2f s after Ctrl-C, %lu bytes in the pipe\n", name, now() - t0,
+                    static_cast<unsigned long>(avail));
+    }
+    DWORD status = 99;
+    GetExitCodeProcess(pi.hProcess, &status);
+    if (ended == WAIT_OBJECT_0) check(status == 3, name, "exit status not 3");
+    std::string got;
+    for (;;) {
+        DWORD n = 0;
+        char b[4096];
+        if (!PeekNamedPipe(r, nullptr, 0, nullptr, &avail, nullptr) || avail == 0) break;
+        if (!ReadFile(r, b, sizeof b, &n, nullptr) || n == 0) break;
+        got.append(b, n);
+    }
+    std::string want;
+    while (want.size() < got.size()) want += "Loop\n";
+    check(got == want.substr(0, got.size()), name, "the output is not a prefix");
+    CloseHandle(r);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    DeleteFileA(com.c_str());
+}
+
 }  // namespace
 
 int main() {
@@ -123,6 +210,8 @@ int main() {
     reader_leaves("a4c", a_then_4c, "A", 1.0);
     // Writes go on slowly: the next flush finds the pipe closed.
     reader_leaves("slow", slow_writer(), "wwwwwwwwww", 0.5);
+    // Ctrl-C with the pipe full and its reader not reading.
+    ctrl_c_stalled("stalled");
     if (failures == 0) std::printf("win_pipe_test: all passed\n");
     return failures == 0 ? 0 : 1;
 }
