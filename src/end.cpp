@@ -5,7 +5,7 @@
 
 #include "console.h"
 
-static const char version[] = "0.03";
+static const char version[] = TAMREL_VERSION;  // from project() in CMakeLists.txt
 
 [[noreturn]] static void exit_process(int status) { std::exit(status); }
 quit_fn quit = exit_process;
