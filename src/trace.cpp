@@ -223,7 +223,7 @@ static void traced(int pos) {
 
 // end is on its way: the last line names what ended the run.
 static void at_end(int) {
-    end_hook = nullptr;
+    end_watch(nullptr);
     live = false;
     const insn in = disasm(cur);
     const int op = fetch(cur), m = fetch(cur + 1);
@@ -256,7 +256,7 @@ void trace_start(int n) {
         lines.fd = file;
         con_also(&lines);
     }
-    end_hook = at_end;
+    end_watch(at_end);
     size = n;
     at = 0;
     live = true;
@@ -265,7 +265,7 @@ void trace_start(int n) {
 // The run has ended with its last line.
 static int over() {
     finish();
-    end_hook = nullptr;
+    end_watch(nullptr);
     live = false;
     return stop_end;
 }
