@@ -163,7 +163,7 @@ static int back(long t, long lead) {
     trace_goto(c.at);
     con_back(c.con);
     web_keys_back(c.keys);
-    tick();
+    new_epoch();  // the loop guard forgets the visits of the run undone
     count = c.n;
     slot = static_cast<std::size_t>(count % keep_max);
     web_mute = true;
