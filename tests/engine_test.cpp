@@ -786,6 +786,7 @@ TEST(Engines, MemoryLimit_SameBytesAndEnds) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limits";
 #endif
+    if (foreign()) GTEST_SKIP() << "an address-space limit of a few MB leaves wine no room to start; TAMREL_CMD is set";
     const std::string path = scratch() + "/limit-keys.txt";
     {
         std::ofstream f(path, std::ios::binary | std::ios::trunc);
