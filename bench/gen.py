@@ -293,6 +293,67 @@ def long_period(strings=21):
     return bytes(code) + bytes(0x200 - len(code)) + text + b"$"
 
 
+# MOV AX,0800h; INT 21h; then MOV AH,AL; INT 21h: the key as a function, so
+# that the end of input (AL 00h) ends the run. Keys from 0Ah on are
+# functions that do nothing.
+def read_into(dst_modrm):
+    """A key read, the key moved by 88 dst_modrm, then run as a function."""
+    return bytes([0xB8, 0x00, 0x08, 0xCD, 0x21, 0x88, dst_modrm, 0x88, 0xC4, 0xCD, 0x21])
+
+
+def dollars(code):
+    """code, then "ab$" over and over to the largest image: a string at
+    any DX from 0100h on writes at most two bytes."""
+    b = bytearray(code)
+    while len(b) < 0xFFFF:
+        b.append(b"ab$"[len(b) % 3])
+    return bytes(b)
+
+
+def quiet_keys(n, seed=0x5EED0009):
+    """n random keys from 0Ah to FFh: none of them a function that acts."""
+    if n > 1 << 20:
+        return big(lambda m: quiet_keys(m, seed), n)
+    r = rng(seed)
+    return bytes(0x0A + r(0xF6) for _ in range(n))
+
+
+def two_keys():
+    """Two keys (DL, then DH), then 09h at DX: a way for each pair."""
+    code = read_into(0xC2) + read_into(0xC6) + bytes([0xB4, 0x09, 0xCD, 0x21])
+    return dollars(code + bytes([0xEB, (-(len(code) + 2)) & 0xFF]))
+
+
+def key_function():
+    """The key kept in BL and run as a function (AH), then the key before
+    it (BH) written with 02h."""
+    code = read_into(0xC3) + bytes([0x88, 0xFA, 0xB4, 0x02, 0xCD, 0x21, 0x88, 0xDF])
+    return code + bytes([0xEB, (-(len(code) + 2)) & 0xFF])
+
+
+def shift_register():
+    """09h at DX made of the two keys before this one: DL := DH, DH := CL,
+    CL := the key."""
+    code = read_into(0xC1) + bytes([0x88, 0xF2, 0x88, 0xCE, 0x88, 0xC1, 0xB4, 0x09, 0xCD, 0x21])
+    return dollars(code + bytes([0xEB, (-(len(code) + 2)) & 0xFF]))
+
+
+def writes(n=4200):
+    """n writes of the key (02h) between two key reads."""
+    return ring(read_into(0xC2) + bytes([0xB4, 0x02]), [bytes([0xCD, 0x21])] * n)
+
+
+def once(n=32760):
+    """n calls of 02h in a row, each run once, then INT 20h."""
+    return bytes([0xB4, 0x02, 0xB2, 0x41]) + bytes([0xCD, 0x21]) * n + bytes([0xCD, 0x20])
+
+
+def echo_filter():
+    """A filter with 01h: the read shows the key, which then runs as a
+    function (00h, the end of input, ends)."""
+    return bytes([0xB8, 0x00, 0x01, 0xCD, 0x21, 0x88, 0xC4, 0xCD, 0x21, 0xEB, 0xF5])
+
+
 def asm_source(lines=3000, seed=0x5EED0009):
     """A NASM source of lines lines for tamrel-asm: blocks under a label each,
     with local labels and short jumps among them, moves and exchanges,

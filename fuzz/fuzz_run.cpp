@@ -358,7 +358,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     check(memfd >= 0, "memfd_create");
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", memfd);
     con_sink(sink);
-    quit = throw_quit;
+    end_quit(throw_quit);
     return 0;
 }
 

@@ -157,6 +157,25 @@ int con_file_flush(con_file& f) {
 
 void con_also(con_file* f) { also = f; }
 
+int con_file_open(con_file& f, const char* path) {
+    f.fd = sys_create(path);
+    return f.fd < 0 ? errno : 0;
+}
+
+void con_file_close(con_file& f) {
+    if (f.fd >= 0) sys_close(f.fd);
+    f.fd = -1;
+}
+
+void con_error(const char* fmt, ...) {
+    char t[512];
+    std::va_list ap;
+    va_start(ap, fmt);
+    const int n = std::vsnprintf(t, sizeof t, fmt, ap);
+    va_end(ap);
+    if (n > 0) sys_error(t, static_cast<std::size_t>(n) < sizeof t ? static_cast<std::size_t>(n) : sizeof t - 1);
+}
+
 std::size_t con_buffered() { return static_cast<std::size_t>(len.load(relaxed) - off.load(relaxed)); }
 
 std::uint64_t con_count() { return flushed + static_cast<std::uint64_t>(len.load(relaxed)); }
@@ -198,7 +217,7 @@ void con_discard() {
 
 // The flush timer has gone off: write what waits, or with nothing to write
 // see whether the reader of the output is still there.
-static void tick() {
+static void timer_due() {
     con_due = 0;
     if (len.load(relaxed) > 0)
         con_flush();
@@ -207,7 +226,7 @@ static void tick() {
 }
 
 void con_poll() {
-    if (con_due) tick();
+    if (con_due) timer_due();
 }
 
 // A write of a whole buffer or more, with nothing buffered, goes out from
@@ -455,11 +474,19 @@ static int key() {
     return c;
 }
 
-int con_getch() { return key(); }
+static bool paired;  // the last key given is one of an extended key's two codes
+
+int con_getch() {
+    const bool second = queued >= 0;  // this read gives a pair's scan code
+    const int c = key();
+    paired = second || queued >= 0;  // queued now: c is a pair's 0x00
+    return c;
+}
 
 // The test seam's keys are all there at once.
 int con_ahead() {
     if (keys) seam_fill();
+    paired = false;
     return buffered();
 }
 
@@ -479,15 +506,18 @@ void con_done(std::size_t keys_taken, std::size_t bytes) {
     settle();
     std::atomic_signal_fence(std::memory_order_seq_cst);
     moving = 0;
-    if (con_due) tick();
+    if (con_due) timer_due();
 }
 
 // Shows the key, but not the two codes of an extended key: they would put
 // a NUL and a stray letter (48h is "H" for Up) on the screen.
+void con_echo(int c) {
+    if (!paired) con_putc(c);
+}
+
 int con_getche() {
-    const bool second = queued >= 0;  // this read gives a pair's scan code
-    const int c = key();
-    if (c >= 0 && !second && queued < 0) con_putc(c);  // queued now: c is a pair's 0x00
+    const int c = con_getch();
+    if (c >= 0) con_echo(c);
     return c;
 }
 

@@ -70,6 +70,9 @@ void con_poll();
 // the key by writing it to the output; getch shows nothing.
 int con_getche();
 int con_getch();
+// Shows the key c just given by getch or ahead, as getche would: not when
+// it is one of the two codes of an extended key.
+void con_echo(int c);
 // A key read from a file or pipe ahead of time, taken without waiting:
 // its code, or -1 when none is waiting (then read with the two above).
 int con_ahead();
@@ -102,9 +105,15 @@ struct con_file {
     char buf[1 << 16];
     std::atomic<int> off{0}, len{0};
 };
+// Creates (or empties) the file at path for f: 0, or the errno.
+int con_file_open(con_file& f, const char* path);
 // Writes out f's buffer and empties it: 0, or the errno of the write that
 // failed (then what is left stays buffered).
 int con_file_flush(con_file& f);
+// Closes f's file, written out or not.
+void con_file_close(con_file& f);
+// One of tamrel's own messages on standard error, as printf formats it.
+void con_error(const char* fmt, ...) CON_PRINTF(1, 2);
 // The file the fatal-signal path also writes out (nullptr: none).
 void con_also(con_file* f);
 

@@ -93,17 +93,17 @@ static std::string fresh;  // lines not yet taken by the worker
 static std::string text;   // the last piece of the listing
 static int image;          // the image's size
 
-static void keep(const char* p, std::size_t n) { fresh.append(p, n); }
+static void take_lines(const char* p, std::size_t n) { fresh.append(p, n); }
 
 // The worker's side (web/debug_worker.js): the run is about to end, with
 // its last lines written; it reads them and the state before the exit.
 EM_JS(void, web_dbg_end, (), { tamrel_dbg_end(); });
 
-static quit_fn plain;
+static quit_fn exit_next;  // the last step of end that the debugger's comes before
 
 [[noreturn]] static void last(int status) {
     web_dbg_end();
-    plain(status);
+    exit_next(status);
     std::abort();  // quit does not return
 }
 
@@ -114,11 +114,10 @@ extern "C" {
 // ends the run as on the command line.
 EMSCRIPTEN_KEEPALIVE int dbg_begin() {
     con_init();
-    plain = quit;
-    quit = last;
+    if (!exit_next) exit_next = end_quit(last);  // once, so it never calls itself
     const int size = load("/prog.com");
     fresh.reserve(1 << 19);
-    trace_sink(keep);
+    trace_sink(take_lines);
     trace_keep(kept);
     image = size;
     trace_start(size);
@@ -142,7 +141,7 @@ EMSCRIPTEN_KEEPALIVE const char* dbg_step(int n, int dos, int more) {
     case stop_count: return "count";
     case stop_break: return "break";
     case stop_dos: return "dos";
-    default: quit(0); std::abort();  // quit does not return
+    default: end_exit(0);
     }
 }
 
@@ -164,7 +163,7 @@ static int back(long t, long lead) {
     trace_goto(c.at);
     con_back(c.con);
     web_keys_back(c.keys);
-    tick();
+    new_epoch();  // the loop guard forgets the visits of the run undone
     count = c.n;
     slot = static_cast<std::size_t>(count % keep_max);
     web_mute = true;

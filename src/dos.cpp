@@ -8,20 +8,13 @@
 #include "machine.h"
 
 std::uint16_t dos_take_key(int ah, int c) {
-    if (ah == dos_read_echo) con_putc(c);
+    if (ah == dos_read_echo) con_echo(c);
     return static_cast<std::uint16_t>(c & 0xFF);
 }
 
-// 01h and 08h: a key read ahead is taken at once, as the key hops take it;
-// else the console reads one (01h through getche, which does not show the
-// two codes of an extended key). A failed read (-1) changes nothing.
+// 01h and 08h: a failed read (-1) changes nothing.
 static void key(int ah) {
-    if (const int c = con_ahead(); c >= 0) {
-        reg[AX] = dos_take_key(ah, c);
-        return;
-    }
-    const int c = ah == dos_read_echo ? con_getche() : con_getch();
-    if (c >= 0) reg[AX] = static_cast<std::uint16_t>(c & 0xFF);
+    if (const int c = con_getch(); c >= 0) reg[AX] = dos_take_key(ah, c);
 }
 
 std::size_t dos_string(unsigned dx, const std::uint8_t*& p) {

@@ -5,12 +5,25 @@
 
 #include "console.h"
 
-static const char version[] = "0.03";
+static const char version[] = TAMREL_VERSION;  // from project() in CMakeLists.txt
 
 [[noreturn]] static void exit_process(int status) { std::exit(status); }
-quit_fn quit = exit_process;
-end_hook_fn end_hook;
+static quit_fn quit = exit_process;
+static end_hook_fn end_hook;
 term_how how_ended;
+
+quit_fn end_quit(quit_fn f) {
+    const quit_fn was = quit;
+    quit = f;
+    return was;
+}
+
+void end_watch(end_hook_fn f) { end_hook = f; }
+
+void end_exit(int status) {
+    quit(status);
+    std::abort();  // quit must not return
+}
 
 void end(int code) {
     if (end_hook) end_hook(code);
@@ -29,6 +42,5 @@ void end(int code) {
     default: break;
     }
     con_flush();
-    quit(0);
-    std::abort();  // quit must not return
+    end_exit(0);
 }

@@ -34,9 +34,12 @@ extern term_how how_ended;
 
 // The last step of end. The product exits the process; a test or fuzz
 // harness may replace it with a jump back to itself (it must not return).
+// end_quit sets it and gives the one it replaces; end_exit takes it.
 using quit_fn = void (*)(int status);
-extern quit_fn quit;
+quit_fn end_quit(quit_fn f);
+[[noreturn]] void end_exit(int status);
 
-// Called first in end when set: the instruction trace writes its last line.
+// Called first in end when set (nullptr clears it): the instruction trace
+// writes its last line.
 using end_hook_fn = void (*)(int code);
-extern end_hook_fn end_hook;
+void end_watch(end_hook_fn f);

@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "console.h"
-#include "console_sys.h"
 #include "disasm.h"
 #include "dos.h"
 #include "end.h"
@@ -36,19 +35,19 @@ static std::bitset<0x10000> breaks;
 
 bool trace_open(const char* path) {
     name = path;
-    file = sys_create(path);
-    if (file < 0) {
-        std::fprintf(stderr, "tamrel: cannot open trace file %s: %s\n", path, std::strerror(errno));
+    if (const int e = con_file_open(lines, path)) {
+        con_error("tamrel: cannot open trace file %s: %s\n", path, std::strerror(e));
         return false;
     }
+    file = lines.fd;
     return true;
 }
 
 // The file cannot be written any more: say so once and trace no more.
 static void fail(int e) {
     con_also(nullptr);
-    std::fprintf(stderr, "tamrel: cannot write trace file %s: %s\n", name, std::strerror(e));
-    sys_close(file);
+    con_error("tamrel: cannot write trace file %s: %s\n", name, std::strerror(e));
+    con_file_close(lines);
     file = -1;
 }
 
@@ -60,7 +59,7 @@ static void flush() {
 static void finish() {
     flush();
     con_also(nullptr);
-    if (file >= 0) sys_close(file);
+    if (file >= 0) con_file_close(lines);
     file = -1;
 }
 
@@ -224,7 +223,7 @@ static void traced(int pos) {
 
 // end is on its way: the last line names what ended the run.
 static void at_end(int) {
-    end_hook = nullptr;
+    end_watch(nullptr);
     live = false;
     const insn in = disasm(cur);
     const int op = fetch(cur), m = fetch(cur + 1);
@@ -257,7 +256,7 @@ void trace_start(int n) {
         lines.fd = file;
         con_also(&lines);
     }
-    end_hook = at_end;
+    end_watch(at_end);
     size = n;
     at = 0;
     live = true;
@@ -266,7 +265,7 @@ void trace_start(int n) {
 // The run has ended with its last line.
 static int over() {
     finish();
-    end_hook = nullptr;
+    end_watch(nullptr);
     live = false;
     return stop_end;
 }

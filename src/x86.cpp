@@ -14,7 +14,7 @@ std::array<std::uint8_t, 0x10000> filebuf;
 std::array<std::uint32_t, 0x10000 + 2 * seen_bias> seen;
 std::uint32_t epoch = 1;
 
-void tick() {
+void new_epoch() {
     if (++epoch == 0) {  // after 2^32 epochs: start over so no old mark matches
         seen.fill(0);
         epoch = 1;
@@ -59,7 +59,7 @@ int interrupt(int vec) {
     case 0x20: end(term_normal);  // program terminate
     case 0x21:                    // DOS function call
         msdos_api();
-        tick();
+        new_epoch();
         break;
     default: break;
     }
@@ -79,13 +79,13 @@ int mov_x_p(int pos) {
     const std::uint16_t v = address(pos + 2);
     movp(fetch(pos + 1), v);
     con_printf("MOV_X_P: %04x\n", static_cast<unsigned>(v));
-    tick();
+    new_epoch();
     return 4;
 }
 
 int mov_ax_p(int pos) {
     reg[AX] = address(pos + 1);
     con_printf("MOV_AX_P: %04x\n", static_cast<unsigned>(reg[AX]));
-    tick();
+    new_epoch();
     return 3;
 }

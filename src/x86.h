@@ -10,7 +10,7 @@
 // Endless-loop guard. A scan that comes back to a position with no INT 21h
 // call and no trace line since it was last there can never do anything
 // again: the image is constant and every jump is unconditional. seen[]
-// holds the epoch of the last visit of each position; tick() starts a new
+// holds the epoch of the last visit of each position; new_epoch() starts a new
 // epoch, so no table is cleared per INT 21h. A scan position runs from -126
 // to 0xFFFF + 129 (one step from inside the buffer); seen is indexed with a
 // bias that covers both margins.
@@ -18,7 +18,7 @@ constexpr int seen_bias = 256;
 extern std::array<std::uint32_t, 0x10000 + 2 * seen_bias> seen;
 extern std::uint32_t epoch;
 
-void tick();
+void new_epoch();
 [[noreturn]] void endless(int pos);
 
 // Called once per instruction, before it executes.

@@ -37,7 +37,6 @@ void run(int n, int mode) {
             power = 1;
             fresh = false;
         } else {
-            ++lam;
             if (pos == seenpos && reg == seenreg) {
                 // Gives back only when the period is not worth capturing
                 // (or there is no memory for it): the search starts over
@@ -46,7 +45,7 @@ void run(int n, int mode) {
                 fresh = true;
                 continue;
             }
-            if (lam == power) {
+            if (lam >= power) {
                 seenpos = pos;
                 seenreg = reg;
                 seenout = con_count();
@@ -55,7 +54,9 @@ void run(int n, int mode) {
             }
         }
         bool live = false;
-        pos = step(pos, live);
+        long passed = 1;
+        pos = step_on(pos, live, passed);
+        lam += passed;
         if (live) {
             fresh = true;
             if (mode != mode_blocks) pos = hopping(pos);

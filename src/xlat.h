@@ -67,6 +67,10 @@ void apply(const block& b);
 // was a key read that can still give a key, so what follows depends on
 // the key, not on the state.
 int step(int pos, bool& live);
+// step for the period search: where the entry is reached for the first
+// time, the scan loop runs on through every entry after it that is reached
+// for the first time too, and entries says how many entries it passed.
+int step_on(int pos, bool& live, long& entries);
 // The scan loop from the entry pos, with its guard started afresh there:
 // to just after a key read that can still give a key (live), or after the
 // first event once budget instructions have run. Gives the position

@@ -235,7 +235,7 @@ block* get(int pos) {
 [[gnu::flatten]]  // parse and the DOS services inlined, as in the scan loop
 #endif
 int run_plainly(int pos, long budget, bool& live) {
-    tick();
+    new_epoch();
     until_read h{budget};
     const scan_why why = scan_until(pos, size, h);
     live = h.live;
@@ -247,11 +247,57 @@ int run_plainly(int pos, long budget, bool& live) {
     return pos;
 }
 
-int step(int pos, bool& live) {
-    const unsigned i = place(pos);
+namespace {
+
+// The scan loop's hooks for entries reached for the first time: each event
+// ends one entry's way, and the run goes on plainly while the next entry,
+// too, is reached for the first time; it stops after a key read that can
+// still give a key, or before an entry reached before.
+struct first_visits {
+    long entries = 0;
+    int ah = 0;  // AH before the instruction at hand
+    bool live = false;
+    bool before(int) { return true; }
+    void guarded(int) { ah = reg[AX] >> 8; }
+    bool after(int at) {
+        if (!restarts_guard(at)) return false;
+        ++entries;
+        const int op = fetch(at);
+        if (op == 0xCD && dos_reads_key(ah) && !con_ended()) return live = true;
+        const unsigned next = place(at + (op == 0xA1 ? 3 : op == 0x8B ? 4 : 2));
+        if (met[next] == gen) return true;
+        met[next] = gen;
+        return false;
+    }
+};
+
+// The entry's block, if it is made in this run.
+const block* made(unsigned i) {
     const block* p = pages[i >> page_bits];
     const block* b = p ? &p[i & (page_size - 1)] : nullptr;
-    if (!b || b->gen != gen) [[unlikely]] {
+    return b && b->gen == gen ? b : nullptr;
+}
+
+int by_block(const block& b, bool& live) {
+    if (!b.same) apply(b);
+    switch (b.kind) {
+    case ev_size: return -1;
+    case ev_loop: endless(b.at);
+    case ev_bad: illegal(b.at); return -1;
+    default: break;
+    }
+    const int ah = reg[AX] >> 8;
+    const int next = b.at + parse(b.at);
+    live = b.dos && dos_reads_key(ah) && !con_ended();
+    return next;
+}
+
+}  // namespace
+
+int step(int pos, bool& live) {
+    const unsigned i = place(pos);
+    const block* b = made(i);
+    if (!b) [[unlikely]] {
         if (met[i] != gen) {  // the first time here
             met[i] = gen;
             return run_plainly(pos, 0, live);
@@ -259,17 +305,35 @@ int step(int pos, bool& live) {
         b = get(pos);
         if (!b) return run_plainly(pos, 0, live);
     }
-    if (!b->same) apply(*b);
-    switch (b->kind) {
-    case ev_size: return -1;
-    case ev_loop: endless(b->at);
-    case ev_bad: illegal(b->at); return -1;
-    default: break;
+    return by_block(*b, live);
+}
+
+#if defined(__GNUC__)
+[[gnu::flatten]]  // parse and the DOS services inlined, as in the scan loop
+#endif
+int step_on(int pos, bool& live, long& entries) {
+    const unsigned i = place(pos);
+    const block* b = made(i);
+    entries = 1;
+    if (b) [[likely]]
+        return by_block(*b, live);
+    if (met[i] == gen) {
+        b = get(pos);
+        if (b) return by_block(*b, live);
+        return run_plainly(pos, 0, live);
     }
-    const int ah = reg[AX] >> 8;
-    const int next = b->at + parse(b->at);
-    live = b->dos && dos_reads_key(ah) && !con_ended();
-    return next;
+    met[i] = gen;
+    new_epoch();
+    first_visits h;
+    const scan_why why = scan_until(pos, size, h);
+    live = h.live;
+    entries = std::max(h.entries, 1L);
+    if (why == scan_size) return -1;
+    if (why == scan_bad) {
+        illegal(pos);
+        return -1;
+    }
+    return pos;
 }
 
 }  // namespace xlat

@@ -185,8 +185,12 @@ void floor_ways(std::uint64_t n);
 // The hops have run their share: the floor measures and may switch.
 bool floor_due();
 void floor_next();
-// Whether the floor may let the hop table grow past its start: hops have
-// won a measurement (or always do, in mode_hops).
+// A way has been recorded as a hop.
+void floor_learnt();
+// Whether the hop table may grow past its start: hops have won a
+// measurement (or always do, in mode_hops), or at least half the ways of
+// this sample found their hop; else a full table means ways that do not
+// come back often enough to pay for the memory.
 bool floor_grow();
 // Runs plainly, as the scan loop, from pos to just after the next key read
 // that can still give a key (live), or to an event after a budget of

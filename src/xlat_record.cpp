@@ -63,7 +63,7 @@ struct follow {
 
 // The hop h for the way from `from` to the read at `at`, from what f
 // followed and the registers now.
-void keep(hop& h, int from, int at, const follow& f, const wide& key, std::size_t n) {
+void fill(hop& h, int from, int at, const follow& f, const wide& key, std::size_t n) {
     const wide now = widen();
     h.tag = tagof(from);
     h.then = tagof(at + 2);
@@ -144,14 +144,15 @@ int record(int& pos, unsigned& made) {
     hop& h = hops[j];
     ++dirstamp;  // a byte map may hold the hop this one replaces
     if (un <= sizeof h.out) {
-        std::memcpy(h.out, way.buf, un);
+        if (un) std::memcpy(h.out, way.buf, un);  // a way that writes nothing may have no buffer
         h.rtag = tagof(from);
     } else {  // out of line
         std::memcpy(far + far_at, way.buf, un);
         h.far = static_cast<std::uint32_t>(far_at);
         h.rtag = 0;  // the batch loop leaves it to the loop after it
     }
-    keep(h, from, b.at, f, key, un);
+    fill(h, from, b.at, f, key, un);
+    floor_learnt();
     if (keyonly(f.deps)) by_key(e, static_cast<unsigned>(fromreg.a & 0xFF), j);
     made = j;
     return b.at;

@@ -20,9 +20,9 @@ namespace {
 
 // The table holds 2^hop_bits hops, from first_bits (80 KiB) up to
 // most_bits (10 MiB). It doubles when a new hop finds its eight places
-// taken by hops of this run; past start_bits (2.5 MiB) only once hops
-// have won a measurement of the floor, so that a program whose hops do
-// not pay keeps a small table. A guess (next) made before the table grew
+// taken by hops of this run; past start_bits (2.5 MiB) only while the
+// floor says it pays (floor_grow), so that a program whose hops do not
+// pay keeps a small table. A guess (next) made before the table grew
 // may point at another hop then: a guess is always checked, so it is only
 // a miss.
 constexpr unsigned first_bits = 6, start_bits = 11, most_bits = 13, ways = 4;

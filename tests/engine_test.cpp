@@ -224,6 +224,12 @@ std::vector<row> finite() {
                  std::string("ab\x02\x05\0zz", 7)});
     // 01h echoes 'q' and leaves AH = 0: the next INT 21h terminates.
     t.push_back({"KeyWithEcho", {0xB4, 0x01, 0xCD, 0x21, 0xCD, 0x21, 0xCD, 0x21}, "q" + normal, "qr"});
+    // 32,760 INT 21h calls in a row, each run once: no block is made for
+    // them, and the bytes are the same.
+    bytes once = {0xB4, 0x02, 0xB2, 'A'};
+    for (int i = 0; i < 32760; ++i) emit(once, {0xCD, 0x21});
+    emit(once, {0xCD, 0x20});
+    t.push_back({"Int21RunOnce", once, std::string(32760, 'A') + normal});
     return t;
 }
 
@@ -699,6 +705,33 @@ TEST(Engines, HopLimitsAgree) {
     emit(traced, {0x8B, 0x07, 0x34, 0x12, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xEB});
     // a key echo with 01h: the read shows the key
     const bytes echo01 = {0xB8, 0x00, 0x01, 0xCD, 0x21, 0x88, 0xC4, 0xCD, 0x21, 0xEB, 0xF5};
+    // Strings at every offset of a full image, each at most two bytes.
+    auto dollars = [](bytes b) {
+        for (std::size_t i = b.size(); i < 0xFFFF; ++i) b.push_back("ab$"[i % 3]);
+        return b;
+    };
+    // A key read (AX := 0800h first), the key moved by 88 modrm, then run
+    // as a function, so that the end of input (AL 00h) ends the run.
+    auto read_into = [](int modrm) {
+        bytes b = {0xB8, 0x00, 0x08, 0xCD, 0x21, 0x88};
+        return emit(b, {modrm, 0x88, 0xC4, 0xCD, 0x21});
+    };
+    auto loop = [](bytes b) { return emit(b, {0xEB, static_cast<int>(-(b.size() + 2)) & 0xFF}); };
+    // Two keys, then 09h at DX = (second, first): a way per pair of keys.
+    const bytes two_keys = dollars(loop(cat({read_into(0xC2), read_into(0xC6), {0xB4, 0x09, 0xCD, 0x21}})));
+    // The key run as a function (AH := key), then the key before it written.
+    const bytes key_function = loop(cat({read_into(0xC3), {0x88, 0xFA, 0xB4, 0x02, 0xCD, 0x21, 0x88, 0xDF}}));
+    // A shift register: 09h at DX made of the two keys before this one.
+    const bytes shift = dollars(loop(cat({read_into(0xC1), {0x88, 0xF2, 0x88, 0xCE, 0x88, 0xC1, 0xB4, 0x09, 0xCD, 0x21}})));
+    std::string quiet = binary(60000, 16);  // keys 0Ah..FFh: no function that acts
+    for (char& c : quiet)
+        if (static_cast<unsigned char>(c) < 0x0A) c = static_cast<char>(c + 0x0A);
+    // 4,200 writes between two key reads: more blocks than a way keeps.
+    const bytes writes4200 = ring(cat({read_into(0xC2), {0xB4, 0x02}}),
+                                  std::vector<bytes>(4200, {0xCD, 0x21}), {});
+    std::string ones = binary(60000, 15);  // keys 01h..FFh
+    for (char& c : ones)
+        if (c == 0) c = 1;
     struct limit_row {
         const char* name;
         bytes image;
@@ -721,6 +754,11 @@ TEST(Engines, HopLimitsAgree) {
         {"Bytes5000", wordy(5000), t.substr(0, 2000)},
         {"TraceLine", traced, t},
         {"EchoWith01", echo01, odd},
+        {"TwoKeysString", two_keys, quiet},
+        {"KeyAsFunction", key_function, ones},
+        {"ShiftRegister", shift, quiet},
+        {"Writes4200", writes4200, t.substr(0, 900)},
+        {"EchoFilter01", echo01, t},  // 01h as a filter: each key shown by its read
         // found after about three periods; the fourth runs as blocks, is
         // written from the capture, or from its first 24 MiB and the blocks
         // after
@@ -737,4 +775,39 @@ TEST(Engines, HopLimitsAgree) {
         const result got = agree(r.image, o);
         EXPECT_EQ(got.status, 0);
     }
+}
+
+// Under a limit of its address space the translating engine finds no
+// memory for its tables: it runs on without them, no slower than the scan
+// loop (an allocation that failed is not tried again at every key), with
+// the same bytes, and the run ends. The sanitizers' runtimes need far more
+// address space than any of these limits.
+TEST(Engines, MemoryLimit_SameBytesAndEnds) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limits";
+#endif
+    if (foreign()) GTEST_SKIP() << "an address-space limit of a few MB leaves wine no room to start; TAMREL_CMD is set";
+    const std::string path = scratch() + "/limit-keys.txt";
+    {
+        std::ofstream f(path, std::ios::binary | std::ios::trunc);
+        const std::string t = text(1 << 20, 19);
+        for (int i = 0; i < 8; ++i) f << t;
+    }
+    const bytes filter = sites(1);
+    run_opts o;
+    o.input_file = path;
+    const result ref = under("scan", filter, o);
+    ASSERT_EQ(ref.out.size(), (std::size_t{8} << 20) + normal.size());
+    o.timeout = 10;  // the scan loop takes well under a second
+    for (const std::size_t vm : {3000, 4000, 5000}) {
+        for (const char* mode : modes) {
+            SCOPED_TRACE(std::to_string(vm) + " KiB, " + (*mode ? mode : "default"));
+            o.vm_kib = vm;
+            const result got = under(mode, filter, o);
+            EXPECT_FALSE(got.timed_out);
+            EXPECT_TRUE(got.out == ref.out);
+            EXPECT_EQ(got.status, 0);
+        }
+    }
+    unlink(path.c_str());
 }

@@ -39,7 +39,7 @@ protected:
         keyq.clear();
         con_sink(capture);
         con_keys(nextkey);
-        quit = throw_quit;
+        end_quit(throw_quit);
     }
     void TearDown() override {
         con_discard();

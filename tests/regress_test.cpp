@@ -31,9 +31,9 @@ int lowest_free_fd() {
 
 }  // namespace
 
-// load used to end the run with the file still open when the file was too
-// large or could not be read. With the exit replaced by a jump (fuzzing),
-// every such input leaked a FILE and its descriptor until none was left
+// load ends the run without the file still open when the file is too
+// large or cannot be read: with the exit replaced by a jump (fuzzing), a
+// FILE and its descriptor kept open per such input would run out
 // (fuzz/corpus/size-over.com).
 TEST_F(machine, Load_EndsWithoutKeepingTheFileOpen) {
     const std::string big = tempdir() + "/size-over.com";

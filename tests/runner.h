@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +91,8 @@ struct run_opts {
     std::function<void(pid_t)> on_output;
     int pipe_size = 0;             // capacity of the stdout pipe in bytes (0: the system's)
     const char* engine = nullptr;  // TAMREL_ENGINE for this run (nullptr: as inherited)
+    std::string input_file;        // standard input from this file instead (any size)
+    std::size_t vm_kib = 0;        // the child's address space at most (ulimit -v, KiB; 0: no limit)
 };
 
 inline result run_once(const std::vector<std::string>& args, const run_opts& o) {
@@ -102,8 +105,8 @@ inline result run_once(const std::vector<std::string>& args, const run_opts& o) 
 #endif
     const pid_t pid = fork();
     if (pid == 0) {
-        if (o.stdin_null) {
-            const int n = open("/dev/null", O_RDONLY);
+        if (o.stdin_null || !o.input_file.empty()) {
+            const int n = open(o.stdin_null ? "/dev/null" : o.input_file.c_str(), O_RDONLY);
             dup2(n, 0);
         } else {
             dup2(in[0], 0);
@@ -117,6 +120,10 @@ inline result run_once(const std::vector<std::string>& args, const run_opts& o) 
         av.push_back(nullptr);
         signal(SIGPIPE, SIG_DFL);
         if (o.engine) setenv("TAMREL_ENGINE", o.engine, 1);
+        if (o.vm_kib) {
+            const rlimit l{o.vm_kib * 1024, o.vm_kib * 1024};
+            setrlimit(RLIMIT_AS, &l);
+        }
         execvp(av[0], av.data());
         _exit(127);
     }
