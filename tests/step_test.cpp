@@ -590,7 +590,7 @@ TEST_F(back, StepBack_IsTheRunForwardToThatPoint) {
             reg = c.reg;
             trace_goto(c.at);
             con_back(c.con);
-            tick();
+            new_epoch();
             kept_states.resize(static_cast<std::size_t>(c.n));
             muted = true;
             const bool ran = run(t - c.n);
