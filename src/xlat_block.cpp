@@ -308,9 +308,9 @@ int step(int pos, bool& live) {
     return by_block(*b, live);
 }
 
-#if defined(__GNUC__)
-[[gnu::flatten]]  // parse and the DOS services inlined, as in the scan loop
-#endif
+// Not flattened, unlike run_plainly: code reached for the first time runs
+// once, so inlining the DOS services here would buy little, and a second
+// flattened copy of the whole call tree doubles the link's longest part.
 int step_on(int pos, bool& live, long& entries) {
     const unsigned i = place(pos);
     const block* b = made(i);
