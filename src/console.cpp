@@ -167,13 +167,20 @@ void con_file_close(con_file& f) {
     f.fd = -1;
 }
 
+// Formats into t (size bytes); gives the length kept, cut to fit.
+static std::size_t vformat(char* t, std::size_t size, const char* fmt, std::va_list ap) {
+    const int n = std::vsnprintf(t, size, fmt, ap);
+    if (n <= 0) return 0;
+    return static_cast<std::size_t>(n) < size ? static_cast<std::size_t>(n) : size - 1;
+}
+
 void con_error(const char* fmt, ...) {
     char t[512];
     std::va_list ap;
     va_start(ap, fmt);
-    const int n = std::vsnprintf(t, sizeof t, fmt, ap);
+    const std::size_t n = vformat(t, sizeof t, fmt, ap);
     va_end(ap);
-    if (n > 0) sys_error(t, static_cast<std::size_t>(n) < sizeof t ? static_cast<std::size_t>(n) : sizeof t - 1);
+    if (n) sys_error(t, n);
 }
 
 std::size_t con_buffered() { return static_cast<std::size_t>(len.load(relaxed) - off.load(relaxed)); }
@@ -294,9 +301,9 @@ void con_printf(const char* fmt, ...) {
     char t[256];
     std::va_list ap;
     va_start(ap, fmt);
-    const int n = std::vsnprintf(t, sizeof t, fmt, ap);
+    const std::size_t n = vformat(t, sizeof t, fmt, ap);
     va_end(ap);
-    if (n > 0) con_write(t, static_cast<std::size_t>(n) < sizeof t ? static_cast<std::size_t>(n) : sizeof t - 1);
+    if (n) con_write(t, n);
 }
 
 void con_text(const char* cp932) {
