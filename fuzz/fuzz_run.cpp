@@ -321,7 +321,7 @@ void follow(int size, std::size_t want) {
             return true;
         }
         void guarded(int) {}
-        bool after(int) { return false; }
+        bool after(int, int) { return false; }
     } h{want};
     int pos = last;
     if (scan_until(pos, size, h) == scan_bad) illegal(pos);

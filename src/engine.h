@@ -18,15 +18,16 @@ enum scan_why : int {
 // The scan loop, the one definition of how the image runs: from pos, one
 // instruction per pass, each passed by the loop guard and run by parse.
 // The hooks see each instruction: before(pos), which may stop the loop
-// there (false); guarded(pos) once the guard let it pass; after(pos),
-// once it has run, which may stop the loop after it (true). pos is left
-// at the next instruction. The scan loop, the translating engine's plain
+// there (false); guarded(pos) once the guard let it pass; after(pos,
+// next), once it has run, with the position of the instruction after it,
+// which may stop the loop there (true). pos is left at the next
+// instruction. The scan loop, the translating engine's plain
 // path, the trace and the fuzz target's check instantiate it with hooks
 // of their own; hooks that do nothing cost nothing.
 struct scan_hooks {
     bool before(int) { return true; }
     void guarded(int) {}
-    bool after(int) { return false; }
+    bool after(int, int) { return false; }
 };
 
 template <class Hooks>
@@ -40,8 +41,15 @@ inline scan_why scan_until(int& pos, int size, Hooks& h) {
         const int step = parse(pos);
         if (step == 0) return scan_bad;
         pos += step;
-        if (h.after(at)) return scan_stop;
+        if (h.after(at, pos)) return scan_stop;
     }
+}
+
+// Whether the instruction at pos, run with the registers as they are now,
+// reads a key: INT 21h with a read function in AH. Asked before it runs,
+// since the read itself changes AH.
+inline bool reads_key_at(int pos) {
+    return fetch(pos) == 0xCD && fetch(pos + 1) == 0x21 && dos_reads_key(reg[AX] >> 8);
 }
 
 // The hooks of the translating engine's plain path: the scan loop stops
@@ -55,11 +63,11 @@ struct until_read {
     bool live = false;
     bool before(int pos) {
         ++n;
-        read = fetch(pos) == 0xCD && fetch(pos + 1) == 0x21 && dos_reads_key(reg[AX] >> 8);
+        read = reads_key_at(pos);
         return true;
     }
     void guarded(int) {}
-    bool after(int at) {
+    bool after(int at, int) {
         if (read && !con_ended()) return live = true;
         return n > budget && restarts_guard(at);
     }

@@ -293,7 +293,7 @@ struct stepping {
         if (writes(fetch(pos))) flush();
         func = reg[AX] >> 8;
     }
-    bool after(int pos) {
+    bool after(int pos, int) {
         traced(pos);
         ++i;
         if (flags & step_dos && fetch(pos) == 0xCD && fetch(pos + 1) == 0x21) {

@@ -255,18 +255,17 @@ namespace {
 // still give a key, or before an entry reached before.
 struct first_visits {
     long entries = 0;
-    int ah = 0;  // AH before the instruction at hand
+    int ah = 0;  // AH before the instruction at hand: a read changes it
     bool live = false;
     bool before(int) { return true; }
     void guarded(int) { ah = reg[AX] >> 8; }
-    bool after(int at) {
-        if (!restarts_guard(at)) return false;
+    bool after(int at, int next) {
+        if (!restarts_guard(at)) return false;  // only events go on: INT 21h, A1, 8B
         ++entries;
-        const int op = fetch(at);
-        if (op == 0xCD && dos_reads_key(ah) && !con_ended()) return live = true;
-        const unsigned next = place(at + (op == 0xA1 ? 3 : op == 0x8B ? 4 : 2));
-        if (met[next] == gen) return true;
-        met[next] = gen;
+        if (fetch(at) == 0xCD && dos_reads_key(ah) && !con_ended()) return live = true;
+        const unsigned i = place(next);
+        if (met[i] == gen) return true;
+        met[i] = gen;
         return false;
     }
 };
