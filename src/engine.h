@@ -45,33 +45,14 @@ inline scan_why scan_until(int& pos, int size, Hooks& h) {
     }
 }
 
-// Whether the instruction at pos, run with the registers as they are now,
-// reads a key: INT 21h with a read function in AH. Asked before it runs,
-// since the read itself changes AH.
-inline bool reads_key_at(int pos) {
-    return fetch(pos) == 0xCD && fetch(pos + 1) == 0x21 && dos_reads_key(reg[AX] >> 8);
+// Whether the instruction at at, just run, read a key: INT 21h with a read
+// function. Asked after it has run, from AH: every function leaves AH as
+// it was, but a read that gives a key, which clears it, and 00h, which
+// never comes back.
+inline bool read_key_at(int at) {
+    const int ah = reg[AX] >> 8;
+    return fetch(at) == 0xCD && fetch(at + 1) == 0x21 && (ah == 0 || dos_reads_key(ah));
 }
-
-// The hooks of the translating engine's plain path: the scan loop stops
-// just after a key read that can still give a key (live), or after the
-// first event (restarts_guard) once budget instructions have run, so that
-// it stops where a block of the engine begins.
-struct until_read {
-    long budget;
-    long n = 0;
-    bool read = false;  // the instruction at hand reads a key
-    bool live = false;
-    bool before(int pos) {
-        ++n;
-        read = reads_key_at(pos);
-        return true;
-    }
-    void guarded(int) {}
-    bool after(int at, int) {
-        if (read && !con_ended()) return live = true;
-        return n > budget && restarts_guard(at);
-    }
-};
 
 // The reference: one instruction at a time, as the scan loop defines it.
 void scan(int size);

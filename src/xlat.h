@@ -73,9 +73,13 @@ int step(int pos, bool& live);
 int step_on(int pos, bool& live, long& entries);
 // The scan loop from the entry pos, with its guard started afresh there:
 // to just after a key read that can still give a key (live), or after the
-// first event once budget instructions have run. Gives the position
-// reached (-1: the run is over).
+// first event once budget instructions have run. A long stretch from an
+// entry to its event (16 instructions or more) that it has run before runs
+// by its block. Gives the position reached (-1: the run is over).
 int run_plainly(int pos, long budget, bool& live);
+// The same through up to reads such key reads, stopping after the last
+// (live); reads becomes the number passed.
+int run_plainly(int pos, long budget, bool& live, long& reads);
 
 // The state came back after period blocks that wrote bytes bytes: capture
 // the period's output and write it for ever (never returns), or give the

@@ -210,7 +210,8 @@ bool hop_on(cursor& s) {
         if (e.wait) {  // no way from here could be kept of late: plainly, to just after the read
             --e.wait;
             bool live;
-            s.pos = plain(s.pos, live);
+            long one = 1;
+            s.pos = plain(s.pos, live, one);
             floor_ways(1);
             s.now = widen();
             s.last = nullptr;
@@ -250,9 +251,10 @@ int hopping(int pos) {
         // Plainly, while the floor says so or there are no tables.
         while (floor_plain() || !hops_ready()) {
             bool live;
-            pos = plain(pos, live);
+            long ways = floor_chunk();
+            pos = plain(pos, live, ways);
+            floor_ways(static_cast<std::uint64_t>(ways));
             if (!live) return pos;
-            floor_ways(1);
             if (floor_due()) floor_next();
         }
         // By hops, until the floor says plainly.

@@ -24,17 +24,26 @@ int size;
 
 namespace {
 
-// By position. The blocks are kept in pages of 256, each made (from the
+// By position. The blocks are kept in pages of 32, each made (from the
 // heap, without a system call for a small program) when a block is first
 // made there, so memory grows only with the blocks a run makes; the walk
 // marks are plain zeroed memory, whose pages are untouched until used.
-constexpr unsigned page_bits = 8, page_size = 1u << page_bits;
+constexpr unsigned page_bits = 5, page_size = 1u << page_bits;
 std::array<block*, (span >> page_bits) + 1> pages;
 std::array<std::uint32_t, span> walked;  // the walk that last passed each position
 std::uint32_t walk;
 // The run in which each entry was first reached: its block is made when
-// it is reached again.
+// it is reached again. And while met holds this run, the instructions from
+// the entry to its event as last run plainly (at most 255; 0: not yet
+// known): the plain path runs a long stretch by its block.
 std::array<std::uint32_t, span> met;
+std::array<std::uint8_t, span> lens;
+constexpr std::uint8_t long_stretch = 16;
+
+void meet(unsigned i) {
+    met[i] = gen;
+    lens[i] = 0;
+}
 // After a page could not be made: the pages asked for before another try.
 std::uint32_t page_wait, page_strikes;
 
@@ -231,44 +240,7 @@ block* get(int pos) {
     return &b;
 }
 
-#if defined(__GNUC__)
-[[gnu::flatten]]  // parse and the DOS services inlined, as in the scan loop
-#endif
-int run_plainly(int pos, long budget, bool& live) {
-    new_epoch();
-    until_read h{budget};
-    const scan_why why = scan_until(pos, size, h);
-    live = h.live;
-    if (why == scan_size) return -1;
-    if (why == scan_bad) {
-        illegal(pos);
-        return -1;
-    }
-    return pos;
-}
-
 namespace {
-
-// The scan loop's hooks for entries reached for the first time: each event
-// ends one entry's way, and the run goes on plainly while the next entry,
-// too, is reached for the first time; it stops after a key read that can
-// still give a key, or before an entry reached before.
-struct first_visits {
-    long entries = 0;
-    int ah = 0;  // AH before the instruction at hand: a read changes it
-    bool live = false;
-    bool before(int) { return true; }
-    void guarded(int) { ah = reg[AX] >> 8; }
-    bool after(int at, int next) {
-        if (!restarts_guard(at)) return false;  // only events go on: INT 21h, A1, 8B
-        ++entries;
-        if (fetch(at) == 0xCD && dos_reads_key(ah) && !con_ended()) return live = true;
-        const unsigned i = place(next);
-        if (met[i] == gen) return true;
-        met[i] = gen;
-        return false;
-    }
-};
 
 // The entry's block, if it is made in this run.
 const block* made(unsigned i) {
@@ -291,6 +263,133 @@ int by_block(const block& b, bool& live) {
     return next;
 }
 
+// The hooks of the plain path: the scan loop runs on through reads key
+// reads that can still give a key (live) and stops just after the last,
+// or after an event once budget instructions have run since the last such
+// read, so that it stops where a block begins. An event starts a new
+// epoch of the loop guard (INT 21h, A1, 8B): one compare per instruction
+// tells them. At each entry (the start, and just after each event) it
+// stops before a stretch known to be long, which runs by its block.
+struct until_read {
+    long budget;
+    long reads = 1;
+    long passed = 0;  // live key reads passed
+    long n = 0;       // instructions since the last
+    std::uint32_t seen_epoch = epoch;
+    unsigned entry = 0;    // the place of the entry whose stretch runs
+    int stretch = 0;       // its instructions so far
+    bool fresh = true;     // the next instruction begins an entry's stretch
+    bool by_block = false; // stopped before a long stretch
+    bool live = false;
+    bool before(int pos) {
+        ++n;
+        ++stretch;
+        if (fresh) [[unlikely]] {
+            fresh = false;
+            entry = place(pos);
+            stretch = 1;
+            if (met[entry] != gen)
+                meet(entry);
+            else if (lens[entry] >= long_stretch)
+                return !(by_block = true);
+        }
+        return true;
+    }
+    void guarded(int) {}
+    bool after(int at, int) {
+        if (epoch == seen_epoch) [[likely]]
+            return false;
+        lens[entry] = static_cast<std::uint8_t>(std::min(stretch, 255));
+        return event(at);
+    }
+    // The event at at has run (by parse or at the end of a block).
+    bool event(int at) {
+        seen_epoch = epoch;
+        fresh = true;
+        if (read_key_at(at) && !con_ended()) {
+            n = 0;
+            return live = ++passed == reads;
+        }
+        return n > budget;
+    }
+};
+
+}  // namespace
+
+#if defined(__GNUC__)
+[[gnu::flatten]]  // parse and the DOS services inlined, as in the scan loop
+#endif
+int run_plainly(int pos, long budget, bool& live, long& reads) {
+    new_epoch();
+    until_read h{budget, reads};
+    scan_why why;
+    for (;;) {
+        why = scan_until(pos, size, h);
+        if (!h.by_block) break;
+        h.by_block = false;
+        const block* b = get(pos);
+        if (!b) {  // no memory for its page: this stretch runs plainly
+            h.stretch = 1;
+            lens[h.entry] = 0;
+            continue;
+        }
+        bool l;
+        pos = by_block(*b, l);
+        h.n += long_stretch;
+        if (pos < 0 || h.event(b->at)) {
+            why = pos < 0 ? scan_size : scan_stop;
+            break;
+        }
+    }
+    live = h.live;
+    reads = h.passed;
+    if (why == scan_size) return -1;
+    if (why == scan_bad) {
+        illegal(pos);
+        return -1;
+    }
+    return pos;
+}
+
+int run_plainly(int pos, long budget, bool& live) {
+    long one = 1;
+    return run_plainly(pos, budget, live, one);
+}
+
+namespace {
+
+// The scan loop's hooks for entries reached for the first time: each event
+// ends one entry's way, and the run goes on plainly while the next entry,
+// too, is reached for the first time; it stops after a key read that can
+// still give a key, or before an entry reached before. An event starts a
+// new epoch of the loop guard. The stretches it runs are measured.
+struct first_visits {
+    long entries = 0;
+    std::uint32_t seen_epoch = epoch;
+    unsigned entry;
+    int stretch = 0;
+    bool live = false;
+    bool before(int) {
+        ++stretch;
+        return true;
+    }
+    void guarded(int) {}
+    bool after(int at, int next) {
+        if (epoch == seen_epoch) [[likely]]
+            return false;  // only events go on: INT 21h, A1, 8B
+        seen_epoch = epoch;
+        lens[entry] = static_cast<std::uint8_t>(std::min(stretch, 255));
+        ++entries;
+        if (read_key_at(at) && !con_ended()) return live = true;
+        const unsigned i = place(next);
+        if (met[i] == gen) return true;
+        meet(i);
+        entry = i;
+        stretch = 0;
+        return false;
+    }
+};
+
 }  // namespace
 
 int step(int pos, bool& live) {
@@ -298,7 +397,7 @@ int step(int pos, bool& live) {
     const block* b = made(i);
     if (!b) [[unlikely]] {
         if (met[i] != gen) {  // the first time here
-            met[i] = gen;
+            meet(i);
             return run_plainly(pos, 0, live);
         }
         b = get(pos);
@@ -321,9 +420,10 @@ int step_on(int pos, bool& live, long& entries) {
         if (b) return by_block(*b, live);
         return run_plainly(pos, 0, live);
     }
-    met[i] = gen;
+    meet(i);
     new_epoch();
-    first_visits h;
+    first_visits h{};
+    h.entry = i;
     const scan_why why = scan_until(pos, size, h);
     live = h.live;
     entries = std::max(h.entries, 1L);

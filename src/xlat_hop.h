@@ -192,9 +192,12 @@ void floor_learnt();
 // this sample found their hop; else a full table means ways that do not
 // come back often enough to pay for the memory.
 bool floor_grow();
-// Runs plainly, as the scan loop, from pos to just after the next key read
-// that can still give a key (live), or to an event after a budget of
-// instructions. Gives the position reached (-1: the run is over).
-int plain(int pos, bool& live);
+// The ways to run plainly before the floor is asked again.
+long floor_chunk();
+// Runs plainly, as the scan loop, from pos through up to ways key reads
+// that can still give a key, to just after the last (live), or to an
+// event after a budget of instructions from the last. Gives the position
+// reached (-1: the run is over); ways becomes the number of reads passed.
+int plain(int pos, bool& live, long& ways);
 
 }  // namespace xlat

@@ -18,14 +18,15 @@ std::uint64_t dirstamp;
 
 namespace {
 
-// The table holds 2^hop_bits hops, from first_bits (80 KiB) up to
-// most_bits (10 MiB). It doubles when a new hop finds its eight places
-// taken by hops of this run; past start_bits (2.5 MiB) only while the
-// floor says it pays (floor_grow), so that a program whose hops do not
-// pay keeps a small table. A guess (next) made before the table grew
+// The table holds 2^hop_bits hops, from first_bits (160 KiB, past what
+// the heap zeroes by hand, so that its pages are touched only as hops
+// fill them) up to most_bits (10 MiB). It doubles when a new hop finds its
+// eight places taken by hops of this run; past start_bits (320 KiB) only
+// while the floor says it pays (floor_grow), so that a program whose hops
+// do not pay keeps a small table. A guess (next) made before the table grew
 // may point at another hop then: a guess is always checked, so it is only
 // a miss.
-constexpr unsigned first_bits = 6, start_bits = 11, most_bits = 13, ways = 4;
+constexpr unsigned first_bits = 7, start_bits = 8, most_bits = 13, ways = 4;
 unsigned hop_bits;
 void* hops_mem;
 unsigned victim;  // the place of four a new hop takes when all are in use

@@ -492,7 +492,22 @@ TEST(Engines, KeyReadingLoopsAgree) {
         0xB6, 0x00,  // 0012 MOV DH, 00h
         0xEB, 0xEA,  // 0014 JMP 0000h
     };
+    // Long stretches of register moves after a read, which the plain path
+    // runs by their blocks: with the key as a function (00h ends), and
+    // with a trace line between two of them.
+    auto moves = [](int n) {
+        bytes b;
+        for (int i = 0; i < n; ++i) emit(b, {0x88, 0xC3, 0x88, 0xD9, 0x87, 0xD9});
+        return b;
+    };
+    auto back = [](bytes b) { return emit(b, {0xEB, static_cast<int>(-(b.size() + 2)) & 0xFF}); };
+    const bytes long_function =
+        back(cat({{0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0x88, 0xC4, 0xCD, 0x21}, moves(40), {0xB4, 0x02, 0xCD, 0x21}}));
+    const bytes long_traced = back(cat({{0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2}, moves(20), {0xA1, 0x34, 0x12}, moves(20),
+                                        {0xB4, 0x02, 0xCD, 0x21}}));
     const std::vector<row> t = {
+        {"LongStretchKeyAsFunction", long_function, "", keys(20000, 9) + std::string(1, '\0')},
+        {"LongStretchTraceLine", long_traced, "", keys(5000, 10)},
         {"KeysAsPages", pages, "", keys(20000, 7)},
         {"HighKeys",
          {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0x88, 0xC4, 0xCD, 0x21, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xF0},

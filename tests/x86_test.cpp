@@ -7,6 +7,7 @@
 
 #include "expected.h"
 #include "harness.h"
+#include "xlat.h"
 
 using regs = std::array<std::uint16_t, 8>;
 
@@ -400,21 +401,62 @@ TEST_F(machine, PlainPath_StopsJustAfterKeyRead) {
                'o',  'k',  '$',   // 0011 the string
            });
     keyq = {'a', 'b', 'c'};
+    xlat::size = 0x14;
+    ++xlat::gen;  // a run of its own: nothing met before
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        int pos = round == 0 ? 0 : 4;
-        until_read h{1 << 20};
-        EXPECT_EQ(scan_until(pos, 0x14, h), scan_stop);
-        EXPECT_TRUE(h.live);
+        bool live = false;
+        const int pos = xlat::run_plainly(round == 0 ? 0 : 4, 1 << 20, live);
+        EXPECT_TRUE(live);
         EXPECT_EQ(pos, 4);  // just after the read at 0002
         EXPECT_EQ(reg[AX], "abc"[round]);
     }
     EXPECT_EQ(out(), "ok\x11ok\x11");
     // With the keys at an end, a read gives none: the loop runs on to the
     // first event after the budget, where a block would begin.
-    int pos = 4;
-    until_read h{2};
-    EXPECT_EQ(scan_until(pos, 0x14, h), scan_stop);
-    EXPECT_FALSE(h.live);
+    bool live = true;
+    const int pos = xlat::run_plainly(4, 2, live);
+    EXPECT_FALSE(live);
     EXPECT_EQ(pos, 0x0B);
+}
+
+// Through several reads at once, where the stretch after each read is long
+// enough to run by its block from its second visit on: the same bytes and
+// registers as one instruction at a time. The key also runs as a function,
+// so that the 00h at the end of the keys ends the run.
+TEST_F(machine, PlainPath_ReadsInARow_LongStretchByItsBlock) {
+    std::vector<int> code = {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC4, 0xCD, 0x21};  // read; the key as a function
+    for (int i = 0; i < 12; ++i) code.insert(code.end(), {0x88, 0xC3, 0x88, 0xD9, 0x88, 0xCA, 0x87, 0xD9});
+    code.insert(code.end(), {0xB4, 0x02, 0xCD, 0x21});  // write DL: the key
+    code.insert(code.end(), {0xEB, static_cast<int>(-(code.size() + 2)) & 0xFF});
+    const int size = static_cast<int>(code.size());
+    const std::string keys("abcdefgh\0", 9);
+    auto load = [&] {
+        x86_reset();
+        con_discard();
+        captured.clear();
+        for (std::size_t i = 0; i < code.size(); ++i) filebuf[i] = static_cast<std::uint8_t>(code[i]);
+        keyq.assign(keys.begin(), keys.end());
+    };
+    load();
+    EXPECT_THROW(scan(size), quitted);
+    const std::string want = out();
+    const auto want_reg = reg;
+    EXPECT_EQ(want.substr(0, 8), "abcdefgh");
+
+    load();
+    xlat::size = size;
+    ++xlat::gen;
+    bool live = false;
+    long reads = 5;
+    const int pos = xlat::run_plainly(0, 1 << 20, live, reads);
+    EXPECT_TRUE(live);
+    EXPECT_EQ(reads, 5);
+    EXPECT_EQ(pos, 4);
+    EXPECT_EQ(reg[AX], 'e');
+    EXPECT_EQ(out(), "abcd");
+    reads = 100;
+    EXPECT_THROW(xlat::run_plainly(pos, 1 << 20, live, reads), quitted);
+    EXPECT_EQ(out(), want);
+    EXPECT_EQ(reg, want_reg);
 }
