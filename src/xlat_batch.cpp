@@ -78,7 +78,8 @@ const bytemap* byte_map(std::uint64_t t, const wide& r) {
 }
 
 // Runs the entry of a filter's loop as its byte map while the keys read
-// ahead and the room last: an 8-byte copy and one load per key. Makes the
+// ahead and the room last: an 8-byte copy and one load per key (for keys
+// that 01h only shows, a copy of the keys themselves). Makes the
 // registers once, from the last hop, when it leaves (a key with no hop, or
 // no room).
 template <bool echo>
@@ -89,6 +90,22 @@ void by_map(cursor& s, const bytemap& f, const unsigned char*& k, const unsigned
     while (k != kend && oend - o >= 8 + echo) {
         const std::uint64_t v = f.e[c];
         if (v >> 56 == 0xFF) break;
+        if (echo && v >> 56 == 0) {
+            // Keys whose ways write nothing show only themselves: a run of
+            // them is copied whole, up to and with the first key whose way
+            // writes (or has no hop), which its read shows.
+            const unsigned char* p = k;
+            const unsigned char* const stop = k + std::min(kend - k, oend - o - 8);
+            while (p != stop && f.e[*p] >> 56 == 0) ++p;
+            if (p != stop) ++p;
+            const std::size_t n = static_cast<std::size_t>(p - k);
+            std::memcpy(o, k, n);
+            o += n;
+            prev = n >= 2 ? k[n - 2] : c;
+            c = k[n - 1];
+            k = p;
+            continue;
+        }
         std::memcpy(o, &v, 8);
         o += v >> 56;
         prev = c;

@@ -720,6 +720,13 @@ TEST(Engines, HopLimitsAgree) {
     emit(traced, {0x8B, 0x07, 0x34, 0x12, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xEB});
     // a key echo with 01h: the read shows the key
     const bytes echo01 = {0xB8, 0x00, 0x01, 0xCD, 0x21, 0x88, 0xC4, 0xCD, 0x21, 0xEB, 0xF5};
+    // 01h keys that write nothing but keep the key before in BL, until a
+    // 02h key writes it (DL := BL): ways that depend on two keys, which a
+    // filter's byte map must not take.
+    const bytes echo_before = {0xB4, 0x01, 0xCD, 0x21, 0x88, 0xDA, 0x88, 0xC3, 0x88, 0xC4, 0xCD, 0x21, 0xEB, 0xF2};
+    std::string twos = text(60000, 17);
+    for (std::size_t i = 300; i < twos.size(); i += 401) twos[i] = '\x02';
+    twos += std::string(1, '\0');  // 00h ends it
     // Strings at every offset of a full image, each at most two bytes.
     auto dollars = [](bytes b) {
         for (std::size_t i = b.size(); i < 0xFFFF; ++i) b.push_back("ab$"[i % 3]);
@@ -774,6 +781,7 @@ TEST(Engines, HopLimitsAgree) {
         {"ShiftRegister", shift, quiet},
         {"Writes4200", writes4200, t.substr(0, 900)},
         {"EchoFilter01", echo01, t},  // 01h as a filter: each key shown by its read
+        {"EchoKeepsTheKeyBefore", echo_before, twos},
         // found after about three periods; the fourth runs as blocks, is
         // written from the capture, or from its first 24 MiB and the blocks
         // after
