@@ -33,17 +33,16 @@ std::array<block*, (span >> page_bits) + 1> pages;
 std::array<std::uint32_t, span> walked;  // the walk that last passed each position
 std::uint32_t walk;
 // The run in which each entry was first reached: its block is made when
-// it is reached again. And while met holds this run, the instructions from
-// the entry to its event as last run plainly (at most 255; 0: not yet
-// known): the plain path runs a long stretch by its block.
+// it is reached again.
 std::array<std::uint32_t, span> met;
-std::array<std::uint8_t, span> lens;
-constexpr std::uint8_t long_stretch = 16;
+// The entries whose stretch to their event the plain path found long (16
+// instructions or more), marked with this run's mark: the plain path runs
+// them by their blocks from then on. A mark left from a run 255 runs ago
+// only has a short stretch run by its block, which gives the same result.
+std::array<std::uint8_t, span> longs;
+constexpr long long_stretch = 16;
+std::uint8_t mark() { return static_cast<std::uint8_t>(gen % 255 + 1); }
 
-void meet(unsigned i) {
-    met[i] = gen;
-    lens[i] = 0;
-}
 // After a page could not be made: the pages asked for before another try.
 std::uint32_t page_wait, page_strikes;
 
@@ -275,42 +274,37 @@ struct until_read {
     long reads = 1;
     long passed = 0;  // live key reads passed
     long n = 0;       // instructions since the last
+    long from = 0;    // n at the entry whose stretch runs
     std::uint32_t seen_epoch = epoch;
-    unsigned entry = 0;    // the place of the entry whose stretch runs
-    int stretch = 0;       // its instructions so far
-    bool fresh = true;     // the next instruction begins an entry's stretch
-    bool by_block = false; // stopped before a long stretch
+    int entry = 0;
+    std::uint8_t mark = xlat::mark();
+    bool by_block = false;  // stopped before a long stretch
     bool live = false;
-    bool before(int pos) {
+    bool before(int) {
         ++n;
-        ++stretch;
-        if (fresh) [[unlikely]] {
-            fresh = false;
-            entry = place(pos);
-            stretch = 1;
-            if (met[entry] != gen)
-                meet(entry);
-            else if (lens[entry] >= long_stretch)
-                return !(by_block = true);
-        }
         return true;
     }
     void guarded(int) {}
-    bool after(int at, int) {
+    bool after(int at, int next) {
         if (epoch == seen_epoch) [[likely]]
             return false;
-        lens[entry] = static_cast<std::uint8_t>(std::min(stretch, 255));
-        return event(at);
+        if (n - from >= long_stretch) longs[place(entry)] = mark;
+        return event(at) || at_entry(next);
     }
     // The event at at has run (by parse or at the end of a block).
     bool event(int at) {
         seen_epoch = epoch;
-        fresh = true;
         if (read_key_at(at) && !con_ended()) {
             n = 0;
             return live = ++passed == reads;
         }
         return n > budget;
+    }
+    // The entry pos begins a stretch: stops before it when it is long.
+    bool at_entry(int pos) {
+        entry = pos;
+        from = n;
+        return by_block = longs[place(pos)] == mark;
     }
 };
 
@@ -322,24 +316,30 @@ struct until_read {
 int run_plainly(int pos, long budget, bool& live, long& reads) {
     new_epoch();
     until_read h{budget, reads};
-    scan_why why;
+    scan_why why = scan_stop;
+    bool go = !h.at_entry(pos);
     for (;;) {
-        why = scan_until(pos, size, h);
+        if (go) why = scan_until(pos, size, h);
+        go = true;
         if (!h.by_block) break;
         h.by_block = false;
         const block* b = get(pos);
         if (!b) {  // no memory for its page: this stretch runs plainly
-            h.stretch = 1;
-            lens[h.entry] = 0;
+            longs[place(pos)] = 0;
             continue;
         }
         bool l;
         pos = by_block(*b, l);
         h.n += long_stretch;
-        if (pos < 0 || h.event(b->at)) {
-            why = pos < 0 ? scan_size : scan_stop;
+        if (pos < 0) {
+            why = scan_size;
             break;
         }
+        if (h.event(b->at)) {
+            why = scan_stop;
+            break;
+        }
+        go = !h.at_entry(pos);
     }
     live = h.live;
     reads = h.passed;
@@ -365,12 +365,12 @@ namespace {
 // new epoch of the loop guard. The stretches it runs are measured.
 struct first_visits {
     long entries = 0;
+    long n = 0, from = 0;
     std::uint32_t seen_epoch = epoch;
-    unsigned entry;
-    int stretch = 0;
+    int entry;
     bool live = false;
     bool before(int) {
-        ++stretch;
+        ++n;
         return true;
     }
     void guarded(int) {}
@@ -378,14 +378,14 @@ struct first_visits {
         if (epoch == seen_epoch) [[likely]]
             return false;  // only events go on: INT 21h, A1, 8B
         seen_epoch = epoch;
-        lens[entry] = static_cast<std::uint8_t>(std::min(stretch, 255));
+        if (n - from >= long_stretch) longs[place(entry)] = mark();
         ++entries;
         if (read_key_at(at) && !con_ended()) return live = true;
         const unsigned i = place(next);
         if (met[i] == gen) return true;
-        meet(i);
-        entry = i;
-        stretch = 0;
+        met[i] = gen;
+        entry = next;
+        from = n;
         return false;
     }
 };
@@ -397,7 +397,7 @@ int step(int pos, bool& live) {
     const block* b = made(i);
     if (!b) [[unlikely]] {
         if (met[i] != gen) {  // the first time here
-            meet(i);
+            met[i] = gen;
             return run_plainly(pos, 0, live);
         }
         b = get(pos);
@@ -420,10 +420,10 @@ int step_on(int pos, bool& live, long& entries) {
         if (b) return by_block(*b, live);
         return run_plainly(pos, 0, live);
     }
-    meet(i);
+    met[i] = gen;
     new_epoch();
     first_visits h{};
-    h.entry = i;
+    h.entry = pos;
     const scan_why why = scan_until(pos, size, h);
     live = h.live;
     entries = std::max(h.entries, 1L);
