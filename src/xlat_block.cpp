@@ -308,6 +308,25 @@ struct until_read {
     }
 };
 
+// A long stretch from the entry pos, by its block (its own function, so
+// that the flattened plain path keeps one copy of parse in its loop):
+// gives its event's position, and pos just after it (-1: the run is
+// over); no_block when there is no memory for the block's page.
+constexpr int no_block = -0x10000;
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+int by_long(int& pos) {
+    const block* b = get(pos);
+    if (!b) {
+        longs[place(pos)] = 0;
+        return no_block;
+    }
+    bool live;
+    pos = by_block(*b, live);
+    return b->at;
+}
+
 }  // namespace
 
 #if defined(__GNUC__)
@@ -323,19 +342,14 @@ int run_plainly(int pos, long budget, bool& live, long& reads) {
         go = true;
         if (!h.by_block) break;
         h.by_block = false;
-        const block* b = get(pos);
-        if (!b) {  // no memory for its page: this stretch runs plainly
-            longs[place(pos)] = 0;
-            continue;
-        }
-        bool l;
-        pos = by_block(*b, l);
+        const int at = by_long(pos);
+        if (at == no_block) continue;  // no memory for its page: this stretch runs plainly
         h.n += long_stretch;
         if (pos < 0) {
             why = scan_size;
             break;
         }
-        if (h.event(b->at)) {
+        if (h.event(at)) {
             why = scan_stop;
             break;
         }
