@@ -262,35 +262,48 @@ int by_block(const block& b, bool& live) {
     return next;
 }
 
-// The hooks of the plain path: the scan loop runs on through reads key
-// reads that can still give a key (live) and stops just after the last,
-// or after an event once budget instructions have run since the last such
-// read, so that it stops where a block begins. An event starts a new
-// epoch of the loop guard (INT 21h, A1, 8B): one compare per instruction
-// tells them. At each entry (the start, and just after each event) it
-// stops before a stretch known to be long, which runs by its block.
-struct until_read {
-    long budget;
-    long reads = 1;
-    long passed = 0;  // live key reads passed
-    long n = 0;       // instructions since the last
-    long from = 0;    // n at the entry whose stretch runs
-    std::uint32_t seen_epoch = epoch;
+// What the hooks of the plain path and of first visits count: the
+// instructions run and, at each event, whether the stretch from its entry
+// was long, which marks the entry. An event starts a new epoch of the
+// loop guard (INT 21h, A1, 8B): one compare per instruction tells them.
+struct stretches {
+    long n = 0;     // instructions run
+    long from = 0;  // n at the entry whose stretch runs
     int entry = 0;
+    std::uint32_t seen_epoch = epoch;
     std::uint8_t mark = xlat::mark();
-    bool by_block = false;  // stopped before a long stretch
-    bool live = false;
     bool before(int) {
         ++n;
         return true;
     }
     void guarded(int) {}
-    bool after(int at, int next) {
+    // Whether the instruction just run was an event.
+    bool passed_event() {
         if (epoch == seen_epoch) [[likely]]
             return false;
+        seen_epoch = epoch;
         if (n - from >= long_stretch) longs[place(entry)] = mark;
-        return event(at) || at_entry(next);
+        return true;
     }
+    void enter(int pos) {
+        entry = pos;
+        from = n;
+    }
+};
+
+// The hooks of the plain path: the scan loop runs on through reads key
+// reads that can still give a key (live) and stops just after the last,
+// or after an event once budget instructions have run since the last such
+// read, so that it stops where a block begins. At each entry (the start,
+// and just after each event) it stops before a stretch known to be long,
+// which runs by its block.
+struct until_read : stretches {
+    long budget, reads;
+    long passed = 0;        // live key reads passed
+    bool by_block = false;  // stopped before a long stretch
+    bool live = false;
+    until_read(long b, long r) : budget(b), reads(r) {}
+    bool after(int at, int next) { return passed_event() && (event(at) || at_entry(next)); }
     // The event at at has run (by parse or at the end of a block).
     bool event(int at) {
         seen_epoch = epoch;
@@ -302,8 +315,7 @@ struct until_read {
     }
     // The entry pos begins a stretch: stops before it when it is long.
     bool at_entry(int pos) {
-        entry = pos;
-        from = n;
+        enter(pos);
         return by_block = longs[place(pos)] == mark;
     }
 };
@@ -377,29 +389,17 @@ namespace {
 // too, is reached for the first time; it stops after a key read that can
 // still give a key, or before an entry reached before. An event starts a
 // new epoch of the loop guard. The stretches it runs are measured.
-struct first_visits {
+struct first_visits : stretches {
     long entries = 0;
-    long n = 0, from = 0;
-    std::uint32_t seen_epoch = epoch;
-    int entry;
     bool live = false;
-    bool before(int) {
-        ++n;
-        return true;
-    }
-    void guarded(int) {}
     bool after(int at, int next) {
-        if (epoch == seen_epoch) [[likely]]
-            return false;  // only events go on: INT 21h, A1, 8B
-        seen_epoch = epoch;
-        if (n - from >= long_stretch) longs[place(entry)] = mark();
+        if (!passed_event()) return false;  // only events go on: INT 21h, A1, 8B
         ++entries;
         if (read_key_at(at) && !con_ended()) return live = true;
         const unsigned i = place(next);
         if (met[i] == gen) return true;
         met[i] = gen;
-        entry = next;
-        from = n;
+        enter(next);
         return false;
     }
 };
@@ -436,8 +436,8 @@ int step_on(int pos, bool& live, long& entries) {
     }
     met[i] = gen;
     new_epoch();
-    first_visits h{};
-    h.entry = pos;
+    first_visits h;
+    h.enter(pos);
     const scan_why why = scan_until(pos, size, h);
     live = h.live;
     entries = std::max(h.entries, 1L);
