@@ -176,13 +176,7 @@ export class Runner {
       parts.unshift(part);
       got += part.length;
     }
-    const all = new Uint8Array(got);
-    let at = 0;
-    for (const p of parts) {
-      all.set(p, at);
-      at += p.length;
-    }
-    return all;
+    return join(parts, got);
   }
 
   // The bytes kept so far (at most the first 64 MiB).

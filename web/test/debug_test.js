@@ -9,10 +9,9 @@ const assert = require("assert");
 const cp = require("child_process");
 const fs = require("fs");
 const path = require("path");
-const {open, runCases, where, example, download} = require("./lib.js");
+const {open, runCases, where, example, download, sleep} = require("./lib.js");
 
 const {native, artifacts} = where;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The trace file the native binary writes for com with input as its keys
 // (null without a native binary).

@@ -5,27 +5,13 @@
 // Copy link; a .com opened as its disassembly; the examples as sources.
 "use strict";
 const assert = require("assert");
-const cp = require("child_process");
 const fs = require("fs");
 const path = require("path");
 const zlib = require("zlib");
 const os = require("os");
-const {open, runCases, where, example, download} = require("./lib.js");
+const {open, runCases, where, example, download, nativeRun, hex, sleep} = require("./lib.js");
 
 const {native, root} = where;
-const hex = (b) => Buffer.from(b).toString("hex");
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// What the native binary writes for com and input (null without one).
-function nativeRun(com, input) {
-  if (!native) return null;
-  const dir = fs.mkdtempSync("/tmp/tamrel-native-");
-  fs.writeFileSync(path.join(dir, "p.com"), com);
-  fs.writeFileSync(path.join(dir, "in"), input || "");
-  const out = cp.execSync(`'${native}' p.com < in`, {cwd: dir});
-  fs.rmSync(dir, {recursive: true});
-  return out;
-}
 
 function sameAsNative(ctx, what, out, com, input) {
   const want = nativeRun(com, input);

@@ -12,10 +12,8 @@ const crypto = require("crypto");
 const fs = require("fs");
 const http = require("http");
 const path = require("path");
-const {open, runCases, where, example, download} = require("./lib.js");
+const {open, runCases, where, example, download, nativeRun, loadRun, typeInto, hex, sleep} = require("./lib.js");
 
-const hex = (b) => Buffer.from(b).toString("hex");
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // A program that writes msg once and ends, or for ever.
 const once = (msg) => Buffer.concat([Buffer.from([0xb4, 0x09, 0xba, 0x09, 0x01, 0xcd, 0x21, 0xcd, 0x20]), Buffer.from(msg + "$", "latin1")]);
@@ -24,18 +22,6 @@ const loop = (msg) => Buffer.concat([Buffer.from([0xb4, 0x09, 0xba, 0x09, 0x01, 
 const echoAfter = (msg) => Buffer.concat([Buffer.from([0xb4, 0x09, 0xba, 0x17, 0x01, 0xcd, 0x21]), example("keyecho.com"),
                                           Buffer.from(msg + "$", "latin1")]);
 
-// What the native binary writes into a pipe for com with input; max cuts
-// an endless run's output short.
-function nativeRun(com, input, max) {
-  if (!where.native) return null;
-  const dir = fs.mkdtempSync("/tmp/tamrel-native-");
-  fs.writeFileSync(path.join(dir, "p.com"), com);
-  fs.writeFileSync(path.join(dir, "in"), input || "");
-  const cut = max ? ` | head -c ${max}` : "";
-  const out = cp.execSync(`'${where.native}' p.com < in${cut}`, {cwd: dir, maxBuffer: 1 << 28});
-  fs.rmSync(dir, {recursive: true});
-  return out;
-}
 
 // What the native binary writes for com with a terminal (a pty) as its
 // keys, which sends each of bursts (hex) as one piece.
@@ -61,14 +47,6 @@ with open("out", "wb") as out:
   const out = fs.readFileSync(path.join(dir, "out"));
   fs.rmSync(dir, {recursive: true});
   return out;
-}
-
-async function loadRun(page, com, name, input) {
-  return page.evaluate(async (bytes, name, input) => {
-    window.tamrel.load(new Uint8Array(bytes), name);
-    const r = await window.tamrel.run({input});
-    return {how: r.how, output: Array.from(r.output)};
-  }, Array.from(com), name, input);
 }
 
 // Runs com for ms while counting the page's frames: the longest gap
@@ -158,11 +136,6 @@ test("Save output at the 64 MiB mark", async (ctx) => {
   }
   await page.close();
 });
-
-async function typeInto(page) {
-  await page.click("#term");
-  await page.waitForFunction(() => document.activeElement && document.activeElement.classList.contains("xterm-helper-textarea"));
-}
 
 async function chord(page, mods, key) {
   for (const m of mods) await page.keyboard.down(m);

@@ -3,6 +3,7 @@
 // headless Chromium driven by puppeteer-core, which counts every request
 // that leaves the page's own origin.
 "use strict";
+const cp = require("child_process");
 const fs = require("fs");
 const http = require("http");
 const os = require("os");
@@ -74,6 +75,39 @@ const where = {
 };
 const example = (name) => fs.readFileSync(path.join(root, "examples", name));
 
+// What the native binary writes into a pipe for com (null: run with no
+// argument) with input; max cuts an endless run's output to its first
+// bytes. Null without a native binary.
+function nativeRun(com, input, max) {
+  if (!where.native) return null;
+  const dir = fs.mkdtempSync("/tmp/tamrel-native-");
+  if (com) fs.writeFileSync(path.join(dir, "p.com"), com);
+  fs.writeFileSync(path.join(dir, "in"), input || "");
+  const cut = max ? ` | head -c ${max}` : "";
+  const out = cp.execSync(`'${where.native}' ${com ? "p.com" : ""} < in${cut}`, {cwd: dir, maxBuffer: 1 << 28});
+  fs.rmSync(dir, {recursive: true});
+  return out;
+}
+
+// Loads com as name in the page and runs it with input: how it ended and
+// its output.
+async function loadRun(page, com, name, input) {
+  return page.evaluate(async (bytes, name, input) => {
+    window.tamrel.load(new Uint8Array(bytes), name);
+    const r = await window.tamrel.run({input});
+    return {how: r.how, output: Array.from(r.output)};
+  }, Array.from(com), name, input);
+}
+
+// Gives the terminal the keyboard's focus.
+async function typeInto(page) {
+  await page.click("#term");
+  await page.waitForFunction(() => document.activeElement && document.activeElement.classList.contains("xterm-helper-textarea"));
+}
+
+const hex = (b) => Buffer.from(b).toString("hex");
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
 // Clicks selector on page and gives the bytes of the file it downloads
 // as name.
 async function download(page, selector, name) {
@@ -119,4 +153,4 @@ async function runCases(dir, cases, what) {
   process.exit(failed ? 1 : 0);
 }
 
-module.exports = {serve, browser, close, open, runCases, where, example, download};
+module.exports = {serve, browser, close, open, runCases, where, example, download, nativeRun, loadRun, typeInto, hex, sleep};

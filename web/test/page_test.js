@@ -4,40 +4,14 @@
 // checked-in outputs, which the native tests hold the binary to).
 "use strict";
 const assert = require("assert");
-const cp = require("child_process");
 const fs = require("fs");
 const path = require("path");
-const {open, runCases} = require("./lib.js");
+const {open, runCases, where, example, nativeRun, loadRun, typeInto, hex} = require("./lib.js");
 
-const root = path.resolve(__dirname, "../..");
-const pageDir = process.env.TAMREL_PAGE || path.join(root, "build-web/web");
-const native = process.env.TAMREL_NATIVE || "";
-const artifacts = process.env.TAMREL_ARTIFACTS || path.join(root, "build-web/artifacts");
-const example = (name) => fs.readFileSync(path.join(root, "examples", name));
+// The native binary's output, or expected without one.
+const nativeOr = (com, input, expected, max) => (where.native ? nativeRun(com, input, max) : expected);
 
-// What the native binary writes into a pipe for com and input; max cuts
-// an endless run's output to its first bytes.
-// com null runs it with no argument.
-function nativeRun(com, input, expected, max) {
-  if (!native) return expected;
-  const dir = fs.mkdtempSync("/tmp/tamrel-native-");
-  if (com) fs.writeFileSync(path.join(dir, "p.com"), com);
-  fs.writeFileSync(path.join(dir, "in"), input || "");
-  const cut = max ? ` | head -c ${max}` : "";
-  const out = cp.execSync(`'${native}' ${com ? "p.com" : ""} < in${cut}`, {cwd: dir});
-  fs.rmSync(dir, {recursive: true});
-  return out;
-}
-
-const hex = (b) => Buffer.from(b).toString("hex");
-
-async function loadRun(page, com, name, input) {
-  return page.evaluate(async (bytes, name, input) => {
-    window.tamrel.load(new Uint8Array(bytes), name);
-    const r = await window.tamrel.run({input});
-    return {how: r.how, output: Array.from(r.output)};
-  }, Array.from(com), name, input);
-}
+const {root, page: pageDir, artifacts} = where;
 
 async function screenHas(page, text) {
   await page.waitForFunction((t) => window.tamrel.screen().join("\n").includes(t), {timeout: 5000}, text);
@@ -52,14 +26,14 @@ test("banner", async (ctx) => {
   const version = /project\(tamrel VERSION (\S+)/.exec(fs.readFileSync(path.join(root, "CMakeLists.txt"), "latin1"))[1];
   const banner = Buffer.from(`\nTamrel(\x89\xBC) ver${version}\n Copyright (c) 2026 the tamrel authors\n`, "latin1");
   const out = await page.evaluate(() => Array.from(window.tamrel.output()));
-  assert.equal(hex(out), hex(nativeRun(null, "", banner)));
+  assert.equal(hex(out), hex(nativeOr(null, "", banner)));
   await page.close();
 });
 
 test("hello", async (ctx) => {
   const page = await open(ctx.b, ctx.base, "", ctx.foreign);
   const r = await loadRun(page, example("hello.com"), "hello.com", null);
-  assert.equal(hex(r.output), hex(nativeRun(example("hello.com"), "", example("hello.out"))));
+  assert.equal(hex(r.output), hex(nativeOr(example("hello.com"), "", example("hello.out"))));
   assert.equal(r.how, "Program terminated normally");
   await screenHas(page, "Program terminated normally");
   fs.mkdirSync(artifacts, {recursive: true});
@@ -70,11 +44,6 @@ test("hello", async (ctx) => {
 
 // Reads a key with 08h and writes its byte back with 02h, for ever.
 const echo = Buffer.from([0xb4, 0x08, 0xcd, 0x21, 0x88, 0xc2, 0xb4, 0x02, 0xcd, 0x21, 0xeb, 0xf4]);
-
-async function typeInto(page) {
-  await page.click("#term");
-  await page.waitForFunction(() => document.activeElement && document.activeElement.classList.contains("xterm-helper-textarea"));
-}
 
 async function runUntilKey(page, com, name) {
   await page.evaluate((bytes, name) => {
@@ -110,7 +79,7 @@ test("key echo", async (ctx) => {
   await page.waitForFunction((n) => window.tamrel.count() >= n, {timeout: 5000}, codes.length);
   const out = await page.evaluate(() => Array.from(window.tamrel.output()));
   const input = Buffer.from(codes);
-  assert.equal(hex(out), hex(nativeRun(echo, input, input, codes.length)));
+  assert.equal(hex(out), hex(nativeOr(echo, input, input, codes.length)));
   assert.equal(await page.evaluate(() => window.tamrel.state()), "key");
   // Ctrl+C with no text selected ends the run, as at a terminal; its
   // output stays.
@@ -146,7 +115,7 @@ test("keyecho", async (ctx) => {
     const r = await window.run;
     return {how: r.how, output: Array.from(r.output)};
   });
-  assert.equal(hex(r.output), hex(nativeRun(com, "echo me\r\0", Buffer.from("echo me\r\nProgram terminated normally\n"))));
+  assert.equal(hex(r.output), hex(nativeOr(com, "echo me\r\0", Buffer.from("echo me\r\nProgram terminated normally\n"))));
   assert.equal(r.how, "Program terminated normally");
   await screenHas(page, "Program terminated normally");
   fs.mkdirSync(artifacts, {recursive: true});
@@ -159,7 +128,7 @@ test("the report's Japanese line", async (ctx) => {
     const page = await open(ctx.b, ctx.base, "", ctx.foreign);
     await page.select("#page", cp);
     const r = await loadRun(page, example("illegal.com"), "illegal.com", null);
-    assert.equal(hex(r.output), hex(nativeRun(example("illegal.com"), "", example("illegal.out"))));
+    assert.equal(hex(r.output), hex(nativeOr(example("illegal.com"), "", example("illegal.out"))));
     await screenHas(page, "Tamrel(仮)CPUは不正命令を検出しました。");
     assert.match(r.how, /^Tamrel\(仮\)CPUは不正命令を検出しました。 OF: 0x[0-9a-f]{4} OP: 0x[0-9a-f]{2}$/);
     await page.close();
@@ -181,7 +150,7 @@ test("filter with an input text, saved", async (ctx) => {
   const file = path.join(dl, "filter.out");
   for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
   const saved = fs.readFileSync(file);
-  assert.equal(hex(saved), hex(nativeRun(example("filter.com"), text, Buffer.from(text + "\nProgram terminated normally\n"))));
+  assert.equal(hex(saved), hex(nativeOr(example("filter.com"), text, Buffer.from(text + "\nProgram terminated normally\n"))));
   fs.rmSync(dl, {recursive: true});
   await page.close();
 });
@@ -219,7 +188,7 @@ test("wave for 5 s, then Stop", async (ctx) => {
   assert.equal(r.kept, Math.min(r.count, 64 << 20));
   assert.match(r.status, /^stopped — .*the first 64 MiB are kept for Save output$/);
   const head = await page.evaluate(() => Array.from(window.tamrel.output().subarray(0, 100000)));
-  assert.equal(hex(head), hex(nativeRun(com, "", null, 100000) || head));
+  assert.equal(hex(head), hex(nativeOr(com, "", null, 100000) || head));
   await screenHas(page, "*");
   await page.close();
 });
@@ -227,7 +196,7 @@ test("wave for 5 s, then Stop", async (ctx) => {
 test("Stop at random moments", async (ctx) => {
   const page = await open(ctx.b, ctx.base, "", ctx.foreign);
   const wave = example("wave.com");
-  const head = nativeRun(wave, "", null, 1 << 16);
+  const head = nativeOr(wave, "", null, 1 << 16);
   for (let i = 0; i < 30; ++i) {
     // wave, or the key echo stopped while it waits or before; a random delay
     const com = i % 3 ? wave : echo;
@@ -257,7 +226,7 @@ test("a #com link with &in", async (ctx) => {
   const page = await open(ctx.b, ctx.base, `#com=${b64(com)}&in=${b64(input)}`, ctx.foreign);
   await page.waitForFunction(() => window.tamrel.state() === "ended");
   const out = await page.evaluate(() => Array.from(window.tamrel.output()));
-  assert.equal(hex(out), hex(nativeRun(com, input, example("filter.out"))));
+  assert.equal(hex(out), hex(nativeOr(com, input, example("filter.out"))));
   // Copy link gives the same link back.
   await page.click("#copy");
   const link = await page.$eval("#link", (e) => e.value);
@@ -276,7 +245,7 @@ test("the file picker", async (ctx) => {
   await page.click("#run");
   await page.waitForFunction(() => window.tamrel.state() === "ended");
   const out = await page.evaluate(() => Array.from(window.tamrel.output()));
-  assert.equal(hex(out), hex(nativeRun(example("hello.com"), "", example("hello.out"))));
+  assert.equal(hex(out), hex(nativeOr(example("hello.com"), "", example("hello.out"))));
   await page.close();
 });
 
@@ -321,7 +290,7 @@ test("the on-screen keys", async (ctx) => {
   }
   const out = await page.evaluate(() => Array.from(window.tamrel.output()));
   const input = Buffer.from(codes);
-  assert.equal(hex(out), hex(nativeRun(echo, input, input, codes.length)));
+  assert.equal(hex(out), hex(nativeOr(echo, input, input, codes.length)));
   assert.equal(await page.evaluate(() => window.tamrel.state()), "key");
   await page.close();
 });
@@ -366,7 +335,7 @@ test("a .com file dropped on the page", async (ctx) => {
     await page.click("#run");
     await page.waitForFunction(() => window.tamrel.state() === "ended", {timeout: 5000});
     const out = await page.evaluate(() => Array.from(window.tamrel.output()));
-    assert.equal(hex(out), hex(nativeRun(com, "", d.out())), d.name);
+    assert.equal(hex(out), hex(nativeOr(com, "", d.out())), d.name);
     assert.match(await page.$eval("#status", (e) => e.textContent), new RegExp(`^${d.how.replace(/[.()]/g, "\\$&")} — `));
   }
   await page.close();
