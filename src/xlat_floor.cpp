@@ -19,6 +19,7 @@
 // those waits would only add noise to the choice.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <ctime>
 
 #include "engine.h"
@@ -133,7 +134,7 @@ void floor_next() {
                 left = 1;  // no time to spare yet: asked again after the next sample
             } else {
                 phase = 0;
-                room = plainly ? to_spare(now) : 1e9;  // hops that won are measured, not tried
+                room = plainly ? to_spare(now) : HUGE_VAL;  // hops that won are measured, not tried
                 plainly = false;
             }
         }

@@ -403,6 +403,24 @@ void nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); 
 void cloexec(int fd) { fcntl(fd, F_SETFD, FD_CLOEXEC); }
 bool is_nonblocking(int fd) { return (fcntl(fd, F_GETFL) & O_NONBLOCK) != 0; }
 
+// A TCP socket listening on the loopback at a port of the system's choice,
+// which a sets: its descriptor, or -1.
+int loopback_listener(sockaddr_in& a) {
+    const int lst = socket(AF_INET, SOCK_STREAM, 0);
+    if (lst < 0) return -1;
+    cloexec(lst);
+    a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t al = sizeof a;
+    if (bind(lst, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        getsockname(lst, reinterpret_cast<sockaddr*>(&a), &al) != 0 || listen(lst, 1) != 0) {
+        close(lst);
+        return -1;
+    }
+    return lst;
+}
+
 // Everything from fd until its writer has gone (or 20 s passed).
 std::string read_all(int fd) { return read_for(fd, std::size_t{1} << 30, 20); }
 
@@ -562,16 +580,9 @@ TEST(WriteErrors, TcpReaderLeaves_QuietStatus0) {
     };
     const std::vector<row> rows = {{"string loop", strloop},
                                    {"char loop", {0xB2, 'A', 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xFC}}};
-    const int lst = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(lst, 0);
-    cloexec(lst);
     sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t al = sizeof a;
-    ASSERT_EQ(bind(lst, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(getsockname(lst, reinterpret_cast<sockaddr*>(&a), &al), 0);
-    ASSERT_EQ(listen(lst, 1), 0);
+    const int lst = loopback_listener(a);
+    ASSERT_GE(lst, 0);
     int n = 0;
     for (const row& r : rows) {
         const std::string image = write_image(named("tcp", n++, ".com"), r.image);
@@ -615,16 +626,9 @@ const bytes hi_then_4c = {
 TEST(WriteErrors, SocketPeerClosesWhileTheProgramIsSilent_QuietStatus0) {
     if (foreign())
         GTEST_SKIP() << "a POSIX socket's close, which a Windows build sees at its next write; TAMREL_CMD is set";
-    const int lst = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(lst, 0);
-    cloexec(lst);
     sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t al = sizeof a;
-    ASSERT_EQ(bind(lst, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(getsockname(lst, reinterpret_cast<sockaddr*>(&a), &al), 0);
-    ASSERT_EQ(listen(lst, 1), 0);
+    const int lst = loopback_listener(a);
+    ASSERT_GE(lst, 0);
     const std::string image = write_image("hi4c.com", hi_then_4c);
     struct row {
         const char* name;

@@ -38,6 +38,30 @@ void check(bool ok, const char* name, const char* what) {
 
 double now() { return static_cast<double>(GetTickCount64()) / 1000.0; }
 
+// Writes image as the COM file com; false when it cannot.
+bool write_com(const std::string& com, const bytes& image) {
+    FILE* f = std::fopen(com.c_str(), "wb");
+    return f && std::fwrite(image.data(), 1, image.size(), f) == image.size() && std::fclose(f) == 0;
+}
+
+// Starts tamrel.exe from dir on com, with NUL as its keys and out and err
+// (inheritable) as its output and errors; false when it cannot.
+bool start(const std::string& dir, const std::string& com, HANDLE out, HANDLE err, PROCESS_INFORMATION& pi) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in;
+    si.hStdOutput = out;
+    si.hStdError = err;
+    pi = {};
+    std::string cmd = "\"" + dir + "tamrel.exe\" \"" + com + "\"";
+    const BOOL made = CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    CloseHandle(in);
+    return made;
+}
+
 // Runs tamrel.exe on image with standard output the write end of a new
 // pipe; reads the bytes of expect (within 0.5 s), then closes the read
 // end. The run must still be going when they arrive, and must end within
@@ -46,28 +70,17 @@ double now() { return static_cast<double>(GetTickCount64()) / 1000.0; }
 void reader_leaves(const char* name, const bytes& image, const std::string& expect, double limit) {
     const std::string dir = here();
     const std::string com = dir + name + ".com";
-    FILE* f = std::fopen(com.c_str(), "wb");
-    if (!f || std::fwrite(image.data(), 1, image.size(), f) != image.size() || std::fclose(f) != 0)
-        return check(false, name, "cannot write the COM file");
+    if (!write_com(com, image)) return check(false, name, "cannot write the COM file");
 
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE r, w, er, ew;
     if (!CreatePipe(&r, &w, &sa, 0) || !CreatePipe(&er, &ew, &sa, 0)) return check(false, name, "CreatePipe");
     SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(er, HANDLE_FLAG_INHERIT, 0);
-    HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = in;
-    si.hStdOutput = w;
-    si.hStdError = ew;
-    PROCESS_INFORMATION pi{};
-    std::string cmd = "\"" + dir + "tamrel.exe\" \"" + com + "\"";
-    const BOOL made = CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    PROCESS_INFORMATION pi;
+    const bool made = start(dir, com, w, ew, pi);
     CloseHandle(w);
     CloseHandle(ew);
-    CloseHandle(in);
     if (!made) {
         CloseHandle(r);
         CloseHandle(er);
@@ -134,9 +147,7 @@ const bytes loop_lines = {
 void ctrl_c_stalled(const char* name) {
     const std::string dir = here();
     const std::string com = dir + name + ".com";
-    FILE* f = std::fopen(com.c_str(), "wb");
-    if (!f || std::fwrite(loop_lines.data(), 1, loop_lines.size(), f) != loop_lines.size() || std::fclose(f) != 0)
-        return check(false, name, "cannot write the COM file");
+    if (!write_com(com, loop_lines)) return check(false, name, "cannot write the COM file");
     const HMODULE kb = GetModuleHandleA("kernelbase.dll");
     const FARPROC ctrl = kb ? GetProcAddress(kb, "CtrlRoutine") : nullptr;
     if (!ctrl) return check(false, name, "no CtrlRoutine in kernelbase.dll");
@@ -144,18 +155,9 @@ void ctrl_c_stalled(const char* name) {
     HANDLE r, w;
     if (!CreatePipe(&r, &w, &sa, 0)) return check(false, name, "CreatePipe");
     SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0);
-    HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = in;
-    si.hStdOutput = w;
-    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION pi{};
-    std::string cmd = "\"" + dir + "tamrel.exe\" \"" + com + "\"";
-    const BOOL made = CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    PROCESS_INFORMATION pi;
+    const bool made = start(dir, com, w, GetStdHandle(STD_ERROR_HANDLE), pi);
     CloseHandle(w);
-    CloseHandle(in);
     if (!made) {
         CloseHandle(r);
         return check(false, name, "cannot start tamrel.exe");
