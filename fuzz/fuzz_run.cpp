@@ -20,11 +20,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console.h"
-#include "end.h"
-#include "engine.h"
-#include "tamrel.h"
-#include "x86.h"
+#include "console/console.h"
+#include "machine/end.h"
+#include "engine/engine.h"
+#include "app/tamrel.h"
+#include "machine/x86.h"
 
 namespace {
 

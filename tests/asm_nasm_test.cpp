@@ -6,7 +6,7 @@
 // NASM must assemble to the same bytes. Skipped where nasm is not installed.
 // The examples are held to their .com files by both: NASM in
 // nasm_check.cmake, tamrel-asm in asm_test.
-#include "asm.h"
+#include "asm/asm.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // a table of diagnostics with their line and column, the examples against
 // their .com files, the source map, and the round trip of random images
 // through asm_source.
-#include "asm.h"
+#include "asm/asm.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "listing.h"
-#include "machine.h"
+#include "text/listing.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The console's portable parts in-process: the CP932 texts as UTF-8, the
 // locale decision, the end of input through the key seam, the sink seam
 // and con_idle with a sink; the trace file's writes.
-#include "console.h"
+#include "console/console.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "console_sys.h"
-#include "cp932.h"
+#include "console/sys.h"
+#include "console/cp932.h"
 #include "harness.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Unit tests of the disassembler: a table of encodings (each opcode row,
 // every ModRM class, jumps both ways, the buffer's end), the lengths against
 // parse for all 256 opcodes, and NASM assembling each text back to its bytes.
-#include "disasm.h"
+#include "text/disasm.h"
 
 #include <cstdio>
 #include <cstdlib>

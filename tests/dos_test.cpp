@@ -1,5 +1,5 @@
 // Unit tests of the INT 21h functions and of end's termination codes.
-#include "dos.h"
+#include "machine/dos.h"
 
 #include <string>
 #include <vector>

@@ -8,11 +8,11 @@
 #include <initializer_list>
 #include <string>
 
-#include "console.h"
-#include "end.h"
-#include "engine.h"
-#include "tamrel.h"
-#include "x86.h"
+#include "console/console.h"
+#include "machine/end.h"
+#include "engine/engine.h"
+#include "app/tamrel.h"
+#include "machine/x86.h"
 
 struct quitted {
     int status;

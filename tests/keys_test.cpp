@@ -1,6 +1,6 @@
 // The terminal key table: each escape sequence a terminal sends for a key
 // without a character, the DOS scan code it gives, and what is not a key.
-#include "keys.h"
+#include "console/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ struct row {
     int want;
 };
 
-// The DOS scan codes, written down apart from the table in src/keys.cpp.
+// The DOS scan codes, written down apart from the table in src/console/keys.cpp.
 const std::vector<row> known = {
     {"Up CSI", "[A", 0x48},     {"Up SS3", "OA", 0x48},     {"Down CSI", "[B", 0x50},    {"Down SS3", "OB", 0x50},
     {"Left CSI", "[D", 0x4B},   {"Left SS3", "OD", 0x4B},   {"Right CSI", "[C", 0x4D},   {"Right SS3", "OC", 0x4D},

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "listing.h"
-#include "trace.h"
+#include "text/listing.h"
+#include "text/trace.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "expected.h"
 #include "harness.h"
-#include "xlat.h"
+#include "engine/xlat/xlat.h"
 
 using regs = std::array<std::uint16_t, 8>;
 

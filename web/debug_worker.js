@@ -1,6 +1,6 @@
 // The debugger's side of the run's worker (worker.js loads it): a run
 // whose "run" message says debug stops before its first instruction, and
-// the traced loop (src/debug_web.cpp) goes on by the page's commands, a
+// the traced loop (src/web/debugger.cpp) goes on by the page's commands, a
 // piece of a few milliseconds at a time, so the worker's message loop gets
 // in between two pieces: a Pause, and the keys of a read, are never kept
 // waiting by a running program. The loop keeps the raw state of the last
@@ -33,7 +33,7 @@
 //
 // worker.js, loaded first, has written the program and taken the input
 // when this script's listener sees a debug "run"; it posts the pending
-// output on a "flush" event. The stop names come from src/debug_web.cpp.
+// output on a "flush" event. The stop names come from src/web/debugger.cpp.
 "use strict";
 
 (() => {
@@ -84,7 +84,7 @@ function dbgReport(why) {
                tail: dbgLines(count - n, n), end: dbg.end, written: _dbg_written()});
 }
 
-// The run ends (src/debug_web.cpp calls this just before the exit).
+// The run ends (src/web/debugger.cpp calls this just before the exit).
 self.tamrel_dbg_end = () => dbg.on && dbgReport("end");
 
 // A "run" with debug, once /prog.com and the input are in place.

@@ -432,7 +432,7 @@ async function fromHash() {
 
 // ---------------------------------------------------------------- keys
 // The terminal sends what an xterm sends for each key, and the run reads
-// those bytes as tamrel reads a terminal's (src/keys.cpp): a key gives
+// those bytes as tamrel reads a terminal's (src/console/keys.cpp): a key gives
 // the codes it gives natively, and one that gives none there (Shift+Up,
 // Ctrl+Left, …) gives none here. The on-screen Ctrl makes the next letter
 // typed its control code.

@@ -7,7 +7,7 @@ export const keepMax = 64 << 20;
 const hex = (v, n) => (v < 0 ? "-0x" : "0x") + Math.abs(v).toString(16).padStart(n, "0");
 
 // How a run that ended by itself ended, in tamrel's words, from the end
-// the worker gives with the exit (its names: src/console_web.cpp).
+// the worker gives with the exit (its names: src/console/web.cpp).
 export function howEnded(end) {
   switch (end && end.how) {
   case "normal": return "Program terminated normally";

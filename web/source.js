@@ -1,5 +1,5 @@
 // A program as a source: the assembler in the page's own thread (asm.js,
-// src/asm_web.cpp), an image as the source that assembles back to it, and
+// src/web/assembler.cpp), an image as the source that assembles back to it, and
 // a source carried by a link (#src=: the deflate-raw of its UTF-8).
 import tamrelAsm from "./asm.js";
 

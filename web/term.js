@@ -3,7 +3,7 @@
 // animation frame; and the bytes a terminal sends for the on-screen keys.
 
 // What an xterm sends for the on-screen keys (the run reads them as tamrel
-// reads a terminal's, src/keys.cpp).
+// reads a terminal's, src/console/keys.cpp).
 export const sends = {
   Escape: "\x1b", Tab: "\t", ArrowUp: "\x1b[A", ArrowDown: "\x1b[B", ArrowRight: "\x1b[C", ArrowLeft: "\x1b[D",
   F1: "\x1bOP", F2: "\x1bOQ", F3: "\x1bOR", F4: "\x1bOS", F5: "\x1b[15~", F6: "\x1b[17~", F7: "\x1b[18~",

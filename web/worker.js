@@ -1,5 +1,5 @@
 // The run's side of the page: one Web Worker per run holds tamrel.wasm and
-// gives its console (src/console_web.cpp) the functions it calls. The page
+// gives its console (src/console/web.cpp) the functions it calls. The page
 // and the worker talk in messages with a `type`:
 //
 //   page -> worker
@@ -21,7 +21,7 @@
 //     {type: "exit", status, memory, end} the run has ended; memory is the
 //                                         size its wasm memory grew to; end
 //                                         says how: {how, at, op}, how the
-//                                         end's name (src/console_web.cpp),
+//                                         end's name (src/console/web.cpp),
 //                                         at and op the offset and opcode
 //                                         its message names
 //
@@ -146,7 +146,7 @@ self.tamrel_seek = (at) => {
 
 // The terminal's bytes, as it sent them: one burst per key (or reply,
 // or paste). A key's escape sequence is one burst, so soon gives only
-// the bytes of the burst begun (src/keys.cpp reads them as native does).
+// the bytes of the burst begun (src/console/keys.cpp reads them as native does).
 const bursts = [];
 let burst = null;
 let burstPos = 0;

@@ -1,0 +1,452 @@
+// The translating engine's blocks. Four facts make a path between two
+// events fixed: the image never changes, no instruction reads or writes
+// data memory, every jump is unconditional, and only the INT 21h function
+// (AH) and the key codes depend on register values. So the path from an
+// entry position to its next event is walked once, without executing it,
+// into a block: a map that gives each of the 16 register bytes as a byte
+// of the registers at entry or a constant, and the event at its end, which
+// runs through parse exactly as the scan loop runs it.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/console.h"
+#include "machine/dos.h"
+#include "engine/engine.h"
+#include "engine/xlat/xlat.h"
+
+namespace xlat {
+
+std::uint32_t gen;
+int size;
+
+namespace {
+
+// By position. The blocks are kept in pages of 32, each made (from the
+// heap, without a system call for a small program) when a block is first
+// made there, so memory grows only with the blocks a run makes; the walk
+// marks are plain zeroed memory, whose pages are untouched until used.
+constexpr unsigned page_bits = 5, page_size = 1u << page_bits;
+std::array<block*, (span >> page_bits) + 1> pages;
+std::array<std::uint32_t, span> walked;  // the walk that last passed each position
+std::uint32_t walk;
+// The run in which each entry was first reached: its block is made when
+// it is reached again.
+std::array<std::uint32_t, span> met;
+// The entries whose stretch to their event the plain path found long (16
+// instructions or more), marked with this run's mark: the plain path runs
+// them by their blocks from then on. A mark left from a run 255 runs ago
+// only has a short stretch run by its block, which gives the same result.
+std::array<std::uint8_t, span> longs;
+constexpr long long_stretch = 16;
+std::uint8_t mark() { return static_cast<std::uint8_t>(gen % 255 + 1); }
+
+// After a page could not be made: the pages asked for before another try.
+std::uint32_t page_wait, page_strikes;
+
+int wbyte(int w, int half) { return 2 * w + half; }
+int bbyte(int code) { return 2 * (code & 3) + (code >> 2 & 1); }
+
+// Walks the path from entry to its event, composing each instruction's
+// effect into the map. The decoding follows parse, opcode for opcode.
+void make(block& b, int entry) {
+    std::array<std::uint8_t, 16> m;
+    std::array<std::uint8_t, 16> k{};
+    for (int i = 0; i < 16; ++i) m[static_cast<unsigned>(i)] = static_cast<std::uint8_t>(i);
+    auto konst = [&](int i, int v) {
+        m[static_cast<unsigned>(i)] = static_cast<std::uint8_t>(16 + i);
+        k[static_cast<unsigned>(i)] = static_cast<std::uint8_t>(v);
+    };
+    auto copy = [&](int dst, int src) {  // byte dst := byte src, as of now
+        const std::uint8_t s = m[static_cast<unsigned>(src)];
+        if (s >= 16)
+            konst(dst, k[s - 16u]);
+        else
+            m[static_cast<unsigned>(dst)] = s;
+    };
+    auto swapw = [&](int a, int c) {
+        for (int h = 0; h < 2; ++h) {
+            const unsigned x = static_cast<unsigned>(wbyte(a, h)), y = static_cast<unsigned>(wbyte(c, h));
+            std::swap(m[x], m[y]);
+            std::swap(k[x], k[y]);
+            // a constant keeps its value but now lives at the other byte
+            if (m[x] >= 16) m[x] = static_cast<std::uint8_t>(16 + x);
+            if (m[y] >= 16) m[y] = static_cast<std::uint8_t>(16 + y);
+        }
+    };
+    if (++walk == 0) {  // after 2^32 walks: start over so no old mark matches
+        walked.fill(0);
+        walk = 1;
+    }
+    int p = entry;
+    std::uint8_t kind = ev_exec;
+    for (;;) {
+        if (p == size) {
+            kind = ev_size;
+            break;
+        }
+        std::uint32_t& w = walked[place(p)];
+        if (w == walk) {
+            kind = ev_loop;
+            break;
+        }
+        w = walk;
+        const int op = fetch(p);
+        const int x = fetch(p + 1);
+        const int dst = x & 7, src = x >> 3 & 7;
+        bool event = false;
+        switch (op) {
+        case 0x87:  // XCHG r16, r/m16: register forms only
+            if (x >= 0xC0) swapw(dst, src);
+            p += 2;
+            break;
+        case 0x88:  // MOV r/m8, r8
+            if (x >= 0xC0) copy(bbyte(dst), bbyte(src));
+            p += 2;
+            break;
+        case 0x89:  // MOV r/m16, r16
+            if (x >= 0xC0 && dst != src) {
+                copy(wbyte(dst, 0), wbyte(src, 0));
+                copy(wbyte(dst, 1), wbyte(src, 1));
+            }
+            p += 2;
+            break;
+        case 0x8B:                       // MOV r16, [addr16]: prints a trace line
+        case 0xA1:                       // MOV AX, [addr16]: prints a trace line
+        case 0xCC: event = true; break;  // INT 3
+        case 0x90: p += 1; break;        // NOP
+        case 0x91:                       // XCHG AX, CX
+        case 0x92:                       // XCHG AX, DX
+        case 0x93:                       // XCHG AX, BX
+            swapw(AX, op & 7);
+            p += 1;
+            break;
+        case 0xB0:
+        case 0xB1:
+        case 0xB2:
+        case 0xB3:
+        case 0xB4:
+        case 0xB5:
+        case 0xB6:
+        case 0xB7:  // MOV r8, imm8
+            konst(bbyte(op & 7), x);
+            p += 2;
+            break;
+        case 0xB8:
+        case 0xB9:
+        case 0xBA:
+        case 0xBB: {  // MOV r16, imm16
+            const std::uint16_t v = address(p + 1);
+            konst(wbyte(op & 7, 0), v & 0xFF);
+            konst(wbyte(op & 7, 1), v >> 8);
+            p += 3;
+            break;
+        }
+        case 0xCD:  // INT imm8: 3, 20h and 21h act, any other vector does nothing
+            if (x == 0x03 || x == 0x20 || x == 0x21)
+                event = true;
+            else
+                p += 2;
+            break;
+        case 0xEB: p += 2 + static_cast<std::int8_t>(x); break;  // JMP short: EB FE meets itself next
+        default:
+            kind = ev_bad;
+            event = true;
+            break;
+        }
+        if (event) break;
+    }
+    b.map = m;
+    b.k = k;
+    b.at = p;
+    b.kind = kind;
+    b.dos = kind == ev_exec && fetch(p) == 0xCD && fetch(p + 1) == 0x21;
+    bool same = true;
+    b.keep = b.set = {};
+    b.nmv = 0;
+    for (unsigned i = 0; i < 16; ++i) {
+        const unsigned shift = i % 8 * 8;
+        if (m[i] == i) {
+            b.keep[i / 8] |= std::uint64_t{0xFF} << shift;
+            continue;
+        }
+        same = false;
+        if (m[i] >= 16) {
+            b.set[i / 8] |= std::uint64_t{k[i]} << shift;  // a constant at byte i is always k[i]
+        } else {
+            if (b.nmv < b.mv.size()) b.mv[b.nmv] = {static_cast<std::uint8_t>(i), m[i]};
+            ++b.nmv;
+        }
+    }
+    b.same = same;
+    b.nw = 0;
+    for (unsigned i = 0; i < 8; ++i)
+        if ((b.keep[i / 4] >> i % 4 * 16 & 0xFFFF) != 0xFFFF) b.w[b.nw++] = static_cast<std::uint8_t>(i);
+    b.gen = gen;
+}
+
+}  // namespace
+
+void blocks_forget() {
+    for (block* p : pages)
+        if (p)
+            for (unsigned i = 0; i < page_size; ++i) p[i].gen = 0;
+    met.fill(0);
+}
+
+void apply(const block& b) {
+    if (b.nmv <= b.mv.size()) {
+        unsigned v[4];  // the moved bytes, as they were
+        for (unsigned i = 0; i < b.nmv; ++i) v[i] = reg[b.mv[i][1] / 2u] >> (b.mv[i][1] % 2 * 8) & 0xFF;
+        for (unsigned i = 0; i < b.nw; ++i) {
+            const unsigned w = b.w[i], shift = w % 4 * 16;
+            const unsigned keep = static_cast<unsigned>(b.keep[w / 4] >> shift & 0xFFFF);
+            const unsigned set = static_cast<unsigned>(b.set[w / 4] >> shift & 0xFFFF);
+            reg[w] = static_cast<std::uint16_t>((reg[w] & keep) | set);
+        }
+        for (unsigned i = 0; i < b.nmv; ++i)
+            reg[b.mv[i][0] / 2u] |= static_cast<std::uint16_t>(v[i] << (b.mv[i][0] % 2 * 8));
+        return;
+    }
+    std::uint8_t in[32];
+    for (unsigned i = 0; i < 8; ++i) {
+        in[2 * i] = static_cast<std::uint8_t>(reg[i]);
+        in[2 * i + 1] = static_cast<std::uint8_t>(reg[i] >> 8);
+    }
+    std::memcpy(in + 16, b.k.data(), 16);
+    for (unsigned i = 0; i < 8; ++i) reg[i] = static_cast<std::uint16_t>(in[b.map[2 * i]] | in[b.map[2 * i + 1]] << 8);
+}
+
+block* get(int pos) {
+    const unsigned i = place(pos);
+    block* p = pages[i >> page_bits];
+    if (!p) [[unlikely]] {
+        if (page_wait) {
+            --page_wait;
+            return nullptr;
+        }
+        p = static_cast<block*>(std::calloc(page_size, sizeof(block)));
+        if (!p) {
+            page_wait = 16u << std::min<std::uint32_t>(page_strikes++, 20);
+            return nullptr;
+        }
+        pages[i >> page_bits] = p;
+    }
+    block& b = p[i & (page_size - 1)];
+    if (b.gen != gen) make(b, pos);
+    return &b;
+}
+
+namespace {
+
+// The entry's block, if it is made in this run.
+const block* made(unsigned i) {
+    const block* p = pages[i >> page_bits];
+    const block* b = p ? &p[i & (page_size - 1)] : nullptr;
+    return b && b->gen == gen ? b : nullptr;
+}
+
+int by_block(const block& b, bool& live) {
+    if (!b.same) apply(b);
+    switch (b.kind) {
+    case ev_size: return -1;
+    case ev_loop: endless(b.at);
+    case ev_bad: illegal(b.at); return -1;
+    default: break;
+    }
+    const int ah = reg[AX] >> 8;
+    const int next = b.at + parse(b.at);
+    live = b.dos && dos_reads_key(ah) && !con_ended();
+    return next;
+}
+
+// What the hooks of the plain path and of first visits count: the
+// instructions run and, at each event, whether the stretch from its entry
+// was long, which marks the entry. An event starts a new epoch of the
+// loop guard (INT 21h, A1, 8B): one compare per instruction tells them.
+struct stretches {
+    long n = 0;     // instructions run
+    long from = 0;  // n at the entry whose stretch runs
+    int entry = 0;
+    std::uint32_t seen_epoch = epoch;
+    std::uint8_t mark = xlat::mark();
+    bool before(int) {
+        ++n;
+        return true;
+    }
+    void guarded(int) {}
+    // Whether the instruction just run was an event.
+    bool passed_event() {
+        if (epoch == seen_epoch) [[likely]]
+            return false;
+        seen_epoch = epoch;
+        if (n - from >= long_stretch) longs[place(entry)] = mark;
+        return true;
+    }
+    void enter(int pos) {
+        entry = pos;
+        from = n;
+    }
+};
+
+// The hooks of the plain path: the scan loop runs on through reads key
+// reads that can still give a key (live) and stops just after the last,
+// or after an event once budget instructions have run since the last such
+// read, so that it stops where a block begins. At each entry (the start,
+// and just after each event) it stops before a stretch known to be long,
+// which runs by its block.
+struct until_read : stretches {
+    long budget, reads;
+    long passed = 0;        // live key reads passed
+    bool by_block = false;  // stopped before a long stretch
+    bool live = false;
+    until_read(long b, long r) : budget(b), reads(r) {}
+    bool after(int at, int next) { return passed_event() && (event(at) || at_entry(next)); }
+    // The event at at has run (by parse or at the end of a block).
+    bool event(int at) {
+        seen_epoch = epoch;
+        if (read_key_at(at) && !con_ended()) {
+            n = 0;
+            return live = ++passed == reads;
+        }
+        return n > budget;
+    }
+    // The entry pos begins a stretch: stops before it when it is long.
+    bool at_entry(int pos) {
+        enter(pos);
+        return by_block = longs[place(pos)] == mark;
+    }
+};
+
+// A long stretch from the entry pos, by its block (its own function, so
+// that the flattened plain path keeps one copy of parse in its loop):
+// gives its event's position, and pos just after it (-1: the run is
+// over); no_block when there is no memory for the block's page.
+constexpr int no_block = -0x10000;
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+int by_long(int& pos) {
+    const block* b = get(pos);
+    if (!b) {
+        longs[place(pos)] = 0;
+        return no_block;
+    }
+    bool live;
+    pos = by_block(*b, live);
+    return b->at;
+}
+
+}  // namespace
+
+#if defined(__GNUC__)
+[[gnu::flatten]]  // parse and the DOS services inlined, as in the scan loop
+#endif
+int run_plainly(int pos, long budget, bool& live, long& reads) {
+    new_epoch();
+    until_read h{budget, reads};
+    scan_why why = scan_stop;
+    bool go = !h.at_entry(pos);
+    for (;;) {
+        if (go) why = scan_until(pos, size, h);
+        go = true;
+        if (!h.by_block) break;
+        h.by_block = false;
+        const int at = by_long(pos);
+        if (at == no_block) continue;  // no memory for its page: this stretch runs plainly
+        h.n += long_stretch;
+        if (pos < 0) {
+            why = scan_size;
+            break;
+        }
+        if (h.event(at)) {
+            why = scan_stop;
+            break;
+        }
+        go = !h.at_entry(pos);
+    }
+    live = h.live;
+    reads = h.passed;
+    if (why == scan_size) return -1;
+    if (why == scan_bad) {
+        illegal(pos);
+        return -1;
+    }
+    return pos;
+}
+
+int run_plainly(int pos, long budget, bool& live) {
+    long one = 1;
+    return run_plainly(pos, budget, live, one);
+}
+
+namespace {
+
+// The scan loop's hooks for entries reached for the first time: each event
+// ends one entry's way, and the run goes on plainly while the next entry,
+// too, is reached for the first time; it stops after a key read that can
+// still give a key, or before an entry reached before. An event starts a
+// new epoch of the loop guard. The stretches it runs are measured.
+struct first_visits : stretches {
+    long entries = 0;
+    bool live = false;
+    bool after(int at, int next) {
+        if (!passed_event()) return false;  // only events go on: INT 21h, A1, 8B
+        ++entries;
+        if (read_key_at(at) && !con_ended()) return live = true;
+        const unsigned i = place(next);
+        if (met[i] == gen) return true;
+        met[i] = gen;
+        enter(next);
+        return false;
+    }
+};
+
+}  // namespace
+
+int step(int pos, bool& live) {
+    const unsigned i = place(pos);
+    const block* b = made(i);
+    if (!b) [[unlikely]] {
+        if (met[i] != gen) {  // the first time here
+            met[i] = gen;
+            return run_plainly(pos, 0, live);
+        }
+        b = get(pos);
+        if (!b) return run_plainly(pos, 0, live);
+    }
+    return by_block(*b, live);
+}
+
+// Not flattened, unlike run_plainly: code reached for the first time runs
+// once, so inlining the DOS services here would buy little, and a second
+// flattened copy of the whole call tree doubles the link's longest part.
+int step_on(int pos, bool& live, long& entries) {
+    const unsigned i = place(pos);
+    const block* b = made(i);
+    entries = 1;
+    if (b) [[likely]]
+        return by_block(*b, live);
+    if (met[i] == gen) {
+        b = get(pos);
+        if (b) return by_block(*b, live);
+        return run_plainly(pos, 0, live);
+    }
+    met[i] = gen;
+    new_epoch();
+    first_visits h;
+    h.enter(pos);
+    const scan_why why = scan_until(pos, size, h);
+    live = h.live;
+    entries = std::max(h.entries, 1L);
+    if (why == scan_size) return -1;
+    if (why == scan_bad) {
+        illegal(pos);
+        return -1;
+    }
+    return pos;
+}
+
+}  // namespace xlat

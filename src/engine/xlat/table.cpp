@@ -1,0 +1,245 @@
+// The key hops' tables: the hops themselves, in two buckets of four places
+// each found by a hash of entry and key; by entry, the masks its hops were
+// made with and its table by key; and the bytes of long hops, out of line.
+// Each is made at the first hop, from the heap; one that cannot be made is
+// not asked for again until a wait that doubles each time, and meanwhile
+// the ways run plainly.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/xlat/hop.h"
+
+namespace xlat {
+
+hop* hops;
+char* far;
+std::uint64_t dirstamp;
+
+namespace {
+
+// The table holds 2^hop_bits hops, from first_bits (160 KiB, past what
+// the heap zeroes by hand, so that its pages are touched only as hops
+// fill them) up to most_bits (10 MiB). It doubles when a new hop finds its
+// eight places taken by hops of this run; past start_bits (320 KiB) only
+// while the floor says it pays (floor_grow), so that a program whose hops
+// do not pay keeps a small table. A guess (next) made before the table grew
+// may point at another hop then: a guess is always checked, so it is only
+// a miss.
+constexpr unsigned first_bits = 7, start_bits = 8, most_bits = 13, ways = 4;
+unsigned hop_bits;
+void* hops_mem;
+unsigned victim;  // the place of four a new hop takes when all are in use
+
+need* needs;
+
+// An entry whose hops depend on the key alone (AH is 0 after every read)
+// also finds them in a table by key, as byte offsets in hops: there the
+// batch loop looks when the guess of the hop before does not fit, so that
+// a program with many read sites learns each site's keys once, not once
+// for each hop that comes before. Checked before use, like a guess.
+using bykey = std::array<std::uint32_t, 256>;
+constexpr std::uint32_t most_dirs = 4096;  // 4 MiB
+bykey* dirs;
+std::uint32_t ndirs, dirsize;
+
+// The bytes of all hops kept out of line, in one buffer made at the first.
+constexpr std::size_t far_bytes = std::size_t{4} << 20;
+std::size_t farn;
+
+// After an allocation failed: the uses to wait before it is tried again.
+struct backoff {
+    std::uint32_t wait, strikes;
+    bool ready() {
+        if (wait == 0) return true;
+        --wait;
+        return false;
+    }
+    void failed() {
+        wait = 16u << std::min<std::uint32_t>(strikes, 20);
+        ++strikes;
+    }
+};
+backoff ready_wait, grow_wait, dir_wait, far_wait;
+
+// The first of the hop's four places in its first (which 0) or second
+// bucket, by two parts of one hash.
+unsigned slot(int pos, const wide& r, unsigned which) {
+    const std::uint64_t h = (r.a * 0x9E3779B97F4A7C15u) ^ (r.b * 0xC2B2AE3D27D4EB4Fu) ^ static_cast<std::uint64_t>(pos);
+    const std::uint64_t x = (h ^ h >> 31) * 0x165667B19E3779F9u;
+    const std::uint64_t mask = (std::uint64_t{1} << hop_bits) - 1;
+    return static_cast<unsigned>((which ? x >> (64 - 2 * hop_bits) : x >> (64 - hop_bits)) & mask) & ~(ways - 1);
+}
+
+// A place of the hop's eight that holds no hop of this run, or ~0u.
+unsigned free_at(int pos, const wide& key) {
+    const std::uint64_t g = std::uint64_t{gen} << 32;
+    for (unsigned which = 0; which < 2; ++which) {
+        const unsigned i = slot(pos, key, which);
+        for (unsigned w = 0; w < ways; ++w)
+            if (hops[i + w].tag < g) return i + w;
+    }
+    return ~0u;
+}
+
+// A zeroed table of 2^bits hops, aligned to their size's alignment, into
+// which this run's hops move.
+bool hops_make(unsigned bits) {
+    const std::size_t n = std::size_t{1} << bits;
+    void* const mem = std::calloc(n * sizeof(hop) + alignof(hop), 1);
+    if (!mem) return false;
+    const std::uintptr_t a = (reinterpret_cast<std::uintptr_t>(mem) + alignof(hop) - 1) & ~(alignof(hop) - 1);
+    hop* const old = hops;
+    void* const oldmem = hops_mem;
+    const unsigned oldbits = hop_bits;
+    hops = reinterpret_cast<hop*>(a);
+    hops_mem = mem;
+    ++dirstamp;  // every hop moves
+    hop_bits = bits;
+    if (old) {
+        const std::uint64_t g = std::uint64_t{gen} << 32;
+        for (std::size_t i = 0; i < std::size_t{1} << oldbits; ++i) {
+            const hop& h = old[i];
+            if (h.tag < g) continue;
+            const unsigned j = free_at(entryof(h.tag), h.key);
+            if (j != ~0u) hops[j] = h;
+        }
+        std::free(oldmem);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool hops_ready() {
+    if (needs && hops) [[likely]]
+        return true;
+    if (!ready_wait.ready()) return false;
+    if (!needs) needs = static_cast<need*>(std::calloc(span, sizeof(need)));
+    if (needs && (hops || hops_make(first_bits))) return true;
+    ready_wait.failed();
+    return false;
+}
+
+need& entry(int pos) {
+    need& n = needs[place(pos)];
+    if (n.gen != gen) n = {{}, gen, 0, 0, 0, 0};
+    return n;
+}
+
+const bykey* by_key_of(int pos) {
+    const need& e = needs[place(pos)];
+    return e.gen == gen && e.dir ? &dirs[e.dir - 1] : nullptr;
+}
+
+void by_key(need& n, unsigned key, unsigned j) {
+    if (!n.dir) {
+        if (ndirs == most_dirs) return;
+        if (ndirs == dirsize) {
+            if (!dir_wait.ready()) return;
+            const std::uint32_t s = dirsize ? 2 * dirsize : 16;
+            bykey* const p = static_cast<bykey*>(std::realloc(static_cast<void*>(dirs), s * sizeof(bykey)));
+            if (!p) {
+                dir_wait.failed();
+                return;
+            }
+            dirs = p;
+            dirsize = s;
+        }
+        n.dir = ++ndirs;
+        dirs[n.dir - 1].fill(0);  // every offset a place in the table (hop 0)
+    }
+    const std::uint32_t off = offset_of(j);
+    if (dirs[n.dir - 1][key] != off) ++dirstamp;
+    dirs[n.dir - 1][key] = off;
+}
+
+void give_up(int pos) {
+    need& n = entry(pos);
+    n.wait = 16u << std::min<unsigned>(n.strikes, 20);
+    if (n.strikes < 255) ++n.strikes;
+}
+
+unsigned find(int pos, const need& e, const wide& now) {
+    const std::uint64_t t = tagof(pos);
+    for (unsigned q = 0; q < e.nmask; ++q) {
+        const wide mask = e.mask[q];
+        const wide k = now & mask;
+        for (unsigned which = 0; which < 2; ++which) {
+            const unsigned i = slot(pos, k, which);
+            for (unsigned w = 0; w < ways; ++w) {
+                const hop& h = hops[i + w];
+                if (h.tag == t && h.key == k && h.mask == mask) return i + w;
+            }
+        }
+    }
+    return ~0u;
+}
+
+hop* other(hop& l, unsigned c, std::uint64_t t, const wide& r) {
+    hop& g = guess(l, c);
+    if (g.tag == t && fits(g, r)) return &g;
+    const bykey* d = by_key_of(entryof(t));
+    if (!d) return nullptr;
+    hop& h = at_offset((*d)[c]);
+    if (h.tag != t || !fits(h, r)) return nullptr;
+    l.next[c] = (*d)[c];
+    return &h;
+}
+
+unsigned place_for(int pos, const wide& key) {
+    unsigned j = free_at(pos, key);
+    if (j != ~0u) return j;
+    if (hop_bits < most_bits && (hop_bits < start_bits || floor_grow()) && grow_wait.ready()) {
+        if (hops_make(hop_bits + 1)) {
+            j = free_at(pos, key);
+            if (j != ~0u) return j;
+        } else {
+            grow_wait.failed();
+        }
+    }
+    ++victim;
+    return slot(pos, key, victim / ways % 2) + victim % ways;
+}
+
+void remember(need& n, const wide& mask) {
+    unsigned i = 0;
+    while (i < n.nmask && !(n.mask[i] == mask)) ++i;
+    if (i == n.nmask && n.nmask < masks) ++n.nmask;
+    for (unsigned j = std::min(i, masks - 1); j > 0; --j) n.mask[j] = n.mask[j - 1];
+    n.mask[0] = mask;
+}
+
+long far_room(std::size_t n) {
+    if (farn + n > far_bytes) return -1;
+    if (!far) {
+        if (!far_wait.ready()) return -1;
+        far = static_cast<char*>(std::malloc(far_bytes));
+        if (!far) {
+            far_wait.failed();
+            return -1;
+        }
+    }
+    const long at = static_cast<long>(farn);
+    farn += n;
+    return at;
+}
+
+void hops_begin() {
+    farn = 0;
+    ndirs = 0;
+    ready_wait = grow_wait = dir_wait = far_wait = {};
+}
+
+std::size_t hops_bytes() {
+    const std::size_t table = hops ? (std::size_t{1} << hop_bits) * sizeof(hop) : 0;
+    return table + (needs ? span * sizeof(need) : 0) + dirsize * sizeof(bykey) + (far ? far_bytes : 0);
+}
+
+void hops_forget() {
+    if (hops) std::memset(hops, 0, (std::size_t{1} << hop_bits) * sizeof(hop));
+    if (needs) std::memset(needs, 0, span * sizeof(need));
+    farn = 0;
+}
+
+}  // namespace xlat

@@ -1,0 +1,69 @@
+// The debugger's listing: one mark per image offset says whether a listed
+// line starts there, and whether that line is a whole instruction or one
+// byte of an instruction that a jump cut.
+#include "text/listing.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "text/disasm.h"
+
+enum : std::uint8_t { inside, whole, cut };
+
+static std::array<std::uint8_t, 0x10000> mark;
+static int size;
+
+static bool listable(int pos) { return static_cast<unsigned>(pos) < mark.size(); }
+
+// Lists instructions linearly from pos until a listed start is met again,
+// to the image's end (past it, one instruction).
+static void redo(int pos) {
+    const int stop = pos < size ? size : pos + 1;
+    for (int p = pos; p < stop && listable(p);) {
+        const int len = disasm(p).len;
+        mark[static_cast<unsigned>(p)] = whole;
+        for (int i = 1; i < len && listable(p + i); ++i) mark[static_cast<unsigned>(p + i)] = inside;
+        p += len;
+        if (listable(p) && mark[static_cast<unsigned>(p)] == whole) break;
+    }
+}
+
+void list_start(int n) {
+    mark.fill(inside);
+    size = n;
+    redo(0);
+}
+
+bool list_at(int pos) {
+    if (!listable(pos) || mark[static_cast<unsigned>(pos)] == whole) return false;
+    // The instruction that covers pos (instructions are at most 4 bytes):
+    // its bytes in front of pos are listed as bytes.
+    for (int s = pos - 1; s >= 0 && s > pos - 4; --s) {
+        if (mark[static_cast<unsigned>(s)] == inside) continue;
+        if (mark[static_cast<unsigned>(s)] == whole && s + disasm(s).len > pos)
+            for (int i = s; i < pos; ++i) mark[static_cast<unsigned>(i)] = cut;
+        break;
+    }
+    redo(pos);
+    return true;
+}
+
+int list_next(int pos) {
+    for (int p = pos < 0 ? 0 : pos; listable(p); ++p)
+        if (mark[static_cast<unsigned>(p)] != inside) return p;
+    return -1;
+}
+
+int list_line(char* out, std::size_t n, int pos) {
+    out[0] = '\0';
+    if (!listable(pos) || mark[static_cast<unsigned>(pos)] == inside) return 0;
+    const insn in = mark[static_cast<unsigned>(pos)] == cut ? disasm_db(pos) : disasm(pos);
+    char l[insn_cols];
+    int k = insn_columns(l, pos, &in);
+    while (k > 0 && l[k - 1] == ' ') --k;  // the columns' padding
+    if (k > static_cast<int>(n) - 1) k = static_cast<int>(n) - 1;
+    std::memcpy(out, l, static_cast<std::size_t>(k));
+    out[k] = '\0';
+    return k;
+}

@@ -1,0 +1,354 @@
+// The instruction trace: the scan loop (engine.h) with hooks that write
+// each executed instruction, its registers after it and what it did to a
+// file, through a buffer of its own, which a fatal signal also writes out.
+// The scan loop itself stays free of it. The same loop runs a few instructions at a time
+// for a debugger, which gets each line.
+#include "text/trace.h"
+
+#include <bitset>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "console/console.h"
+#include "text/disasm.h"
+#include "machine/dos.h"
+#include "machine/end.h"
+#include "engine/engine.h"
+#include "machine/x86.h"
+
+static int file = -1;  // -1 when tracing is off or has stopped
+static const char* name;
+static con_file lines;  // the lines not yet written to file
+static int cur;         // the scan position of the instruction at hand
+static bool executing;  // parse runs it; else the loop guard stopped before it
+static int func;        // AH before an INT 21h: the DOS function
+static int size;        // the image size of the run
+static int at;          // the scan position between steps
+static bool live;       // a run has started and not ended
+static trace_sink_fn sink;
+static trace_keep_fn keeper;
+static char* into;       // trace_format's line, else nullptr: lines go out
+static int into_len;
+static int ended_then = -1;  // trace_format: con_ended() then, else -1
+static std::bitset<0x10000> breaks;
+
+bool trace_open(const char* path) {
+    name = path;
+    if (const int e = con_file_open(lines, path)) {
+        con_error("tamrel: cannot open trace file %s: %s\n", path, std::strerror(e));
+        return false;
+    }
+    file = lines.fd;
+    return true;
+}
+
+// The file cannot be written any more: say so once and trace no more.
+static void fail(int e) {
+    con_also(nullptr);
+    con_error("tamrel: cannot write trace file %s: %s\n", name, std::strerror(e));
+    con_file_close(lines);
+    file = -1;
+}
+
+static void flush() {
+    if (file < 0) return;
+    if (const int e = con_file_flush(lines)) fail(e);
+}
+
+static void finish() {
+    flush();
+    con_also(nullptr);
+    if (file >= 0) con_file_close(lines);
+    file = -1;
+}
+
+// The longest line, newline included: the columns, the registers and the
+// longest note.
+constexpr int line_max = insn_cols + 64 + 4 + 160 + 1;
+static char spare[line_max];  // a line's room when there is no file to write
+
+// Room for a line: at the end of the buffer, written out first when a line
+// might not fit, or spare when nothing goes to the file.
+static char* room() {
+    if (file >= 0 && lines.len.load(std::memory_order_relaxed) + line_max > static_cast<int>(sizeof lines.buf))
+        flush();
+    return file >= 0 ? lines.buf + lines.len.load(std::memory_order_relaxed) : spare;
+}
+
+// The k bytes written at room() join the buffer (a fatal signal's path
+// writes them out from now on).
+static void commit(const char* l, int k) {
+    if (l == spare) return;
+    std::atomic_signal_fence(std::memory_order_release);
+    lines.len.store(lines.len.load(std::memory_order_relaxed) + k, std::memory_order_relaxed);
+}
+
+// " AX=0000 BX=0000 ...": the registers in DEBUG's order, by hand.
+static char* regs(char* p) {
+    static constexpr char names[] = " AX= BX= CX= DX= SP= BP= SI= DI=";
+    static constexpr int order[] = {AX, BX, CX, DX, SP, BP, SI, DI};
+    const auto r = reg;  // a copy, which the writes through p cannot change
+    for (int i = 0; i < 8; ++i) {
+        std::memcpy(p, names + 4 * i, 4);
+        p = put_hex4(p + 4, r[static_cast<unsigned>(order[i])]);
+    }
+    return p;
+}
+
+// One line: the first columns, the eight registers, and a note after a
+// semicolon. It goes to the file and to the debugger's sink.
+static void line(int pos, const insn* in, const char* note) {
+    if (file < 0 && !sink && !into) return;
+    char* const l = into ? into : room();
+    char* p = regs(l + insn_columns(l, pos, in));
+    if (note) p = put_str(put(p, "  ; "), note);
+    *p++ = '\n';
+    const int k = static_cast<int>(p - l);
+    if (into) {
+        into_len = k;
+        return;
+    }
+    if (sink) sink(l, static_cast<std::size_t>(k));
+    commit(l, k);
+}
+
+// A count in decimal.
+static char* put_dec(char* p, std::size_t v) {
+    char t[24];
+    int n = 0;
+    do t[n++] = static_cast<char>('0' + v % 10);
+    while ((v /= 10) != 0);
+    while (n > 0) *p++ = t[--n];
+    return p;
+}
+
+// Up to 16 of the count bytes at s, escaped as in C, in quotes, with
+// "..." after when there are more.
+static char* preview(char* p, const std::uint8_t* s, std::size_t count) {
+    *p++ = '"';
+    for (std::size_t i = 0; i < count && i < 16; ++i) {
+        const int c = s[i];
+        if (c == '"' || c == '\\') {
+            *p++ = '\\';
+            *p++ = static_cast<char>(c);
+        } else if (c == '\n') {
+            p = put(p, "\\n");
+        } else if (c == '\r') {
+            p = put(p, "\\r");
+        } else if (c == '\t') {
+            p = put(p, "\\t");
+        } else if (c >= 0x20 && c < 0x7F) {
+            *p++ = static_cast<char>(c);
+        } else {
+            p = put_hex2(put(p, "\\x"), static_cast<unsigned>(c));
+        }
+    }
+    return put_str(p, count > 16 ? "\"..." : "\"");
+}
+
+// What the key read gave: its code from AL, or the end of input.
+static char* keynote(char* p, const char* what) {
+    const int c = reg[AX] & 0xFF;
+    p = put_str(p, what);
+    if (ended_then >= 0 ? ended_then != 0 : con_ended()) return put(p, ": end of input, AX unchanged");
+    p = put(put_hex2(put(p, ": key "), static_cast<unsigned>(c)), "h");
+    if (c >= 0x20 && c < 0x7F) {
+        p = put(p, " '");
+        *p++ = static_cast<char>(c);
+        *p++ = '\'';
+    }
+    return p;
+}
+
+// The note of an INT 21h call: the function and what it did.
+static char* dosnote(char* p) {
+    switch (func) {
+    case 0x01: return keynote(p, "01h read key with echo");
+    case 0x02: {
+        const std::uint8_t c = static_cast<std::uint8_t>(reg[DX] & 0xFF);
+        return preview(put(p, "02h write character: 1 byte "), &c, 1);
+    }
+    case 0x05: return put(p, "05h printer output: the write-fault line");
+    case 0x08: return keynote(p, "08h read key without echo");
+    case 0x09: {
+        const std::uint8_t* s;
+        const std::size_t len = dos_string(reg[DX], s);
+        p = put_dec(put(p, "09h write string: "), len);
+        return preview(put_str(p, len == 1 ? " byte " : " bytes "), s, len);
+    }
+    default: return put(put_hex2(p, static_cast<unsigned>(func)), "h: no such function, nothing done");
+    }
+}
+
+// The line of an instruction that has run, with what it did where the
+// registers do not show it.
+static void traced(int pos) {
+    if (keeper && !into) {
+        keeper(pos, func);
+        if (file < 0) return;
+    }
+    const insn in = disasm(pos);
+    const int op = fetch(pos), m = fetch(pos + 1);
+    char note[160];  // the longest, a 09h string's, is about 100 bytes
+    const char* n = note;
+    char* p = note;
+    switch (op) {
+    case 0x87:
+    case 0x88:
+    case 0x89:
+        if (m >= 0xC0)
+            n = nullptr;
+        else if (in.more)
+            n = "memory form: nothing done, and the displacement is scanned next";
+        else
+            n = "memory form: nothing done";
+        break;
+    case 0x8B:
+        p = put_hex4(put(p, "prints MOV_X_P: "), address(pos + 2));
+        if ((m & 0xC7) != 0x06) p = put(p, ", sets no register");
+        break;
+    case 0xA1: p = put_hex4(put(p, "prints MOV_AX_P: "), reg[AX]); break;
+    case 0xCD:
+        if (m == 0x21)
+            p = dosnote(p);
+        else
+            p = put(put_hex2(put(p, "int "), static_cast<unsigned>(m)), "h: nothing done");
+        break;
+    default: n = nullptr; break;
+    }
+    *p = '\0';
+    line(pos, &in, n);
+}
+
+// end is on its way: the last line names what ended the run.
+static void at_end(int) {
+    end_watch(nullptr);
+    live = false;
+    const insn in = disasm(cur);
+    const int op = fetch(cur), m = fetch(cur + 1);
+    const char* n = "end";
+    if (!executing)
+        n = "end: endless loop, stopped before this instruction";
+    else if (op == 0xCC || (op == 0xCD && m == 0x03))
+        n = "end: breakpoint";
+    else if (op == 0xCD && m == 0x20)
+        n = "end: INT 20h, program terminated normally";
+    else if (op == 0xCD && m == 0x21 && func == 0x00)
+        n = "end: 00h terminate, program terminated normally";
+    else if (op == 0xEB)
+        n = "end: endless loop, a jump to itself";
+    line(cur, &in, n);
+    finish();
+}
+
+// Instructions that may write to standard output. A closed output pipe
+// ends the run inside such a write, so the lines before it go out first.
+static bool writes(int op) { return op == 0xCD || op == 0xA1 || op == 0x8B; }
+
+void trace_scan(int n) {
+    trace_start(n);
+    trace_step(-1, 0);
+}
+
+void trace_start(int n) {
+    if (file >= 0) {
+        lines.fd = file;
+        con_also(&lines);
+    }
+    end_watch(at_end);
+    size = n;
+    at = 0;
+    live = true;
+}
+
+// The run has ended with its last line.
+static int over() {
+    finish();
+    end_watch(nullptr);
+    live = false;
+    return stop_end;
+}
+
+// The scan loop's hooks for the trace: the count and the breakpoints stop
+// it before an instruction; each one that has run gets its line.
+struct stepping {
+    long n;
+    int flags;
+    long i = 0;
+    int why = stop_count;
+    bool before(int pos) {
+        if (i == n) return false;
+        if ((i > 0 || flags & step_more) && static_cast<unsigned>(pos) < breaks.size() &&
+            breaks[static_cast<unsigned>(pos)]) {
+            why = stop_break;
+            return false;
+        }
+        cur = pos;
+        executing = false;
+        return true;
+    }
+    void guarded(int pos) {
+        executing = true;
+        if (writes(fetch(pos))) flush();
+        func = reg[AX] >> 8;
+    }
+    bool after(int pos, int) {
+        traced(pos);
+        ++i;
+        if (flags & step_dos && fetch(pos) == 0xCD && fetch(pos + 1) == 0x21) {
+            why = stop_dos;
+            n = i;
+        }
+        return false;
+    }
+};
+
+int trace_step(long n, int flags) {
+    if (!live) return stop_end;
+    stepping h{n, flags};
+    switch (scan_until(at, size, h)) {
+    case scan_size: line(at, nullptr, "end: the scan reached the image size"); return over();
+    case scan_bad: {
+        const insn in = disasm(at);
+        line(at, &in, "end: unsupported opcode");
+        over();
+        illegal(at);
+        return stop_end;
+    }
+    default: return h.why;
+    }
+}
+
+int trace_at() { return at; }
+
+void trace_sink(trace_sink_fn fn) { sink = fn; }
+
+void trace_keep(trace_keep_fn fn) { keeper = fn; }
+
+void trace_goto(int pos) { at = pos; }
+
+int trace_format(char* out, std::size_t n, int pos, int ah, const std::uint16_t* regs, bool ended) {
+    static_assert(line_max <= 320, "trace.h promises 320 bytes hold a line");
+    char l[line_max];
+    const std::array<std::uint16_t, 8> was = reg;
+    const int f = func;
+    for (int i = 0; i < 8; ++i) reg[static_cast<unsigned>(i)] = regs[i];
+    func = ah;
+    ended_then = ended;
+    into = l;
+    traced(pos);
+    into = nullptr;
+    ended_then = -1;
+    func = f;
+    reg = was;
+    const int k = into_len < static_cast<int>(n) ? into_len : static_cast<int>(n);
+    std::memcpy(out, l, static_cast<std::size_t>(k));
+    return k;
+}
+
+void trace_break(int pos, bool on) {
+    if (static_cast<unsigned>(pos) < breaks.size()) breaks[static_cast<unsigned>(pos)] = on;
+}
+
+void trace_nobreaks() { breaks.reset(); }

@@ -1,0 +1,245 @@
+// The page's debugger, in the run's Web Worker: the traced loop run a few
+// instructions at a time (web/debug_worker.js calls these), the raw state
+// of the last instructions (a line is formatted only when the page asks),
+// checkpoints to go back from, and the listing in pieces.
+//
+// Going back: the machine is deterministic given its keys and the image
+// never changes, so the state before instruction t is the state at a
+// checkpoint before it, run on to t with the keys taken then and the
+// output muted. A checkpoint is taken after an instruction that starts a
+// new epoch of the loop guard (INT 21h, A1, 8B), so the guard holds
+// nothing that must be saved; no run goes more than about 66,000
+// instructions without one.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "machine/end.h"
+#include "text/listing.h"
+#include "machine/machine.h"
+#include "app/tamrel.h"
+#include "text/trace.h"
+#include "machine/x86.h"
+
+// The web console's side (src/console/web.cpp).
+std::size_t web_keys_taken();
+void web_keys_back(std::size_t n);
+extern bool web_mute;
+
+// An executed instruction: where it was, AH before it, the registers after.
+struct raw {
+    std::int32_t pos;
+    std::uint16_t reg[8];
+    std::uint8_t ah;
+    std::uint8_t ended;
+};
+constexpr long keep_max = 10000;
+static std::vector<raw> ring(keep_max);
+static long count;  // instructions run: the next one's number, from 0
+
+struct checkpoint {
+    long n;  // the instructions run before it
+    int at;
+    std::array<std::uint16_t, 8> reg;
+    con_mark con;
+    std::size_t keys;
+};
+static std::vector<checkpoint> marks;
+static long every = 20000;  // instructions between two checkpoints, at least
+static long watch = -1;     // the last instruction seen at a breakpoint (run back)
+static const std::uint8_t* watched;
+
+static bool ticks(int pos) {
+    const int op = fetch(pos);
+    return op == 0xA1 || op == 0x8B || (op == 0xCD && fetch(pos + 1) == 0x21);
+}
+
+static void mark(long n, int at) { marks.push_back({n, at, reg, con_mark_now(), web_keys_taken()}); }
+
+// Half as many checkpoints, the older half thinned out, when there are many.
+static void thin() {
+    if (marks.size() < (1u << 16)) return;
+    std::size_t k = 1;
+    for (std::size_t i = 1; i < marks.size(); ++i)
+        if (i >= marks.size() / 2 || i % 2 == 0) marks[k++] = marks[i];
+    marks.resize(k);
+    every *= 2;
+}
+
+static std::size_t slot;  // count % keep_max: where the next state goes
+
+static void kept(int pos, int ah) {
+    raw& r = ring[slot];
+    if (++slot == keep_max) slot = 0;
+    r.pos = pos;
+    std::memcpy(r.reg, reg.data(), sizeof r.reg);
+    r.ah = static_cast<std::uint8_t>(ah);
+    const int op = fetch(pos);
+    r.ended = op == 0xCD && con_ended();  // only a key read's line tells it
+    if (watched && static_cast<unsigned>(pos) < 0x10000 && watched[pos]) watch = count;
+    ++count;
+    if (count - marks.back().n >= every && ticks(pos)) {
+        mark(count, pos + (op == 0xCD ? 2 : op == 0xA1 ? 3 : 4));
+        thin();
+    }
+}
+
+static std::string fresh;  // lines not yet taken by the worker
+static std::string text;   // the last piece of the listing
+static int image;          // the image's size
+
+static void take_lines(const char* p, std::size_t n) { fresh.append(p, n); }
+
+// The worker's side (web/debug_worker.js): the run is about to end, with
+// its last lines written; it reads them and the state before the exit.
+EM_JS(void, web_dbg_end, (), { tamrel_dbg_end(); });
+
+static quit_fn exit_next;  // the last step of end that the debugger's comes before
+
+[[noreturn]] static void last(int status) {
+    web_dbg_end();
+    exit_next(status);
+    std::abort();  // quit does not return
+}
+
+extern "C" {
+
+// Loads the program the worker wrote to /prog.com and stops before its
+// first instruction; gives the image size. A file that cannot be loaded
+// ends the run as on the command line.
+EMSCRIPTEN_KEEPALIVE int dbg_begin() {
+    con_init();
+    if (!exit_next) exit_next = end_quit(last);  // once, so it never calls itself
+    const int size = load("/prog.com");
+    fresh.reserve(1 << 19);
+    trace_sink(take_lines);
+    trace_keep(kept);
+    image = size;
+    trace_start(size);
+    list_start(size);
+    count = 0;
+    slot = 0;
+    mark(0, 0);
+    return size;
+}
+
+// Runs up to n instructions (trace.h), stopping after an INT 21h call too
+// when dos is set, and at a breakpoint at the first instruction when more
+// is (a run cut in pieces goes on); what the program wrote goes out. Gives
+// why it stopped: "count", "break" or "dos". The end of the image and the
+// illegal-instruction report end the run here, as the driver does after
+// its engine.
+EMSCRIPTEN_KEEPALIVE const char* dbg_step(int n, int dos, int more) {
+    const int why = trace_step(n, (dos ? step_dos : 0) | (more ? step_more : 0));
+    con_flush();
+    switch (why) {
+    case stop_count: return "count";
+    case stop_break: return "break";
+    case stop_dos: return "dos";
+    default: end_exit(0);
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE int dbg_at() { return trace_at(); }
+EMSCRIPTEN_KEEPALIVE double dbg_count() { return static_cast<double>(count); }
+EMSCRIPTEN_KEEPALIVE double dbg_written() { return static_cast<double>(con_count()); }
+
+// Puts the run back to just before instruction t (0: the start), from
+// the last checkpoint at least lead instructions before it, with the
+// output muted and no breakpoint. Gives the scan position.
+static int back(long t, long lead) {
+    if (t < 0) t = 0;
+    if (t > count) t = count;
+    std::size_t i = marks.size() - 1;
+    while (i > 0 && marks[i].n > t - lead) --i;
+    const checkpoint c = marks[i];
+    marks.resize(i + 1);  // the run on from there takes the later ones again
+    reg = c.reg;
+    trace_goto(c.at);
+    con_back(c.con);
+    web_keys_back(c.keys);
+    new_epoch();  // the loop guard forgets the visits of the run undone
+    count = c.n;
+    slot = static_cast<std::size_t>(count % keep_max);
+    web_mute = true;
+    trace_nobreaks();
+    if (t > c.n) trace_step(t - c.n, 0);
+    con_flush();
+    web_mute = false;
+    return trace_at();
+}
+
+// The page's breakpoints for dbg_runback: one byte per image offset.
+static std::uint8_t breakbuf[0x10000];
+EMSCRIPTEN_KEEPALIVE std::uint8_t* dbg_breakbuf() { return breakbuf; }
+
+// Back to just before instruction t, with the last keep_max instructions
+// before it kept.
+EMSCRIPTEN_KEEPALIVE int dbg_back(double t) { return back(static_cast<long>(t), keep_max); }
+
+// Back to the last time the next instruction was at a breakpoint (breaks:
+// one byte per image offset), or to the start.
+EMSCRIPTEN_KEEPALIVE int dbg_runback(const std::uint8_t* breaks) {
+    const long now = count;
+    for (long i = now - 1; i >= 0 && i >= now - keep_max; --i) {
+        const int p = ring[static_cast<std::size_t>(i % keep_max)].pos;
+        if (static_cast<unsigned>(p) < 0x10000 && breaks[p]) return back(i, keep_max);
+    }
+    if (now <= keep_max) return back(0, 0);
+    watched = breaks;  // further back: run again from the start and watch
+    watch = -1;
+    back(now - keep_max, now);
+    watched = nullptr;
+    return back(watch < 0 ? 0 : watch, keep_max);
+}
+
+// The lines of the instructions kept, from number from (count - kept at
+// the least) for n: one text, each line with its newline.
+EMSCRIPTEN_KEEPALIVE int dbg_format(double from, int n) {
+    text.clear();
+    long f = static_cast<long>(from);
+    if (f < count - keep_max) f = count - keep_max;
+    if (f < 0) f = 0;
+    for (long i = f; i < count && i < f + n; ++i) {
+        const raw& r = ring[static_cast<std::size_t>(i % keep_max)];
+        char l[320];
+        text.append(l, static_cast<std::size_t>(trace_format(l, sizeof l, r.pos, r.ah, r.reg, r.ended != 0)));
+    }
+    return static_cast<int>(text.size());
+}
+EMSCRIPTEN_KEEPALIVE const std::uint16_t* dbg_regs() { return reg.data(); }
+EMSCRIPTEN_KEEPALIVE void dbg_break(int pos, int on) { trace_break(pos, on != 0); }
+EMSCRIPTEN_KEEPALIVE void dbg_nobreaks() { trace_nobreaks(); }
+
+// The lines written since they were last taken: the worker reads them
+// from dbg_lines and then calls dbg_taken.
+EMSCRIPTEN_KEEPALIVE const char* dbg_lines() { return fresh.data(); }
+EMSCRIPTEN_KEEPALIVE int dbg_lines_size() { return static_cast<int>(fresh.size()); }
+EMSCRIPTEN_KEEPALIVE void dbg_taken() { fresh.clear(); }
+
+// Makes pos a listed instruction start: 1 when the listing changed.
+EMSCRIPTEN_KEEPALIVE int dbg_list_at(int pos) { return list_at(pos) ? 1 : 0; }
+
+// Up to count listed lines from image offset from, one text: each line
+// and a newline. Gives the offset after the last line given, or -1 when
+// the listing has no more.
+EMSCRIPTEN_KEEPALIVE int dbg_list(int from, int count) {
+    text.clear();
+    if (image == 0) return -1;  // an empty image lists nothing
+    int p = list_next(from);
+    for (int i = 0; i < count && p >= 0; ++i, p = list_next(p + 1)) {
+        char l[128];
+        text.append(l, static_cast<std::size_t>(list_line(l, sizeof l, p)));
+        text += '\n';
+    }
+    return p;
+}
+EMSCRIPTEN_KEEPALIVE const char* dbg_list_text() { return text.data(); }
+EMSCRIPTEN_KEEPALIVE int dbg_list_size() { return static_cast<int>(text.size()); }
+
+}  // extern "C"
