@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/seam.h"
 #include "machine/end.h"
 #include "engine/engine.h"
 #include "app/tamrel.h"

@@ -2,6 +2,7 @@
 // locale decision, the end of input through the key seam, the sink seam
 // and con_idle with a sink; the trace file's writes.
 #include "console/console.h"
+#include "console/seam.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

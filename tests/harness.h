@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/seam.h"
 #include "machine/end.h"
 #include "engine/engine.h"
 #include "app/tamrel.h"

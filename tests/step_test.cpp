@@ -18,6 +18,9 @@
 #include "harness.h"
 #include "text/listing.h"
 #include "text/trace.h"
+#include "console/capture.h"
+#include "console/mark.h"
+#include "console/seam.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "expected.h"
 #include "harness.h"
 #include "engine/xlat/xlat.h"
+#include "console/seam.h"
 
 using regs = std::array<std::uint16_t, 8>;
 

@@ -12,8 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/sys.h"
+#include "console/capture.h"
 #include "console/cp932.h"
+#include "console/mark.h"
+#include "console/seam.h"
+#include "console/sys.h"
 
 volatile std::sig_atomic_t con_due;
 
@@ -28,7 +31,7 @@ static std::atomic<int> len{0};
 static std::atomic<int> off{0};
 static sys_out out{false, text_cp932};
 static con_sink_fn sink;
-static con_capture* taking;  // the capture under way, if any
+static con_capture* taking;    // the capture under way, if any
 static std::uint64_t flushed;  // bytes that left the buffer, by flush or discard
 
 static con_file* also;  // the trace, written out by the fatal-signal path too
@@ -183,11 +186,15 @@ void con_error(const char* fmt, ...) {
     if (n) sys_error(t, n);
 }
 
-std::size_t con_buffered() { return static_cast<std::size_t>(len.load(relaxed) - off.load(relaxed)); }
+// Bytes written but not yet flushed.
+static std::size_t con_buffered() { return static_cast<std::size_t>(len.load(relaxed) - off.load(relaxed)); }
 
 std::uint64_t con_count() { return flushed + static_cast<std::uint64_t>(len.load(relaxed)); }
 
-long con_since(std::uint64_t count, char* dst, std::size_t max) {
+// The bytes written since a count are in the buffer until it is next
+// flushed: copies them (at most max) and gives their number, or -1 when
+// they are not all there.
+static long con_since(std::uint64_t count, char* dst, std::size_t max) {
     if (count < flushed) return -1;
     const std::size_t at = static_cast<std::size_t>(count - flushed);
     const std::size_t n = static_cast<std::size_t>(len.load(relaxed)) - at;
@@ -323,7 +330,6 @@ con_sink_fn con_sink(con_sink_fn fn) {
     sink = fn;
     return was;
 }
-
 
 // ------------------------------------------------------------------ keys
 // Keys from a file or pipe wait in kbuf[kpos, klen); at the end of the run

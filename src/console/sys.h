@@ -1,7 +1,6 @@
 // The seam between the portable console (console.cpp: the output buffer,
-// the key stream, the texts) and each platform's own file
-// (console/posix.cpp, console/win.cpp). Only the console files and the
-// trace include it.
+// the key stream, the texts) and each platform's own file (posix.cpp,
+// win.cpp, web.cpp). Only the console files and their tests include it.
 #pragma once
 
 #include <csignal>
@@ -74,7 +73,8 @@ void sys_error(const char* p, std::size_t n);  // to standard error
 [[noreturn]] void sys_die(int sig);            // by the signal's default action
 [[noreturn]] void sys_idle();                  // waits for a signal for ever
 
-// The fatal-signal handler of both platforms.
+// The fatal-signal handler that posix.cpp and win.cpp install (a Web
+// Worker has no signals).
 void con_fatal(int sig);
 // Gives back the unread keys and the terminal: every end of the run.
 void con_leave();

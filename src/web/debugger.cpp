@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/capture.h"
+#include "console/mark.h"
 #include "machine/end.h"
 #include "text/listing.h"
 #include "machine/machine.h"

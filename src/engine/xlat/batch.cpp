@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/capture.h"
 #include "machine/dos.h"
 #include "engine/engine.h"
 #include "engine/xlat/hop.h"

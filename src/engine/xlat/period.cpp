@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/capture.h"
 #include "engine/xlat/xlat.h"
 
 namespace xlat {

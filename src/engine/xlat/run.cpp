@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "console/capture.h"
 #include "engine/engine.h"
 
 using namespace xlat;
