@@ -6,19 +6,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "expected.h"
 #include "runner.h"
 
 namespace fs = std::filesystem;
-
-static std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 // The examples that never end by themselves.
 static bool endless(const fs::path& com) { return com.filename() == "wave.com"; }
@@ -61,7 +55,6 @@ TEST(Examples, EachGivesItsExpectedOutput) {
 // that read or write change the copy, as filter.asm says.
 TEST(Examples, Filter_Input_CopiedUpToNulOrEnd) {
     const std::string image = slurp(fs::path(EXAMPLES_DIR) / "filter.com");
-    const std::string done = "\nProgram terminated normally\n";
     std::string plain;  // every code that is no function, and Tab
     for (int c = 1; c < 256; ++c)
         if (c != 0x01 && c != 0x02 && c != 0x05 && c != 0x08) plain += static_cast<char>(c);
@@ -69,33 +62,33 @@ TEST(Examples, Filter_Input_CopiedUpToNulOrEnd) {
         const char* name;
         std::string input, want;
     } rows[] = {
-        {"empty input", "", done},
-        {"every plain code, then the end of input", plain, plain + done},
-        {"a NUL ends the copy", std::string("ab\0cd", 5), "ab" + done},
+        {"empty input", "", normal},
+        {"every plain code, then the end of input", plain, plain + normal},
+        {"a NUL ends the copy", std::string("ab\0cd", 5), "ab" + normal},
         {"01h writes the next byte first",
          "a\x01"
          "bc",
          "ab\x01"
          "c" +
-             done},
+             normal},
         {"02h is written twice",
          "a\x02"
          "b",
          "a\x02\x02"
          "b" +
-             done},
+             normal},
         {"05h adds the write fault",
          "a\x05"
          "b",
          "aWrite fault error writing device PRN\n\x05"
          "b" +
-             done},
+             normal},
         {"08h swallows the next byte",
          "a\x08"
          "bc",
          "a\x08"
          "c" +
-             done},
+             normal},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,9 +1,10 @@
-// Programs shared by the I/O, signal and Windows pipe tests: two that run
-// for ever, for the tests of output that must reach a reader soon and of
-// a reader that goes away, and one that reads a key first.
+// Programs shared by the I/O, signal and Windows pipe tests: three that
+// run for ever, for the tests of output that must reach a reader soon and
+// of a reader that goes away, and one that reads a key first.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace writers {
@@ -20,6 +21,23 @@ inline const bytes a_then_4c = {
     0xCD, 0x21,  // INT 21h     does nothing
     0xEB, 0xFC,  // JMP 0008
 };
+
+// Writes "Loop\n" with 09h for ever.
+inline const bytes loop_lines = {
+    0xB4, 0x09,        // MOV AH, 09h
+    0xBA, 0x09, 0x01,  // MOV DX, 0109h
+    0xCD, 0x21,        // INT 21h
+    0xEB, 0xFC,        // JMP 0005
+    'L',  'o',  'o',  'p', '\n', '$',
+};
+
+// The first n bytes that loop_lines writes.
+inline std::string loop_output(std::size_t n) {
+    std::string s;
+    while (s.size() < n) s += "Loop\n";
+    s.resize(n);
+    return s;
+}
 
 // About 10,000 instructions per byte written, for ever: 80 blocks of 122
 // NOPs, each followed by JMP +2 over its rung; then 02h of "w" and a jump
