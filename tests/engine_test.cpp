@@ -16,6 +16,7 @@
 
 #include "expected.h"
 #include "runner.h"
+#include "writers.h"
 
 namespace {
 
@@ -441,12 +442,7 @@ namespace {
 
 // Keys that are not all alike: a fixed sequence, the same on every run.
 std::string keys(std::size_t n, unsigned seed) {
-    std::string s;
-    for (unsigned x = seed; s.size() < n;) {
-        x = x * 1103515245u + 12345u;
-        s += static_cast<char>('!' + (x >> 16) % 90);
-    }
-    return s;
+    return writers::drawn(n, seed, [](std::uint32_t r) { return static_cast<char>('!' + r % 90); });
 }
 
 }  // namespace
@@ -681,12 +677,7 @@ std::string text(std::size_t n, unsigned seed) {
 }
 
 std::string binary(std::size_t n, unsigned seed) {
-    std::string s;
-    for (unsigned x = seed; s.size() < n;) {
-        x = x * 1103515245u + 12345u;
-        s += static_cast<char>(x >> 16);
-    }
-    return s;
+    return writers::drawn(n, seed, [](std::uint32_t r) { return static_cast<char>(r); });
 }
 
 }  // namespace

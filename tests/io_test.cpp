@@ -86,13 +86,7 @@ std::string cannot_write(int err) {
 }
 
 std::string letters(std::size_t n) {
-    std::string s;
-    std::uint32_t x = 12345;  // a fixed sequence: the same letters every run
-    for (std::size_t i = 0; i < n; ++i) {
-        x = x * 1103515245 + 12345;
-        s += static_cast<char>('a' + (x >> 16) % 26);
-    }
-    return s;
+    return writers::drawn(n, 12345, [](std::uint32_t r) { return static_cast<char>('a' + r % 26); });
 }
 
 }  // namespace

@@ -56,15 +56,10 @@ int pause_up_to(int us) {
     return t;
 }
 
+// Letters, and now and then a newline.
 std::string letters(std::size_t n) {
-    std::string s;
-    std::uint32_t x = 2026;
-    for (std::size_t i = 0; i < n; ++i) {
-        x = x * 1103515245 + 12345;
-        const unsigned r = (x >> 16) % 27;
-        s += r == 26 ? '\n' : static_cast<char>('a' + r);
-    }
-    return s;
+    return writers::drawn(n, 2026,
+                          [](std::uint32_t r) { return r % 27 == 26 ? '\n' : static_cast<char>('a' + r % 27); });
 }
 
 // Copies each key to the output until a 00h key or the end of input (as

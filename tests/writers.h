@@ -1,6 +1,7 @@
 // Programs shared by the I/O, signal and Windows pipe tests: three that
 // run for ever, for the tests of output that must reach a reader soon and
-// of a reader that goes away, and one that reads a key first.
+// of a reader that goes away, and one that reads a key first; and the
+// made-up keys the I/O, signal and engine tests give them.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +70,19 @@ inline bytes one_key_then(const bytes& tail) {
     b.reserve(b.size() + tail.size());  // (g++ 12 warns wrongly of bounds without it)
     b.insert(b.end(), tail.begin(), tail.end());
     return b;
+}
+
+// n bytes, each pick(r) of the next number r of a fixed sequence from
+// seed (an LCG's high 16 bits): keys that are not all alike, the same on
+// every run.
+template <class F>
+std::string drawn(std::size_t n, std::uint32_t seed, F pick) {
+    std::string s;
+    for (std::uint32_t x = seed; s.size() < n;) {
+        x = x * 1103515245u + 12345u;
+        s += pick(x >> 16);
+    }
+    return s;
 }
 
 }  // namespace writers
