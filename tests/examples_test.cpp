@@ -2,9 +2,10 @@
 // .in file when it has one, stdout compared byte for byte with its .out.
 // A program that writes for ever is read as `head -c` reads it: its .out
 // holds the first bytes, and the run must end quietly once they came.
+#include "examples.h"
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,28 +15,19 @@
 
 namespace fs = std::filesystem;
 
-// The examples that never end by themselves.
-static bool endless(const fs::path& com) { return com.filename() == "wave.com"; }
-
 TEST(Examples, EachGivesItsExpectedOutput) {
-    std::vector<fs::path> coms;
-    for (const auto& e : fs::directory_iterator(EXAMPLES_DIR))
-        if (e.path().extension() == ".com") coms.push_back(e.path());
-    std::sort(coms.begin(), coms.end());
+    const std::vector<fs::path> coms = example_coms();
     ASSERT_GE(coms.size(), 8u) << "examples missing from " << EXAMPLES_DIR;
     for (const fs::path& com : coms) {
         SCOPED_TRACE(com.filename().string());
-        fs::path in = com, out = com, source = com;
-        in.replace_extension(".in");
-        out.replace_extension(".out");
-        source.replace_extension(".asm");
+        const fs::path out = beside(com, ".out");
         ASSERT_TRUE(fs::exists(out)) << "no expected output";
-        EXPECT_TRUE(fs::exists(source)) << "no NASM source";
+        EXPECT_TRUE(fs::exists(beside(com, ".asm"))) << "no NASM source";
         const std::string want = slurp(out);
         const std::string image = slurp(com);
         run_opts o;
-        if (fs::exists(in))
-            o.input = slurp(in);
+        if (const auto keys = example_keys(com))
+            o.input = *keys;
         else
             o.stdin_null = true;
         if (endless(com)) {
@@ -54,7 +46,7 @@ TEST(Examples, EachGivesItsExpectedOutput) {
 // The key is run as a function number, so the codes of the four functions
 // that read or write change the copy, as filter.asm says.
 TEST(Examples, Filter_Input_CopiedUpToNulOrEnd) {
-    const std::string image = slurp(fs::path(EXAMPLES_DIR) / "filter.com");
+    const std::string image = example("filter.com");
     std::string plain;  // every code that is no function, and Tab
     for (int c = 1; c < 256; ++c)
         if (c != 0x01 && c != 0x02 && c != 0x05 && c != 0x08) plain += static_cast<char>(c);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "child.h"
+#include "examples.h"
 #include "expected.h"
 #include "runner.h"
 #include "writers.h"
@@ -346,8 +347,8 @@ TEST(OwnTexts, ThroughAPipe_Cp932EvenInAUtf8Locale) {
 namespace {
 
 // The bytes of one of the examples.
-bytes example(const char* name) {
-    const std::string b = slurp(std::string(EXAMPLES_DIR) + "/" + name);
+bytes example_image(const char* name) {
+    const std::string b = example(name);
     return bytes(b.begin(), b.end());
 }
 
@@ -408,8 +409,8 @@ TEST(NonBlocking, Stdin_EmptyAtStart_KeysCome300msLater) {
         bytes image;
     };
     const std::vector<row> rows = {
-        {"keyecho", example("keyecho.com")},
-        {"filter", example("filter.com")},
+        {"keyecho", example_image("keyecho.com")},
+        {"filter", example_image("filter.com")},
         // 01h, the key before written after it: the hops carry a byte in BL
         {"key hop through BL", {0xB4, 0x01, 0xCD, 0x21, 0x88, 0xC6, 0x88, 0xDA, 0x88, 0xC3,
                                 0xB4, 0x02, 0xCD, 0x21, 0x88, 0xF4, 0xCD, 0x21, 0xEB, 0xEC}},
@@ -461,7 +462,7 @@ TEST(NonBlocking, Stdout_SlowReader_SameBytesAsBlocking) {
     };
     const std::vector<row> rows = {
         {"string loop", loop_lines},
-        {"wave", example("wave.com")},
+        {"wave", example_image("wave.com")},
         {"char loop", {0xB2, 'A', 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xFC}},
     };
     const std::size_t mib = 1 << 20;
@@ -649,7 +650,7 @@ TEST(WriteErrors, SocketPeerClosesWhileTheProgramIsSilent_QuietStatus0) {
 // taken in chunks, each of a random size after a random pause: in every
 // run of a few dozen the output is byte for byte that of a blocking run.
 TEST(NonBlocking, BothEnds_RandomMoments_EveryByteOnce) {
-    const std::string image = write_image("nbfilter.com", example("filter.com"));
+    const std::string image = write_image("nbfilter.com", example_image("filter.com"));
     const std::string keys = letters(150000) + '\0';
     run_opts o;
     o.input = keys;

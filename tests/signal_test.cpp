@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
@@ -100,15 +99,26 @@ bytes key_then_strings() {
     return b;
 }
 
-// Whether the process pid ignores sig, as /proc tells (true where there
-// is no /proc to ask).
-bool ignores(pid_t pid, int sig) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-    if (!f) return true;
-    for (std::string l; std::getline(f, l);)
-        if (l.rfind("SigIgn:", 0) == 0) return (std::stoull(l.substr(7), nullptr, 16) >> (sig - 1)) & 1;
-    return true;
+// Whether sig is in the mask on the line field ("SigIgn:", "SigCgt:") of
+// /proc/pid/status; none where there is nothing to ask (no /proc, or the
+// process has gone). One read(), fast enough for a loop that spins on it.
+bool proc_mask(pid_t pid, const char* field, int sig, bool none) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
+    const int fd = open(path, O_RDONLY);
+    if (fd < 0) return none;
+    char b[4096];
+    const ssize_t n = read(fd, b, sizeof b - 1);
+    close(fd);
+    if (n <= 0) return none;
+    b[n] = 0;
+    const char* c = std::strstr(b, field);
+    if (!c) return none;
+    return (std::strtoull(c + std::strlen(field), nullptr, 16) >> (sig - 1)) & 1;
 }
+
+// Whether the process pid ignores sig (true where there is no /proc to ask).
+bool ignores(pid_t pid, int sig) { return proc_mask(pid, "SigIgn:", sig, true); }
 
 // Sets the file-size limit of the child to n bytes.
 std::function<void()> file_limit(rlim_t n) {
@@ -500,21 +510,9 @@ TEST(Signals, StalledTerminal_SignalEndsTheRunAllTheSame) {
 
 namespace {
 
-// Whether the process pid has a handler for sig, as /proc tells (false
-// where there is none to ask, or it has gone).
-bool catches(pid_t pid, int sig) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
-    const int fd = open(path, O_RDONLY);
-    if (fd < 0) return false;
-    char b[4096];
-    const ssize_t n = read(fd, b, sizeof b - 1);
-    close(fd);
-    if (n <= 0) return false;
-    b[n] = 0;
-    const char* c = std::strstr(b, "SigCgt:");
-    return c && (std::strtoull(c + 7, nullptr, 16) >> (sig - 1)) & 1;
-}
+// Whether the process pid has a handler for sig (false where there is
+// none to ask, or it has gone).
+bool catches(pid_t pid, int sig) { return proc_mask(pid, "SigCgt:", sig, false); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "examples.h"
 #include "files.h"
 #include "harness.h"
 #include "text/listing.h"
@@ -112,8 +113,6 @@ protected:
         return got;
     }
 };
-
-std::string example(const std::string& name) { return slurp(std::string(EXAMPLES_DIR) + "/" + name); }
 
 std::vector<program> programs() {
     return {

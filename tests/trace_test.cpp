@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "examples.h"
 #include "expected.h"
 #include "runner.h"
 
@@ -180,18 +181,15 @@ void expect_same(const bytes& image, const run_opts& o) {
 
 TEST(Trace, EveryExample_SameStandardOutput) {
     int n = 0;
-    for (const auto& e : fs::directory_iterator(EXAMPLES_DIR)) {
-        if (e.path().extension() != ".com") continue;
-        SCOPED_TRACE(e.path().filename().string());
-        fs::path in = e.path();
-        in.replace_extension(".in");
+    for (const fs::path& com : example_coms()) {
+        SCOPED_TRACE(com.filename().string());
         run_opts o;
-        if (fs::exists(in))
-            o.input = slurp(in);
+        if (const auto keys = example_keys(com))
+            o.input = *keys;
         else
             o.stdin_null = true;
-        if (e.path().filename() == "wave.com") o.stop_after = 1000;  // it never ends
-        const std::string image = slurp(e.path());
+        if (endless(com)) o.stop_after = 1000;
+        const std::string image = slurp(com);
         expect_same(bytes(image.begin(), image.end()), o);
         ++n;
     }
