@@ -177,6 +177,19 @@ struct posix_terminal : ::testing::Environment {
 };
 const auto* env = ::testing::AddGlobalTestEnvironment(new posix_terminal);
 
+// image on a terminal: once its "?" is out and it waits in single-key
+// mode, keys are typed; the run ends with status 0 and output want, and
+// gives the terminal back as it found it.
+void expect_typed(const bytes& image, const std::string& keys, const std::string& want, bool nonblocking = false) {
+    session s(image, nonblocking);
+    ASSERT_TRUE(s.wait_for("?"));  // the prompt is out before the read
+    EXPECT_TRUE(s.wait_raw());
+    s.send(keys);
+    EXPECT_EQ(s.finish(), 0);
+    EXPECT_EQ(s.out, want);
+    s.expect_restored();
+}
+
 }  // namespace
 
 TEST(Terminal, SingleKeyWithoutEnter) {
@@ -192,13 +205,7 @@ TEST(Terminal, SingleKeyWithoutEnter) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        session s(read_and_print(r.fn));
-        ASSERT_TRUE(s.wait_for("?"));  // the prompt is out before the read
-        EXPECT_TRUE(s.wait_raw());
-        s.send(r.key);
-        EXPECT_EQ(s.finish(), 0);
-        EXPECT_EQ(s.out, r.want);
-        s.expect_restored();
+        expect_typed(read_and_print(r.fn), r.key, r.want);
     }
 }
 
@@ -277,13 +284,7 @@ TEST(Terminal, KeysAsDosGivesThem) {
     for (const bool nonblocking : {false, true})
         for (const row& r : rows) {
             SCOPED_TRACE(std::string(r.name) + (nonblocking ? ", non-blocking terminal" : ""));
-            session s(read_two(r.fn), nonblocking);
-            ASSERT_TRUE(s.wait_for("?"));
-            s.wait_raw();
-            s.send(r.keys);
-            EXPECT_EQ(s.finish(), 0);
-            EXPECT_EQ(s.out, r.want);
-            s.expect_restored();
+            expect_typed(read_two(r.fn), r.keys, r.want, nonblocking);
         }
 }
 
@@ -480,11 +481,5 @@ TEST(Terminal, NewlineOnTheWay_SameBytes) {
                          0xB4, 0x02, 0xCD, 0x21,              // write the key
                          0xB2, 0x0A, 0xCD, 0x21,              // and a newline
                          0xEB, 0xEC};                         // the next key
-    session s(image);
-    ASSERT_TRUE(s.wait_for("?"));
-    s.wait_raw();
-    s.send(std::string("ababa\0", 6));
-    EXPECT_EQ(s.finish(), 0);
-    EXPECT_EQ(s.out, "?a\r\nb\r\na\r\nb\r\na\r\n" + normal);
-    s.expect_restored();
+    expect_typed(image, std::string("ababa\0", 6), "?a\r\nb\r\na\r\nb\r\na\r\n" + normal);
 }
