@@ -2,15 +2,14 @@
 // standard error in FILE:LINE:COL form with status 1 and no output, the
 // listing, and its usage errors.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "files.h"
 
 namespace {
 
@@ -19,23 +18,18 @@ namespace fs = std::filesystem;
 struct asm_cli : ::testing::Test {
     fs::path dir;
     void SetUp() override {
-        char t[] = "/tmp/tamrel-asm-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(t), nullptr);
-        dir = t;
+        dir = new_dir("asm-cli");
+        ASSERT_FALSE(dir.empty());
     }
-    void TearDown() override { fs::remove_all(dir); }
-    void write(const char* name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
-    std::string read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
     }
+    void write(const char* name, const std::string& text) { write_file((dir / name).string(), text); }
     // Runs tamrel-asm with args in dir; gives its status, stderr in err.
     int run(const std::string& args, std::string& err) {
         const std::string cmd = "cd '" + dir.string() + "' && '" TAMREL_ASM_BIN "' " + args + " 2>err.txt >out.txt";
         const int st = std::system(cmd.c_str());
-        err = read(dir / "err.txt");
+        err = slurp(dir / "err.txt");
         return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     }
 };
@@ -45,7 +39,7 @@ TEST_F(asm_cli, writes_src_with_com_by_default) {
     std::string err;
     EXPECT_EQ(run("hi.asm", err), 0);
     EXPECT_EQ(err, "");
-    EXPECT_EQ(read(dir / "hi.com"), std::string("\xB4\x09\xBA\x09\x01\xCD\x21\xCD\x20Hi$", 12));
+    EXPECT_EQ(slurp(dir / "hi.com"), std::string("\xB4\x09\xBA\x09\x01\xCD\x21\xCD\x20Hi$", 12));
     EXPECT_EQ(run("hi.asm -o other.bin", err), 0);
     EXPECT_TRUE(fs::exists(dir / "other.bin"));
 }
@@ -55,7 +49,8 @@ TEST_F(asm_cli, errors_on_stderr_status_1_and_no_output) {
     std::string err;
     EXPECT_EQ(run("bad.asm", err), 1);
     EXPECT_EQ(err,
-              "bad.asm:2:3: error: tamrel does not run xchg ax, sp (NASM's 94): write db 87h, 0C4h, the same exchange as 87 with a ModRM byte\n"
+              "bad.asm:2:3: error: tamrel does not run xchg ax, sp (NASM's 94): write db 87h, 0C4h, the same exchange "
+              "as 87 with a ModRM byte\n"
               "bad.asm:3:5: warning: tamrel runs this memory form of 89 as two bytes that change nothing\n");
     EXPECT_FALSE(fs::exists(dir / "bad.com"));
 }
@@ -71,7 +66,7 @@ TEST_F(asm_cli, listing_as_nasm_lays_it_out) {
     write("l.asm", "org 100h\nstart:\n  mov ah, 9\n  db 'abcdefghijk'\n");
     std::string err;
     ASSERT_EQ(run("l.asm -l l.lst", err), 0) << err;
-    EXPECT_EQ(read(dir / "l.lst"),
+    EXPECT_EQ(slurp(dir / "l.lst"),
               "     1                              org 100h\n"
               "     2                              start:\n"
               "     3 00000000 B409                  mov ah, 9\n"

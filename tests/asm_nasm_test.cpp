@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "files.h"
 
 // GCC 12 warns wrongly about "literal" + std::string once inlined (its bug
 // 105651); the generator is made of such sums.
@@ -29,13 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A random source.
 struct gen {
@@ -106,7 +99,8 @@ struct gen {
                 if (!early.empty()) return early[static_cast<unsigned>(pick(static_cast<int>(early.size())))];
                 [[fallthrough]];
             case 2:
-                if (!consts.empty() && !in_equ) return consts[static_cast<unsigned>(pick(static_cast<int>(consts.size())))];
+                if (!consts.empty() && !in_equ)
+                    return consts[static_cast<unsigned>(pick(static_cast<int>(consts.size())))];
                 [[fallthrough]];
             default: return number(static_cast<unsigned>(pick(small ? 60 : one_in(4) ? 300 : 40)));
             }
@@ -154,7 +148,8 @@ struct gen {
     }
 
     std::string memory() {
-        static const char* const bases[] = {"bx", "bp", "si", "di", "bx+si", "si+bx", "bx+di", "bp+si", "bp+di", "di+bp"};
+        static const char* const bases[] = {"bx",    "bp",    "si",    "di",    "bx+si",
+                                            "si+bx", "bx+di", "bp+si", "bp+di", "di+bp"};
         std::string m = "[";
         const int hint = one_in(6) ? 1 + pick(2) : 0;
         if (hint) m += cased(hint == 1 ? "byte " : "word ");
@@ -168,9 +163,12 @@ struct gen {
         case 4: d = consts.empty() ? "7" : consts[static_cast<unsigned>(pick(static_cast<int>(consts.size())))]; break;
         default: d = expr(); break;
         }
-        if (d.empty()) m += b;
-        else if (one_in(3)) m += "(" + d + ")" + sp() + "+" + sp() + b;
-        else m += b + sp() + (one_in(4) ? "-" : "+") + sp() + "(" + d + ")";
+        if (d.empty())
+            m += b;
+        else if (one_in(3))
+            m += "(" + d + ")" + sp() + "+" + sp() + b;
+        else
+            m += b + sp() + (one_in(4) ? "-" : "+") + sp() + "(" + d + ")";
         return m + "]";
     }
     std::string direct() {
@@ -215,7 +213,9 @@ struct gen {
         case 14: return cased("int3");
         case 15:
         case 16: {
-            std::string t = one_in(5) ? "$" + std::string(one_in(2) ? "+" : "-") + number(static_cast<unsigned>(pick(20))) : label_ref();
+            std::string t = one_in(5)
+                                ? "$" + std::string(one_in(2) ? "+" : "-") + number(static_cast<unsigned>(pick(20)))
+                                : label_ref();
             return cased("jmp") + gap() + (one_in(3) ? "" : cased("short") + gap()) + t;
         }
         case 17: {
@@ -228,8 +228,9 @@ struct gen {
                     d += q;
                     d += std::string("Hi;").substr(0, static_cast<unsigned>(pick(4)));
                     d += q;
+                } else {
+                    d += byte_expr();
                 }
-                else d += byte_expr();
             }
             return d;
         }
@@ -243,9 +244,12 @@ struct gen {
             return d;
         }
         case 19:
-            if (one_in(2)) return cased("times") + gap() + "(($-$$)" + sp() + "&" + sp() + number(3) + ")" + gap() + cased("nop");
+            if (one_in(2))
+                return cased("times") + gap() + "(($-$$)" + sp() + "&" + sp() + number(3) + ")" + gap() + cased("nop");
             [[fallthrough]];
-        default: return cased("times") + gap() + number(static_cast<unsigned>(pick(4))) + gap() + (one_in(2) ? cased("nop") : cased("db") + " " + byte_expr());
+        default:
+            return cased("times") + gap() + number(static_cast<unsigned>(pick(4))) + gap() +
+                   (one_in(2) ? cased("nop") : cased("db") + " " + byte_expr());
         }
     }
 
@@ -279,9 +283,12 @@ struct gen {
             std::vector<std::string> pending = locals;
             // a global label, with a colon or without, alone or before a line
             std::string name = "g" + std::to_string(g);
-            if (one_in(3)) src += name + ":" + sp() + "\n";
-            else if (one_in(2)) src += name + ":" + gap() + insn() + "\n";
-            else src += name + gap() + insn() + "\n";
+            if (one_in(3))
+                src += name + ":" + sp() + "\n";
+            else if (one_in(2))
+                src += name + ":" + gap() + insn() + "\n";
+            else
+                src += name + gap() + insn() + "\n";
             for (int i = 0; i < n; ++i) {
                 std::string line;
                 if (!pending.empty() && one_in(2)) {
@@ -300,7 +307,7 @@ struct gen {
                 }
                 if (one_in(12)) {
                     line += "; a comment, ";
-                line += insn();
+                    line += insn();
                 } else {
                     line += insn();
                     if (one_in(5)) line += gap() + "; " + expr();
@@ -310,7 +317,9 @@ struct gen {
             }
             for (const std::string& l : pending) src += l + ":\n";
         }
-        while (defined_const < nconst) src += consts[static_cast<unsigned>(defined_const++)] + " " + cased("equ") + " " + number(static_cast<unsigned>(pick(100))) + "\n";
+        while (defined_const < nconst)
+            src += consts[static_cast<unsigned>(defined_const++)] + " " + cased("equ") + " " +
+                   number(static_cast<unsigned>(pick(100))) + "\n";
         return src;
     }
 };
@@ -318,19 +327,20 @@ struct gen {
 struct asm_nasm : ::testing::Test {
     fs::path dir;
     void SetUp() override {
-        if (std::system("nasm -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "nasm not found: the assembler is not compared with it";
-        char t[] = "/tmp/tamrel-asm-nasm-XXXXXX";
-        ASSERT_NE(mkdtemp(t), nullptr);
-        dir = t;
+        if (std::system("nasm -v >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "nasm not found: the assembler is not compared with it";
+        dir = new_dir("asm-nasm");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override {
         if (!dir.empty() && !std::getenv("TAMREL_KEEP")) fs::remove_all(dir);  // kept for a look
     }
     // Assembles every dir/N.asm with NASM into dir/N.bin (none where NASM fails).
     void nasm_all() {
-        const std::string cmd = "cd '" + dir.string() +
-                                "' && ls | grep '\\.asm$' | xargs -P 4 -n 64 sh -c "
-                                "'for f; do nasm -f bin -o \"${f%.asm}.bin\" \"$f\" 2>/dev/null || rm -f \"${f%.asm}.bin\"; done' sh";
+        const std::string cmd =
+            "cd '" + dir.string() +
+            "' && ls | grep '\\.asm$' | xargs -P 4 -n 64 sh -c "
+            "'for f; do nasm -f bin -o \"${f%.asm}.bin\" \"$f\" 2>/dev/null || rm -f \"${f%.asm}.bin\"; done' sh";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
     // Compares: where ours is ok, NASM gave the same bytes.
@@ -341,7 +351,7 @@ struct asm_nasm : ::testing::Test {
             ++accepted;
             const fs::path bin = dir / (std::to_string(i) + ".bin");
             ASSERT_TRUE(fs::exists(bin)) << "NASM rejects a source that tamrel-asm takes:\n" << srcs[i];
-            const std::string want = read(bin);
+            const std::string want = slurp(bin);
             ASSERT_EQ(std::string(outs[i].bytes.begin(), outs[i].bytes.end()), want) << srcs[i];
         }
     }
@@ -358,7 +368,7 @@ TEST_F(asm_nasm, sources_of_random_images) {
         srcs.push_back(asm_source(img.data(), img.size()));
         outs.push_back(assemble(srcs.back()));
         ASSERT_TRUE(outs.back().ok());
-        std::ofstream(dir / (std::to_string(i) + ".asm"), std::ios::binary) << srcs.back();
+        write_file(dir / (std::to_string(i) + ".asm"), srcs.back());
     }
     nasm_all();
     int accepted = 0;
@@ -369,14 +379,16 @@ TEST_F(asm_nasm, sources_of_random_images) {
 TEST_F(asm_nasm, random_sources) {
     const char* more = std::getenv("TAMREL_ASM_SOURCES");  // a longer run: TAMREL_ASM_SOURCES=100000
     const int n = more ? std::atoi(more) : 3000;
-    const unsigned first = more && std::getenv("TAMREL_ASM_SEED") ? static_cast<unsigned>(std::atoi(std::getenv("TAMREL_ASM_SEED"))) : 1000;
+    const unsigned first = more && std::getenv("TAMREL_ASM_SEED")
+                               ? static_cast<unsigned>(std::atoi(std::getenv("TAMREL_ASM_SEED")))
+                               : 1000;
     std::vector<std::string> srcs;
     std::vector<asm_out> outs;
     for (int i = 0; i < n; ++i) {
         gen g(first + static_cast<unsigned>(i));
         srcs.push_back(g.program());
         outs.push_back(assemble(srcs.back()));
-        std::ofstream(dir / (std::to_string(i) + ".asm"), std::ios::binary) << srcs.back();
+        write_file(dir / (std::to_string(i) + ".asm"), srcs.back());
     }
     nasm_all();
     int accepted = 0;

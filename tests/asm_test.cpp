@@ -10,15 +10,14 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "text/listing.h"
+#include "files.h"
 #include "machine/machine.h"
+#include "text/listing.h"
 
 namespace {
 
@@ -35,7 +34,8 @@ std::string hex(const std::vector<std::uint8_t>& b) {
 std::string all(const asm_out& o) {
     std::string t;
     for (const asm_diag& d : o.diags)
-        t += std::to_string(d.line) + ":" + std::to_string(d.col) + (d.error ? " error: " : " warning: ") + d.message + "\n";
+        t += std::to_string(d.line) + ":" + std::to_string(d.col) + (d.error ? " error: " : " warning: ") + d.message +
+             "\n";
     return t;
 }
 
@@ -75,8 +75,11 @@ const syntax_row syntax[] = {
     {"dw 1,-1,'A','AB','abc'", "0100ffff41004142616263 00"},
     {"db 'b'-'a'+5\ndw 'ab'", "066162"},
     {"db 'a;b' ; the ; is in the string", "613b62"},
-    {"dw 0b1h,0d12h,$0ff,0x_ff,1_000,17q,0o17,0q17,11y,0y11,101b,0b101,99d,0d99,0FFH,0XFF,0h", "b100120dff00ff00e8030f000f000f0003000300050005006300630 0ff00ff000000"},
-    {"dw 5 % 3, -5 %% 3, -1 % 3, 7 / 2, -7 // 2, 1 << 65, -1 >> 60, 3 ^ 5, 6 & 3, 6 | 1, ~0, -(-5), (1+2)*3, 1+2*3, 1|2^3&4<<1", "0200feff00000300fdff02000f000600020007 00ffff0500090007 000300"},
+    {"dw 0b1h,0d12h,$0ff,0x_ff,1_000,17q,0o17,0q17,11y,0y11,101b,0b101,99d,0d99,0FFH,0XFF,0h",
+     "b100120dff00ff00e8030f000f000f0003000300050005006300630 0ff00ff000000"},
+    {"dw 5 % 3, -5 %% 3, -1 % 3, 7 / 2, -7 // 2, 1 << 65, -1 >> 60, 3 ^ 5, 6 & 3, 6 | 1, ~0, -(-5), (1+2)*3, 1+2*3, "
+     "1|2^3&4<<1",
+     "0200feff00000300fdff02000f000600020007 00ffff0500090007 000300"},
     {"x equ 5\ndw x, x*2", "05000a00"},
     {"dw x\nx equ y+1\ny equ 5", "0600"},
     {"dw $, $$, $-$$\nlbl: dw lbl, lbl-$$", "000100010000 06010600"},
@@ -91,7 +94,8 @@ const syntax_row syntax[] = {
     // an equ that the first pass cannot work out is 0 after it in that pass
     {"n equ b-a\na: mov [bx+si+n+124], ax\nb:", "89407f"},
     {"n equ b-a\nm equ n\na: mov [bx+si+m+124], ax\nb:", "89407f"},
-    {"n0 equ g1-l2-1\nmov [bx+si+n0], ch\nl2: nop\ng1:\nmov [word bx+si+n1], ch\nl3: nop\nn1 equ g2-l3-1\ng2:", "88289088a8000090"},
+    {"n0 equ g1-l2-1\nmov [bx+si+n0], ch\nl2: nop\ng1:\nmov [word bx+si+n1], ch\nl3: nop\nn1 equ g2-l3-1\ng2:",
+     "88289088a8000090"},
     {"NOP\nMoV AX, Bx\nXCHG CX, BX\nINT 21H\nJMP SHORT $", "9089d887cbcd21ebfe"},
     {"cpu 8086\nbits 16\nsection .text\nsegment .text\nuse16\n[bits 16]\n[cpu 8086]\n[section .text]\nnop", "90"},
     {"\t  mov\tah ,  9\t; comment\n\n   ; only a comment\r\nint 21h\r", "b409cd21"},
@@ -156,7 +160,8 @@ const diag_row diags[] = {
     {"org 100h\nxchg di,ax", 2, 1, true, "write db 87h, 0F8h"},
     {"org 100h\n  mov sp, 1234h", 2, 3, true, "mov sp, [value] (8B"},
     {"org 100h\nmov bp, 1", 2, 1, true, "NASM's BD"},
-    {"org 100h\n  add ax, bx", 2, 3, true, "`add' is not an instruction that tamrel runs: tamrel runs only nop, mov, xchg, int, int3 and jmp short"},
+    {"org 100h\n  add ax, bx", 2, 3, true,
+     "`add' is not an instruction that tamrel runs: tamrel runs only nop, mov, xchg, int, int3 and jmp short"},
     {"org 100h\nx: call x", 2, 4, true, "`call' is not an instruction"},
     {"org 100h\nmvo ax, bx", 2, 1, true, "unknown instruction `mvo'"},
     {"org 100h\nx: frob", 2, 4, true, "unknown instruction `frob'"},
@@ -174,11 +179,13 @@ const diag_row diags[] = {
     {"org 100h\ntimes 65535 db 0\nnop", 3, 1, true, "passes 65,535 bytes"},
     {"org 100h\ntimes 70000 db 0", 2, 7, true, "makes more than 65,535 bytes"},
     {"org 100h\ntimes -1 nop", 2, 7, true, "negative"},
-    {"org 100h\nmov [bx+si+b-a], di\na: times (($-$$) & 3) nop\nb:", 3, 10, true, "the count of times changes with the sizes"},
+    {"org 100h\nmov [bx+si+b-a], di\na: times (($-$$) & 3) nop\nb:", 3, 10, true,
+     "the count of times changes with the sizes"},
     {"a: mov [bx+si+c-b], di\nb:\norg b-a+100h\nc:", 3, 5, true, "org changes with the sizes"},
     {"org 100h\ntimes n nop\nn equ 3", 2, 7, true, "defined further on"},
     {"org 100h\nn equ b-a\ntimes n nop\na: nop\nb:", 3, 7, true, "defined further on"},
-    {"org 100h\njmp short far_away\ntimes 128 nop\nfar_away:", 2, 11, true, "the target is 128 bytes from the next instruction"},
+    {"org 100h\njmp short far_away\ntimes 128 nop\nfar_away:", 2, 11, true,
+     "the target is 128 bytes from the next instruction"},
     {"org 100h\nback: times 127 nop\n jmp back", 3, 6, true, "the target is -129 bytes"},
     {"org 100h\njmp x\nmov [bx+si+f],ax\ntimes 124 nop\nx:\nf equ 4", 2, 5, true, "write jmp short"},
     {"org 100h\njmp near x\nx:", 2, 5, true, "only the short jump"},
@@ -228,7 +235,8 @@ const diag_row diags[] = {
     {"org 100h\ndb 1,", 2, 6, true, "a value is missing after the comma"},
     {"org 100h\nmov [byte 5], cx", 2, 5, true, "a direct address is a word"},
     {"org 100h\ndw x*2\nx:", 2, 5, true, "a label's address can only be added"},
-    {"org 100h\nmov ax, ((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((1", 2, 41, true, "nested too deeply"},
+    {"org 100h\nmov ax, ((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((1", 2, 41, true,
+     "nested too deeply"},
     // warnings
     {"mov ah, 9", 1, 1, false, "no org 100h"},
     {"org 200h", 1, 5, false, "org is not 100h"},
@@ -268,14 +276,11 @@ TEST(asm_examples, assemble_to_their_com_files) {
     int n = 0;
     for (const auto& e : std::filesystem::directory_iterator(EXAMPLES_DIR)) {
         if (e.path().extension() != ".asm") continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        std::stringstream src;
-        src << in.rdbuf();
         std::filesystem::path com = e.path();
         com.replace_extension(".com");
-        std::ifstream c(com, std::ios::binary);
-        const std::vector<std::uint8_t> want((std::istreambuf_iterator<char>(c)), std::istreambuf_iterator<char>());
-        const asm_out o = assemble(src.str());
+        const std::string c = slurp(com);
+        const std::vector<std::uint8_t> want(c.begin(), c.end());
+        const asm_out o = assemble(slurp(e.path()));
         EXPECT_TRUE(o.ok()) << e.path() << "\n" << all(o);
         EXPECT_EQ(hex(o.bytes), hex(want)) << e.path();
         ++n;
@@ -286,8 +291,8 @@ TEST(asm_examples, assemble_to_their_com_files) {
 // Random images, with tamrel's opcodes more often than chance would give
 // them, come back from their source byte for byte.
 TEST(asm_round_trip, random_images) {
-    static const std::uint8_t ops[] = {0x90, 0x91, 0x92, 0x93, 0xB0, 0xB4, 0xB7, 0xB8, 0xBB, 0xA1, 0x8B, 0x89,
-                                       0x88, 0x87, 0xCC, 0xCD, 0xEB, 0x00, 0xFF, 0x24};
+    static const std::uint8_t ops[] = {0x90, 0x91, 0x92, 0x93, 0xB0, 0xB4, 0xB7, 0xB8, 0xBB, 0xA1,
+                                       0x8B, 0x89, 0x88, 0x87, 0xCC, 0xCD, 0xEB, 0x00, 0xFF, 0x24};
     std::mt19937 rng(22);
     static std::array<std::uint8_t, 0x10000> saved;
     filebuf[7] = 0x5A;  // asm_source leaves the machine as it was
@@ -317,8 +322,8 @@ TEST(asm_round_trip, random_images) {
 // One line for each line of the debugger's listing: an instruction as it
 // shows it where NASM writes that text back to the same bytes, else db.
 TEST(asm_round_trip, writes_instructions_as_the_debugger_lists_them) {
-    const std::uint8_t img[] = {0xB4, 0x09, 0xBA, 0x09, 0x01, 0xCD, 0x21, 0xEB, 0xFE, 0x8B, 0xC1, 0x34, 0x12,
-                                0x89, 0x07, 0x89, 0x47, 0x05, 0x87, 0xC1, 0x48, 0x69};
+    const std::uint8_t img[] = {0xB4, 0x09, 0xBA, 0x09, 0x01, 0xCD, 0x21, 0xEB, 0xFE, 0x8B, 0xC1,
+                                0x34, 0x12, 0x89, 0x07, 0x89, 0x47, 0x05, 0x87, 0xC1, 0x48, 0x69};
     const std::string src = asm_source(img, sizeof img);
     EXPECT_EQ(src,
               "        cpu 8086\n        bits 16\n        org 100h\n"
@@ -330,10 +335,13 @@ TEST(asm_round_trip, writes_instructions_as_the_debugger_lists_them) {
 
 // Whatever the text, the assembler ends, within its limits.
 TEST(asm_hostile, random_text_never_breaks_it) {
+    // (clang-format would put each word on a line of its own)
+    // clang-format off
     static const char* const words[] = {"mov", "xchg", "ax", "al", "[", "]", ",", "bx", "si", "+", "-", "*", "/",
                                         "(", ")", "times", "db", "dw", "equ", "$", "$$", "jmp", "short", "x", ".y",
                                         "x:", "'a'", "\"", "0ffh", "65535", "org", "int", "\n", ";", "%", "<<",
                                         "\\", "byte", "word", "nop", "9999999999999999999999", "\t", "\x01", "\xff"};
+    // clang-format on
     std::mt19937 rng(7);
     for (int round = 0; round < 3000; ++round) {
         std::string src;

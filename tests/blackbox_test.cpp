@@ -20,7 +20,7 @@ TEST(CommandLine, OtherArgumentsAreFileNames) {
 }
 
 TEST(Load, CannotOpen_FileNotFound) {
-    mkdir((scratch() + "/adir").c_str(), 0755);
+    mkdir(in_scratch("adir").c_str(), 0755);
     expect_run(run({""}), notfound);
     expect_run(run({"no-such-file.com"}), notfound);
     expect_run(run({"adir"}), notfound);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "harness.h"
 
 namespace {
@@ -183,8 +184,7 @@ TEST_F(machine, Columns_PaddedToTheirWidths) {
     };
     const col cols[] = {
         {"mov", 0, {0xB4, 0x09}, false, "0000 0100  b4 09         mov ah,0x9                 "},
-        {"four bytes", 0x1233, {0x8B, 0x96, 0x34, 0x12}, false,
-         "1233 1333  8b 96 34 12   mov dx,[bp+0x1234]         "},
+        {"four bytes", 0x1233, {0x8B, 0x96, 0x34, 0x12}, false, "1233 1333  8b 96 34 12   mov dx,[bp+0x1234]         "},
         {"displacement", 0x41, {0x89, 0x40, 0x12}, false, "0041 0141  89 40 (12)    mov [bx+si+0x12],ax        "},
         {"cut by the buffer", 0xFFFE, {0x89, 0x80}, false, "fffe 100fe  89 80 (00 00) mov [word bx+si+0x0],ax    "},
         {"in front of the image", -0x7E, {}, false, "-007e 0082  00            db 0x0                     "},
@@ -206,29 +206,25 @@ TEST_F(machine, Columns_PaddedToTheirWidths) {
 // bytes of the row (where it picks the same encoding).
 TEST(DisasmNasm, EachText_AssemblesToItsBytes) {
     if (std::system("nasm -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "nasm is not installed";
-    char dir[] = "/tmp/tamrel-nasm-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string src = std::string(dir) + "/t.asm", bin = std::string(dir) + "/t.bin";
+    const std::string dir = new_dir("nasm");
+    ASSERT_FALSE(dir.empty());
+    const std::string src = dir + "/t.asm", bin = dir + "/t.bin";
     for (const row& r : rows) {
         if (!r.same) continue;
         SCOPED_TRACE(r.name);
-        std::FILE* f = std::fopen(src.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fprintf(f, "cpu 8086\nbits 16\norg 0x100\ntimes %d db 0\n%s\n", r.pos, r.text);
-        std::fclose(f);
+        write_file(src, "cpu 8086\nbits 16\norg 0x100\ntimes " + std::to_string(r.pos) + " db 0\n" + r.text + "\n");
         ASSERT_EQ(std::system(("nasm -f bin -o " + bin + " " + src).c_str()), 0);
-        f = std::fopen(bin.c_str(), "rb");
-        ASSERT_NE(f, nullptr);
+        const std::string b = slurp(bin);
+        ASSERT_GE(b.size(), static_cast<std::size_t>(r.pos));
         std::vector<int> got;
-        for (int c; (c = std::fgetc(f)) != EOF;) got.push_back(c);
-        std::fclose(f);
-        got.erase(got.begin(), got.begin() + r.pos);
+        for (std::size_t i = static_cast<std::size_t>(r.pos); i < b.size(); ++i)
+            got.push_back(static_cast<std::uint8_t>(b[i]));
         std::vector<int> want(r.bytes.begin(), r.bytes.begin() + r.cpu);
         EXPECT_EQ(got, want);
     }
     std::remove(src.c_str());
     std::remove(bin.c_str());
-    rmdir(dir);
+    rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -131,9 +131,9 @@ TEST_F(machine, End_EachCode) {
         std::string want;
     };
     const std::vector<row> rows = {
-        {term_notfound, "\nFile not found.\n"},
+        {term_notfound, notfound},
         {term_error, "\nError.\n"},
-        {term_sizeover, "\nCOM file size over(64kB).\n"},
+        {term_sizeover, sizeover},
         {term_unparsable, "\nUnable to parse.\n"},
         {term_normal, normal},
         {term_version, banner},
@@ -150,5 +150,5 @@ TEST_F(machine, End_EachCode) {
 
 TEST_F(machine, End_FollowsEarlierOutput) {
     con_write("Hello", 5);
-    EXPECT_EQ(ends([] { end(term_normal); }), "Hello\nProgram terminated normally\n");
+    EXPECT_EQ(ends([] { end(term_normal); }), "Hello" + normal);
 }

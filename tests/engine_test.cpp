@@ -16,6 +16,7 @@
 
 #include "expected.h"
 #include "runner.h"
+#include "writers.h"
 
 namespace {
 
@@ -441,12 +442,7 @@ namespace {
 
 // Keys that are not all alike: a fixed sequence, the same on every run.
 std::string keys(std::size_t n, unsigned seed) {
-    std::string s;
-    for (unsigned x = seed; s.size() < n;) {
-        x = x * 1103515245u + 12345u;
-        s += static_cast<char>('!' + (x >> 16) % 90);
-    }
-    return s;
+    return writers::drawn(n, seed, [](std::uint32_t r) { return static_cast<char>('!' + r % 90); });
 }
 
 }  // namespace
@@ -503,8 +499,8 @@ TEST(Engines, KeyReadingLoopsAgree) {
     auto back = [](bytes b) { return emit(b, {0xEB, static_cast<int>(-(b.size() + 2)) & 0xFF}); };
     const bytes long_function =
         back(cat({{0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0x88, 0xC4, 0xCD, 0x21}, moves(40), {0xB4, 0x02, 0xCD, 0x21}}));
-    const bytes long_traced = back(cat({{0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2}, moves(20), {0xA1, 0x34, 0x12}, moves(20),
-                                        {0xB4, 0x02, 0xCD, 0x21}}));
+    const bytes long_traced = back(cat(
+        {{0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2}, moves(20), {0xA1, 0x34, 0x12}, moves(20), {0xB4, 0x02, 0xCD, 0x21}}));
     const std::vector<row> t = {
         {"LongStretchKeyAsFunction", long_function, "", keys(20000, 9) + std::string(1, '\0')},
         {"LongStretchTraceLine", long_traced, "", keys(5000, 10)},
@@ -681,12 +677,7 @@ std::string text(std::size_t n, unsigned seed) {
 }
 
 std::string binary(std::size_t n, unsigned seed) {
-    std::string s;
-    for (unsigned x = seed; s.size() < n;) {
-        x = x * 1103515245u + 12345u;
-        s += static_cast<char>(x >> 16);
-    }
-    return s;
+    return writers::drawn(n, seed, [](std::uint32_t r) { return static_cast<char>(r); });
 }
 
 }  // namespace
@@ -744,13 +735,13 @@ TEST(Engines, HopLimitsAgree) {
     // The key run as a function (AH := key), then the key before it written.
     const bytes key_function = loop(cat({read_into(0xC3), {0x88, 0xFA, 0xB4, 0x02, 0xCD, 0x21, 0x88, 0xDF}}));
     // A shift register: 09h at DX made of the two keys before this one.
-    const bytes shift = dollars(loop(cat({read_into(0xC1), {0x88, 0xF2, 0x88, 0xCE, 0x88, 0xC1, 0xB4, 0x09, 0xCD, 0x21}})));
+    const bytes shift =
+        dollars(loop(cat({read_into(0xC1), {0x88, 0xF2, 0x88, 0xCE, 0x88, 0xC1, 0xB4, 0x09, 0xCD, 0x21}})));
     std::string quiet = binary(60000, 16);  // keys 0Ah..FFh: no function that acts
     for (char& c : quiet)
         if (static_cast<unsigned char>(c) < 0x0A) c = static_cast<char>(c + 0x0A);
     // 4,200 writes between two key reads: more blocks than a way keeps.
-    const bytes writes4200 = ring(cat({read_into(0xC2), {0xB4, 0x02}}),
-                                  std::vector<bytes>(4200, {0xCD, 0x21}), {});
+    const bytes writes4200 = ring(cat({read_into(0xC2), {0xB4, 0x02}}), std::vector<bytes>(4200, {0xCD, 0x21}), {});
     std::string ones = binary(60000, 15);  // keys 01h..FFh
     for (char& c : ones)
         if (c == 0) c = 1;
@@ -810,7 +801,7 @@ TEST(Engines, MemoryLimit_SameBytesAndEnds) {
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limits";
 #endif
     if (foreign()) GTEST_SKIP() << "an address-space limit of a few MB leaves wine no room to start; TAMREL_CMD is set";
-    const std::string path = scratch() + "/limit-keys.txt";
+    const std::string path = in_scratch("limit-keys.txt");
     {
         std::ofstream f(path, std::ios::binary | std::ios::trunc);
         const std::string t = text(1 << 20, 19);

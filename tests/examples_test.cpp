@@ -2,46 +2,32 @@
 // .in file when it has one, stdout compared byte for byte with its .out.
 // A program that writes for ever is read as `head -c` reads it: its .out
 // holds the first bytes, and the run must end quietly once they came.
+#include "examples.h"
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "expected.h"
 #include "runner.h"
 
 namespace fs = std::filesystem;
 
-static std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-// The examples that never end by themselves.
-static bool endless(const fs::path& com) { return com.filename() == "wave.com"; }
-
 TEST(Examples, EachGivesItsExpectedOutput) {
-    std::vector<fs::path> coms;
-    for (const auto& e : fs::directory_iterator(EXAMPLES_DIR))
-        if (e.path().extension() == ".com") coms.push_back(e.path());
-    std::sort(coms.begin(), coms.end());
+    const std::vector<fs::path> coms = example_coms();
     ASSERT_GE(coms.size(), 8u) << "examples missing from " << EXAMPLES_DIR;
     for (const fs::path& com : coms) {
         SCOPED_TRACE(com.filename().string());
-        fs::path in = com, out = com, source = com;
-        in.replace_extension(".in");
-        out.replace_extension(".out");
-        source.replace_extension(".asm");
+        const fs::path out = beside(com, ".out");
         ASSERT_TRUE(fs::exists(out)) << "no expected output";
-        EXPECT_TRUE(fs::exists(source)) << "no NASM source";
+        EXPECT_TRUE(fs::exists(beside(com, ".asm"))) << "no NASM source";
         const std::string want = slurp(out);
         const std::string image = slurp(com);
         run_opts o;
-        if (fs::exists(in))
-            o.input = slurp(in);
+        if (const auto keys = example_keys(com))
+            o.input = *keys;
         else
             o.stdin_null = true;
         if (endless(com)) {
@@ -60,8 +46,7 @@ TEST(Examples, EachGivesItsExpectedOutput) {
 // The key is run as a function number, so the codes of the four functions
 // that read or write change the copy, as filter.asm says.
 TEST(Examples, Filter_Input_CopiedUpToNulOrEnd) {
-    const std::string image = slurp(fs::path(EXAMPLES_DIR) / "filter.com");
-    const std::string done = "\nProgram terminated normally\n";
+    const std::string image = example("filter.com");
     std::string plain;  // every code that is no function, and Tab
     for (int c = 1; c < 256; ++c)
         if (c != 0x01 && c != 0x02 && c != 0x05 && c != 0x08) plain += static_cast<char>(c);
@@ -69,33 +54,33 @@ TEST(Examples, Filter_Input_CopiedUpToNulOrEnd) {
         const char* name;
         std::string input, want;
     } rows[] = {
-        {"empty input", "", done},
-        {"every plain code, then the end of input", plain, plain + done},
-        {"a NUL ends the copy", std::string("ab\0cd", 5), "ab" + done},
+        {"empty input", "", normal},
+        {"every plain code, then the end of input", plain, plain + normal},
+        {"a NUL ends the copy", std::string("ab\0cd", 5), "ab" + normal},
         {"01h writes the next byte first",
          "a\x01"
          "bc",
          "ab\x01"
          "c" +
-             done},
+             normal},
         {"02h is written twice",
          "a\x02"
          "b",
          "a\x02\x02"
          "b" +
-             done},
+             normal},
         {"05h adds the write fault",
          "a\x05"
          "b",
          "aWrite fault error writing device PRN\n\x05"
          "b" +
-             done},
+             normal},
         {"08h swallows the next byte",
          "a\x08"
          "bc",
          "a\x08"
          "c" +
-             done},
+             normal},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

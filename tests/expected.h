@@ -9,7 +9,8 @@
 inline const std::string report =
     "Tamrel(\x89\xBC)CPU\x82\xCD\x95s\x90\xB3\x96\xBD\x97\xDF\x82\xF0\x8C\x9F\x8Fo\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
     "B\n";
-inline const std::string banner = "\nTamrel(\x89\xBC) ver0.03\n Copyright (c) 2026 the tamrel authors\n";
+// The version comes from project() in CMakeLists.txt, as the banner's does.
+inline const std::string banner = "\nTamrel(\x89\xBC) ver" TAMREL_VERSION "\n Copyright (c) 2026 the tamrel authors\n";
 inline const std::string normal = "\nProgram terminated normally\n";
 inline const std::string notfound = "\nFile not found.\n";
 inline const std::string sizeover = "\nCOM file size over(64kB).\n";

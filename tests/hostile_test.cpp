@@ -22,8 +22,6 @@ bytes largest_ending(const bytes& tail, std::size_t size = 65535) {
     return b;
 }
 
-std::string in_scratch(const std::string& name) { return scratch() + "/" + name; }
-
 }  // namespace
 
 // ------------------------------------------------------------ paths

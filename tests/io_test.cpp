@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "child.h"
+#include "examples.h"
 #include "expected.h"
 #include "runner.h"
 #include "writers.h"
@@ -34,21 +34,6 @@ namespace {
 using clock_type = std::chrono::steady_clock;
 
 double since(clock_type::time_point t0) { return std::chrono::duration<double>(clock_type::now() - t0).count(); }
-
-// Reads from fd until want bytes came or seconds passed.
-std::string read_for(int fd, std::size_t want, double seconds) {
-    std::string s;
-    const auto t0 = clock_type::now();
-    while (s.size() < want && since(t0) < seconds) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 10) <= 0) continue;
-        char b[4096];
-        const ssize_t n = read(fd, b, sizeof b);
-        if (n <= 0) break;
-        s.append(b, static_cast<std::size_t>(n));
-    }
-    return s;
-}
 
 // Reads a key (08h) and writes it (02h); the key is then run as a function
 // number, so a 00h key ends the program.
@@ -64,6 +49,7 @@ const bytes keyloop = {
 };
 
 using writers::a_then_4c;
+using writers::loop_lines;
 using writers::one_key_then;
 using writers::slow_writer;
 
@@ -81,25 +67,6 @@ bytes two_strings() {
     b.insert(b.end(), 40000, 's');
     b.push_back('$');
     return b;
-}
-
-// Writes the string at 0109h with 09h for ever.
-const bytes strloop = {
-    0xB4, 0x09,        // MOV AH, 09h
-    0xBA, 0x09, 0x01,  // MOV DX, 0109h
-    0xCD, 0x21,        // INT 21h
-    0xEB, 0xFC,        // JMP 0005
-    'L',  'o',  'o',  'p', '\n', '$',
-};
-
-std::string in_scratch(const std::string& name) { return scratch() + "/" + name; }
-
-int open_input(const std::string& name, const std::string& text) {
-    {
-        std::ofstream f(in_scratch(name), std::ios::binary | std::ios::trunc);
-        f << text;
-    }
-    return open(in_scratch(name).c_str(), O_RDONLY);
 }
 
 // prefix, n and ext as one name. (Built by appends: g++ 12 at -O2 warns
@@ -120,13 +87,7 @@ std::string cannot_write(int err) {
 }
 
 std::string letters(std::size_t n) {
-    std::string s;
-    std::uint32_t x = 12345;  // a fixed sequence: the same letters every run
-    for (std::size_t i = 0; i < n; ++i) {
-        x = x * 1103515245 + 12345;
-        s += static_cast<char>('a' + (x >> 16) % 26);
-    }
-    return s;
+    return writers::drawn(n, 12345, [](std::uint32_t r) { return static_cast<char>('a' + r % 26); });
 }
 
 }  // namespace
@@ -315,7 +276,7 @@ TEST(WriteErrors, FullDevice_OneLineOnStderr_Status1) {
     };
     const std::vector<row> rows = {
         {"hello", hello},
-        {"string loop", strloop},
+        {"string loop", loop_lines},
         {"more than one buffer", two_strings()},
     };
     const std::string want = cannot_write(ENOSPC);
@@ -357,7 +318,7 @@ TEST(WriteErrors, ClosedPipe_QuietStatus0) {
         const char* name;
         bytes image;
     };
-    const std::vector<row> rows = {{"string loop", strloop}, {"slow writer", slow_writer()}, {"hello", hello}};
+    const std::vector<row> rows = {{"string loop", loop_lines}, {"slow writer", slow_writer()}, {"hello", hello}};
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         run_opts o;
@@ -386,9 +347,9 @@ TEST(OwnTexts, ThroughAPipe_Cp932EvenInAUtf8Locale) {
 namespace {
 
 // The bytes of one of the examples.
-bytes example(const char* name) {
-    std::ifstream f(std::string(EXAMPLES_DIR) + "/" + name, std::ios::binary);
-    return bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+bytes example_image(const char* name) {
+    const std::string b = example(name);
+    return bytes(b.begin(), b.end());
 }
 
 // "0005 0105  cd 21 ... AX=...": an image offset, a program address, and
@@ -448,8 +409,8 @@ TEST(NonBlocking, Stdin_EmptyAtStart_KeysCome300msLater) {
         bytes image;
     };
     const std::vector<row> rows = {
-        {"keyecho", example("keyecho.com")},
-        {"filter", example("filter.com")},
+        {"keyecho", example_image("keyecho.com")},
+        {"filter", example_image("filter.com")},
         // 01h, the key before written after it: the hops carry a byte in BL
         {"key hop through BL", {0xB4, 0x01, 0xCD, 0x21, 0x88, 0xC6, 0x88, 0xDA, 0x88, 0xC3,
                                 0xB4, 0x02, 0xCD, 0x21, 0x88, 0xF4, 0xCD, 0x21, 0xEB, 0xEC}},
@@ -500,8 +461,8 @@ TEST(NonBlocking, Stdout_SlowReader_SameBytesAsBlocking) {
         bytes image;
     };
     const std::vector<row> rows = {
-        {"string loop", strloop},
-        {"wave", example("wave.com")},
+        {"string loop", loop_lines},
+        {"wave", example_image("wave.com")},
         {"char loop", {0xB2, 'A', 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xFC}},
     };
     const std::size_t mib = 1 << 20;
@@ -578,7 +539,7 @@ TEST(WriteErrors, TcpReaderLeaves_QuietStatus0) {
         const char* name;
         bytes image;
     };
-    const std::vector<row> rows = {{"string loop", strloop},
+    const std::vector<row> rows = {{"string loop", loop_lines},
                                    {"char loop", {0xB2, 'A', 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xFC}}};
     sockaddr_in a{};
     const int lst = loopback_listener(a);
@@ -689,7 +650,7 @@ TEST(WriteErrors, SocketPeerClosesWhileTheProgramIsSilent_QuietStatus0) {
 // taken in chunks, each of a random size after a random pause: in every
 // run of a few dozen the output is byte for byte that of a blocking run.
 TEST(NonBlocking, BothEnds_RandomMoments_EveryByteOnce) {
-    const std::string image = write_image("nbfilter.com", example("filter.com"));
+    const std::string image = write_image("nbfilter.com", example_image("filter.com"));
     const std::string keys = letters(150000) + '\0';
     run_opts o;
     o.input = keys;

@@ -38,6 +38,8 @@ struct session {
         if (pipe(sync) != 0) return;
         int report[2];
         if (pipe(report) != 0) return;
+        std::vector<std::string> cmd = tamrel_cmd({name});
+        const std::string& dir = scratch();
         const pid_t shell = forkpty(&master, nullptr, nullptr, nullptr);
         if (shell == 0) {
             // Like a job-control shell: run tamrel in a process group of its
@@ -50,15 +52,8 @@ struct session {
                 setpgid(0, 0);
                 default_signals();
                 if (read(sync[0], &c, 1) != 1) _exit(125);  // the parent has read the settings
-                if (chdir(scratch().c_str()) != 0) _exit(126);
                 if (nonblocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
-                std::vector<std::string> cmd = tamrel_cmd();
-                cmd.push_back(name);
-                std::vector<char*> av;
-                for (auto& s : cmd) av.push_back(s.data());
-                av.push_back(nullptr);
-                execvp(av[0], av.data());
-                _exit(127);
+                exec_tamrel(cmd, dir);
             }
             setpgid(job, job);
             signal(SIGTTOU, SIG_IGN);
@@ -182,6 +177,19 @@ struct posix_terminal : ::testing::Environment {
 };
 const auto* env = ::testing::AddGlobalTestEnvironment(new posix_terminal);
 
+// image on a terminal: once its "?" is out and it waits in single-key
+// mode, keys are typed; the run ends with status 0 and output want, and
+// gives the terminal back as it found it.
+void expect_typed(const bytes& image, const std::string& keys, const std::string& want, bool nonblocking = false) {
+    session s(image, nonblocking);
+    ASSERT_TRUE(s.wait_for("?"));  // the prompt is out before the read
+    EXPECT_TRUE(s.wait_raw());
+    s.send(keys);
+    EXPECT_EQ(s.finish(), 0);
+    EXPECT_EQ(s.out, want);
+    s.expect_restored();
+}
+
 }  // namespace
 
 TEST(Terminal, SingleKeyWithoutEnter) {
@@ -197,13 +205,7 @@ TEST(Terminal, SingleKeyWithoutEnter) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        session s(read_and_print(r.fn));
-        ASSERT_TRUE(s.wait_for("?"));  // the prompt is out before the read
-        EXPECT_TRUE(s.wait_raw());
-        s.send(r.key);
-        EXPECT_EQ(s.finish(), 0);
-        EXPECT_EQ(s.out, r.want);
-        s.expect_restored();
+        expect_typed(read_and_print(r.fn), r.key, r.want);
     }
 }
 
@@ -223,15 +225,6 @@ TEST(Terminal, CtrlCWhileWaiting_FlushesAndRestores) {
     s.send("\x03");  // the terminal turns Ctrl-C into SIGINT
     EXPECT_EQ(s.finish(), 128 + SIGINT);
     EXPECT_EQ(s.out, "?");
-    s.expect_restored();
-}
-
-TEST(Terminal, SigintWhileWaiting_Restores) {
-    session s(read_and_print(0x01));
-    ASSERT_TRUE(s.wait_for("?"));
-    s.wait_raw();
-    kill(s.pid, SIGINT);
-    EXPECT_EQ(s.finish(), 128 + SIGINT);
     s.expect_restored();
 }
 
@@ -291,13 +284,7 @@ TEST(Terminal, KeysAsDosGivesThem) {
     for (const bool nonblocking : {false, true})
         for (const row& r : rows) {
             SCOPED_TRACE(std::string(r.name) + (nonblocking ? ", non-blocking terminal" : ""));
-            session s(read_two(r.fn), nonblocking);
-            ASSERT_TRUE(s.wait_for("?"));
-            s.wait_raw();
-            s.send(r.keys);
-            EXPECT_EQ(s.finish(), 0);
-            EXPECT_EQ(s.out, r.want);
-            s.expect_restored();
+            expect_typed(read_two(r.fn), r.keys, r.want, nonblocking);
         }
 }
 
@@ -459,20 +446,26 @@ TEST(Terminal, CtrlZBetweenReads_RestoresWhileStopped) {
     s.expect_restored();
 }
 
-// Every signal whose default action ends the process, during a key wait:
-// the prompt written, the terminal restored, the end by that signal.
+// Every signal whose default action ends the process, during a key wait
+// (SIGINT as kill sends it, not typed as Ctrl-C, in a read with echo): the
+// prompt written, the terminal restored, the end by that signal.
 TEST(Terminal, EveryTerminatingSignalWhileWaiting_Restores) {
-    std::vector<int> sigs = {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGXCPU, SIGPROF, SIGVTALRM, SIGSYS};
+    struct row {
+        int sig;
+        int fn;  // the key read it comes in
+    };
+    std::vector<row> rows = {{SIGINT, 0x01},  {SIGTERM, 0x08}, {SIGHUP, 0x08},  {SIGQUIT, 0x08},   {SIGUSR1, 0x08},
+                             {SIGUSR2, 0x08}, {SIGXCPU, 0x08}, {SIGPROF, 0x08}, {SIGVTALRM, 0x08}, {SIGSYS, 0x08}};
 #if defined(__linux__)
-    sigs.insert(sigs.end(), {SIGPWR, SIGIO, SIGRTMIN});
+    rows.insert(rows.end(), {{SIGPWR, 0x08}, {SIGIO, 0x08}, {SIGRTMIN, 0x08}});
 #endif
-    for (const int sig : sigs) {
-        SCOPED_TRACE(strsignal(sig));
-        session s(read_and_print(0x08));
+    for (const row& r : rows) {
+        SCOPED_TRACE(strsignal(r.sig));
+        session s(read_and_print(r.fn));
         ASSERT_TRUE(s.wait_for("?"));
         ASSERT_TRUE(s.wait_raw());
-        kill(s.pid, sig);
-        EXPECT_EQ(s.finish(), 128 + sig);
+        kill(s.pid, r.sig);
+        EXPECT_EQ(s.finish(), 128 + r.sig);
         EXPECT_EQ(s.out, "?");
         s.expect_restored();
     }
@@ -488,11 +481,5 @@ TEST(Terminal, NewlineOnTheWay_SameBytes) {
                          0xB4, 0x02, 0xCD, 0x21,              // write the key
                          0xB2, 0x0A, 0xCD, 0x21,              // and a newline
                          0xEB, 0xEC};                         // the next key
-    session s(image);
-    ASSERT_TRUE(s.wait_for("?"));
-    s.wait_raw();
-    s.send(std::string("ababa\0", 6));
-    EXPECT_EQ(s.finish(), 0);
-    EXPECT_EQ(s.out, "?a\r\nb\r\na\r\nb\r\na\r\n" + normal);
-    s.expect_restored();
+    expect_typed(image, std::string("ababa\0", 6), "?a\r\nb\r\na\r\nb\r\na\r\n" + normal);
 }

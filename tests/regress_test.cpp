@@ -4,23 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "expected.h"
+#include "files.h"
 #include "harness.h"
 
 namespace {
-
-std::string tempdir() {
-    static const std::string dir = [] {
-        char t[] = "/tmp/tamrel-regress-XXXXXX";
-        const char* d = mkdtemp(t);
-        return std::string(d ? d : "/tmp");
-    }();
-    return dir;
-}
 
 // The lowest free file descriptor: a descriptor left open moves it up.
 int lowest_free_fd() {
@@ -36,15 +27,15 @@ int lowest_free_fd() {
 // FILE and its descriptor kept open per such input would run out
 // (fuzz/corpus/size-over.com).
 TEST_F(machine, Load_EndsWithoutKeepingTheFileOpen) {
-    const std::string big = tempdir() + "/size-over.com";
-    std::ofstream(big, std::ios::binary) << std::string(65536, '\x90');
+    const std::string big = in_scratch("size-over.com");
+    write_file(big, std::string(65536, '\x90'));
     struct row {
         const char* name;
         std::string path, want;
     };
     const std::vector<row> rows = {
-        {"65,536 bytes", big, "\nCOM file size over(64kB).\n"},
-        {"a directory", tempdir(), "\nFile not found.\n"},
+        {"65,536 bytes", big, sizeover},
+        {"a directory", scratch(), notfound},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -56,5 +47,4 @@ TEST_F(machine, Load_EndsWithoutKeepingTheFileOpen) {
         EXPECT_EQ(lowest_free_fd(), before);
     }
     unlink(big.c_str());
-    rmdir(tempdir().c_str());
 }

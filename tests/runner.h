@@ -1,15 +1,16 @@
-// Runs the built tamrel binary as a child process: writes COM images to a
-// scratch directory, feeds standard input, captures stdout and stderr
-// byte for byte, and gives the exit status.
+// Runs the built tamrel binary as a child process: writes COM images to
+// the scratch directory, starts tamrel there on the descriptors a test
+// chose, or feeds its standard input and captures stdout and stderr byte
+// for byte, and gives the exit status.
 #pragma once
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,11 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "files.h"
 
 using bytes = std::vector<std::uint8_t>;
 
@@ -52,8 +55,9 @@ inline const char* foreign() {
     return c && *c ? c : nullptr;
 }
 
-// The command that starts tamrel: TAMREL_CMD, or the binary this build made.
-inline std::vector<std::string> tamrel_cmd() {
+// The command that starts tamrel with args: TAMREL_CMD's words, or the
+// binary this build made, then args.
+inline std::vector<std::string> tamrel_cmd(const std::vector<std::string>& args = {}) {
     std::vector<std::string> v;
     if (const char* c = foreign()) {
         std::istringstream in(c);
@@ -61,23 +65,48 @@ inline std::vector<std::string> tamrel_cmd() {
     } else {
         v.push_back(TAMREL_BIN);
     }
+    v.insert(v.end(), args.begin(), args.end());
     return v;
 }
 
-// A scratch directory of this test process; images go in it and tamrel
-// runs with it as its working directory, so names stay relative.
-inline const std::string& scratch() {
-    static const std::string dir = [] {
-        char t[] = "/tmp/tamrel-test-XXXXXX";
-        const char* d = mkdtemp(t);
-        return std::string(d ? d : "/tmp");
-    }();
-    return dir;
+// In a child process just made by fork: tamrel started as cmd says (made
+// before the fork) in the scratch directory dir. Status 126 where it
+// cannot go there, 127 where tamrel cannot start.
+[[noreturn]] inline void exec_tamrel(std::vector<std::string>& cmd, const std::string& dir) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> av;
+    for (auto& s : cmd) av.push_back(s.data());
+    av.push_back(nullptr);
+    execvp(av[0], av.data());
+    _exit(127);
+}
+
+// Starts tamrel with args on the descriptors the test chose: in and out
+// as its standard input and output (-1: closed), err as its standard
+// error. No other descriptor of the test stays open in tamrel, and every
+// signal is at its default action; then setup runs in the child, just
+// before tamrel starts (a limit, a signal mask, a variable). The child's
+// process id, or -1.
+inline pid_t spawn(const std::vector<std::string>& args, int in, int out, int err,
+                   const std::function<void()>& setup = {}) {
+    std::vector<std::string> cmd = tamrel_cmd(args);
+    const std::string& dir = scratch();
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    for (const auto& [fd, to] : {std::pair{in, 0}, std::pair{out, 1}, std::pair{err, 2}}) {
+        if (fd < 0)
+            close(to);
+        else
+            dup2(fd, to);
+    }
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    default_signals();
+    if (setup) setup();
+    exec_tamrel(cmd, dir);
 }
 
 inline std::string write_image(const std::string& name, const bytes& b) {
-    std::ofstream f(scratch() + "/" + name, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    write_file(in_scratch(name), std::string(b.begin(), b.end()));
     return name;
 }
 
@@ -96,40 +125,29 @@ struct run_opts {
 };
 
 inline result run_once(const std::vector<std::string>& args, const run_opts& o) {
-    std::vector<std::string> argv_s = tamrel_cmd();
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) return {};
 #if defined(F_SETPIPE_SZ)
     if (o.pipe_size) fcntl(out[1], F_SETPIPE_SZ, o.pipe_size);
 #endif
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (o.stdin_null || !o.input_file.empty()) {
-            const int n = open(o.stdin_null ? "/dev/null" : o.input_file.c_str(), O_RDONLY);
-            dup2(n, 0);
-        } else {
-            dup2(in[0], 0);
-        }
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-        if (chdir(scratch().c_str()) != 0) _exit(126);
-        std::vector<char*> av;
-        for (auto& s : argv_s) av.push_back(s.data());
-        av.push_back(nullptr);
-        signal(SIGPIPE, SIG_DFL);
+    const int keys = o.stdin_null || !o.input_file.empty()
+                         ? open(o.stdin_null ? "/dev/null" : o.input_file.c_str(), O_RDONLY)
+                         : in[0];
+    const pid_t pid = spawn(args, keys, out[1], err[1], [&o] {
         if (o.engine) setenv("TAMREL_ENGINE", o.engine, 1);
         if (o.vm_kib) {
             const rlimit l{o.vm_kib * 1024, o.vm_kib * 1024};
             setrlimit(RLIMIT_AS, &l);
         }
-        execvp(av[0], av.data());
-        _exit(127);
-    }
+    });
+    if (keys != in[0] && keys >= 0) close(keys);
     close(in[0]);
     close(out[1]);
     close(err[1]);
+    if (pid < 0) {
+        for (int fd : {in[1], out[0], err[0]}) close(fd);
+        return {};
+    }
     signal(SIGPIPE, SIG_IGN);
     if (!o.input.empty()) {
         const ssize_t w = write(in[1], o.input.data(), o.input.size());
@@ -234,7 +252,7 @@ inline result run_image(const bytes& image, const run_opts& o = {}) {
     name += std::to_string(n++);
     name += ".com";
     const result r = run({write_image(name, image)}, o);
-    unlink((scratch() + "/" + name).c_str());
+    unlink(in_scratch(name).c_str());
     return r;
 }
 

@@ -5,7 +5,6 @@
 // is tried at random moments, in loops of runs that must never fail.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -18,9 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -35,37 +32,9 @@
 
 namespace {
 
-std::string path_of(const std::string& name) { return scratch() + "/" + name; }
-
-std::string slurp(const std::string& name) {
-    std::ifstream f(path_of(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-// A file of text, open for reading at its first byte.
-int input(const std::string& name, const std::string& text) {
-    std::ofstream(path_of(name), std::ios::binary | std::ios::trunc) << text;
-    return open(path_of(name).c_str(), O_RDONLY);
-}
-
-int output(const std::string& name) { return open(path_of(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); }
+int output(const std::string& name) { return open(in_scratch(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); }
 
 long offset(int fd) { return static_cast<long>(lseek(fd, 0, SEEK_CUR)); }
-
-// Reads from fd until want bytes came or 10 s passed.
-std::string read_for(int fd, std::size_t want) {
-    std::string s;
-    const auto t0 = std::chrono::steady_clock::now();
-    while (s.size() < want && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(10)) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 10) <= 0) continue;
-        char b[65536];
-        const ssize_t n = read(fd, b, std::min(sizeof b, want - s.size()));
-        if (n <= 0) break;
-        s.append(b, static_cast<std::size_t>(n));
-    }
-    return s;
-}
 
 // Waits up to 10 s for tamrel to read the file open as fd: its offset
 // leaves 0 once the first key read has taken a chunk of it.
@@ -86,15 +55,10 @@ int pause_up_to(int us) {
     return t;
 }
 
+// Letters, and now and then a newline.
 std::string letters(std::size_t n) {
-    std::string s;
-    std::uint32_t x = 2026;
-    for (std::size_t i = 0; i < n; ++i) {
-        x = x * 1103515245 + 12345;
-        const unsigned r = (x >> 16) % 27;
-        s += r == 26 ? '\n' : static_cast<char>('a' + r);
-    }
-    return s;
+    return writers::drawn(n, 2026,
+                          [](std::uint32_t r) { return r % 27 == 26 ? '\n' : static_cast<char>('a' + r % 27); });
 }
 
 // Copies each key to the output until a 00h key or the end of input (as
@@ -110,6 +74,8 @@ const bytes filter = {
     0xEB, 0xEF,        // JMP 0000
 };
 
+using writers::loop_lines;
+using writers::loop_output;
 using writers::one_key_then;
 
 // After the key, the unsupported function 4Ch for ever: the key's byte may
@@ -133,15 +99,26 @@ bytes key_then_strings() {
     return b;
 }
 
-// Whether the process pid ignores sig, as /proc tells (true where there
-// is no /proc to ask).
-bool ignores(pid_t pid, int sig) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-    if (!f) return true;
-    for (std::string l; std::getline(f, l);)
-        if (l.rfind("SigIgn:", 0) == 0) return (std::stoull(l.substr(7), nullptr, 16) >> (sig - 1)) & 1;
-    return true;
+// Whether sig is in the mask on the line field ("SigIgn:", "SigCgt:") of
+// /proc/pid/status; none where there is nothing to ask (no /proc, or the
+// process has gone). One read(), fast enough for a loop that spins on it.
+bool proc_mask(pid_t pid, const char* field, int sig, bool none) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
+    const int fd = open(path, O_RDONLY);
+    if (fd < 0) return none;
+    char b[4096];
+    const ssize_t n = read(fd, b, sizeof b - 1);
+    close(fd);
+    if (n <= 0) return none;
+    b[n] = 0;
+    const char* c = std::strstr(b, field);
+    if (!c) return none;
+    return (std::strtoull(c + std::strlen(field), nullptr, 16) >> (sig - 1)) & 1;
 }
+
+// Whether the process pid ignores sig (true where there is no /proc to ask).
+bool ignores(pid_t pid, int sig) { return proc_mask(pid, "SigIgn:", sig, true); }
 
 // Sets the file-size limit of the child to n bytes.
 std::function<void()> file_limit(rlim_t n) {
@@ -161,12 +138,12 @@ TEST(Signals, BulkRead_SigintAtRandom_OffsetIsTheFirstKeyNotTaken) {
     const std::string keys = letters(16 << 20);
     const std::string image = write_image("filter.com", filter);
     {
-        const int f = input("bulk.in", keys);
+        const int f = open_input("bulk.in", keys);
         fdatasync(f);  // on the disk, so that its pages can leave the cache
         close(f);
     }
     for (int run = 0; run < 40; ++run) {
-        const int in = open(path_of("bulk.in").c_str(), O_RDONLY);
+        const int in = open(in_scratch("bulk.in").c_str(), O_RDONLY);
         // Out of the page cache, and no read-ahead: each 64 KiB read then
         // waits for the disk, so the signals often fall in one.
         posix_fadvise(in, 0, 0, POSIX_FADV_DONTNEED);
@@ -180,7 +157,7 @@ TEST(Signals, BulkRead_SigintAtRandom_OffsetIsTheFirstKeyNotTaken) {
         const int status = p.finish();
         const long at = offset(in);
         close(in);
-        std::string got = slurp("bulk.out");
+        std::string got = slurp(in_scratch("bulk.out"));
         SCOPED_TRACE("run " + std::to_string(run) + ", SIGINT " + std::to_string(t) + " us after the first read");
         if (status == 0) {  // the run was over before the signal came
             EXPECT_EQ(got, keys + normal);
@@ -207,7 +184,7 @@ TEST(Limits, FileSizeLimit_OnStdout_IsAWriteError) {
     const std::string image = write_image("strings.com", key_then_strings());
     for (const row& r : {row{"within the first buffer", 1000}, row{"after many buffers", 1 << 20}}) {
         SCOPED_TRACE(r.name);
-        const int in = input("limit.in", "abc");
+        const int in = open_input("limit.in", "abc");
         const int out = output("limit.out");
         child p(image, in, out, file_limit(r.limit));
         close(out);
@@ -217,7 +194,7 @@ TEST(Limits, FileSizeLimit_OnStdout_IsAWriteError) {
         close(in);
         std::string want = "a";  // (appended: g++ 12 warns wrongly about "a" + std::string)
         want.append(r.limit - 1, '.');
-        EXPECT_EQ(slurp("limit.out"), want);
+        EXPECT_EQ(slurp(in_scratch("limit.out")), want);
     }
 }
 
@@ -225,23 +202,7 @@ TEST(Limits, FileSizeLimit_OnStdout_IsAWriteError) {
 // untraced: the output reaches its reader as without the trace.
 TEST(Limits, FileSizeLimit_OnTheTrace_RunGoesOnUntraced) {
     if (foreign()) GTEST_SKIP() << "a POSIX resource limit; TAMREL_CMD is set";
-    const std::string image = write_image("loop.com", {
-                                                          0xB4,
-                                                          0x09,  // MOV AH, 09h
-                                                          0xBA,
-                                                          0x09,
-                                                          0x01,  // MOV DX, 0109h
-                                                          0xCD,
-                                                          0x21,  // INT 21h
-                                                          0xEB,
-                                                          0xFC,  // JMP 0005
-                                                          'L',
-                                                          'o',
-                                                          'o',
-                                                          'p',
-                                                          '\n',
-                                                          '$',
-                                                      });
+    const std::string image = write_image("loop.com", loop_lines);
     setenv("TAMREL_TRACE", "limit.trace", 1);
     int o[2];
     ASSERT_EQ(pipe(o), 0);
@@ -250,15 +211,12 @@ TEST(Limits, FileSizeLimit_OnTheTrace_RunGoesOnUntraced) {
     unsetenv("TAMREL_TRACE");
     close(in);
     close(o[1]);
-    std::string want;
-    while (want.size() < 100000) want += "Loop\n";
-    want.resize(100000);
-    EXPECT_EQ(read_for(o[0], 100000), want);
+    EXPECT_EQ(read_for(o[0], 100000), loop_output(100000));
     close(o[0]);  // the reader goes away, as head -c does
     EXPECT_EQ(p.finish(), 0);
     EXPECT_EQ(p.stderr_text(),
               "tamrel: cannot write trace file limit.trace: " + std::string(std::strerror(EFBIG)) + "\n");
-    EXPECT_EQ(slurp("limit.trace").size(), 50000u);
+    EXPECT_EQ(slurp(in_scratch("limit.trace")).size(), 50000u);
 }
 
 // nohup, and the background jobs of a shell without job control, leave
@@ -332,7 +290,7 @@ TEST(Signals, EveryTerminatingSignal_FlushesAndGivesKeysBack) {
     int run = 0, written = 0;
     for (const int sig : sigs) {
         for (int k = 0; k < 3; ++k, ++run) {
-            const int in = input("sig.in", "abcdefgh");
+            const int in = open_input("sig.in", "abcdefgh");
             const int out = output("sig.out");
             child p(image, in, out);
             close(out);
@@ -347,7 +305,7 @@ TEST(Signals, EveryTerminatingSignal_FlushesAndGivesKeysBack) {
             // write of its key finds nothing written yet: then the key is
             // given back too, or counted as taken, but never half of it.
             const long at = offset(in);
-            const std::string got = slurp("sig.out");
+            const std::string got = slurp(in_scratch("sig.out"));
             EXPECT_TRUE((got == "a" && at == 1) || (got.empty() && (at == 0 || at == 1))) << at << " \"" << got << '"';
             written += got == "a";
             close(in);
@@ -371,10 +329,9 @@ TEST(Signals, TraceOnSigterm_EndsWhereTheRunWas) {
     // end of the lap the rungs lead back, block by block, to 0002.
     const int blocks = 7;
     for (int b = 0; b < blocks; ++b) {
-        for (int i = 0; i < 61; ++i)
-            lap.insert(lap.end(),
-                       {static_cast<std::uint8_t>(0xB0 + i % 4), static_cast<std::uint8_t>(i)});  // MOV AL..BL, i
-        lap.insert(lap.end(), {0xEB, 0x02});                                 // JMP over the rung
+        for (int i = 0; i < 61; ++i)  // MOV AL..BL, i
+            lap.insert(lap.end(), {static_cast<std::uint8_t>(0xB0 + i % 4), static_cast<std::uint8_t>(i)});
+        lap.insert(lap.end(), {0xEB, 0x02});                                        // JMP over the rung
         lap.insert(lap.end(), {0xEB, static_cast<std::uint8_t>(b ? 0x80 : 0x82)});  // rung: the one before, or 0002
     }
     lap.insert(lap.end(), {0xCD, 0x21});  // INT 21h: nothing done
@@ -382,7 +339,7 @@ TEST(Signals, TraceOnSigterm_EndsWhereTheRunWas) {
     const std::string image = write_image("lap.com", lap);
     std::set<std::string> lasts;
     for (int run = 0; run < 20 || (lasts.size() < 2 && run < 200); ++run) {
-        unlink(path_of("lap.trace").c_str());
+        unlink(in_scratch("lap.trace").c_str());
         setenv("TAMREL_TRACE", "lap.trace", 1);
         const int in = open("/dev/null", O_RDONLY);
         const int out = open("/dev/null", O_WRONLY);
@@ -391,12 +348,12 @@ TEST(Signals, TraceOnSigterm_EndsWhereTheRunWas) {
         close(in);
         close(out);
         struct stat st {};
-        for (int i = 0; i < 10000 && (stat(path_of("lap.trace").c_str(), &st) != 0 || st.st_size == 0); ++i)
+        for (int i = 0; i < 10000 && (stat(in_scratch("lap.trace").c_str(), &st) != 0 || st.st_size == 0); ++i)
             usleep(1000);
         pause_up_to(20000);
         kill(p.pid, SIGTERM);
         EXPECT_EQ(p.finish(), 128 + SIGTERM);
-        const std::string t = slurp("lap.trace");
+        const std::string t = slurp(in_scratch("lap.trace"));
         ASSERT_FALSE(t.empty());
         ASSERT_EQ(t.back(), '\n') << "run " << run << ": the last line is cut";
         const std::size_t b = t.rfind('\n', t.size() - 2);
@@ -406,15 +363,6 @@ TEST(Signals, TraceOnSigterm_EndsWhereTheRunWas) {
 }
 
 namespace {
-
-// Writes "Loop\n" with 09h for ever.
-const bytes loop_lines = {
-    0xB4, 0x09,        // MOV AH, 09h
-    0xBA, 0x09, 0x01,  // MOV DX, 0109h
-    0xCD, 0x21,        // INT 21h
-    0xEB, 0xFC,        // JMP 0005
-    'L',  'o',  'o',  'p', '\n', '$',
-};
 
 // Bytes waiting in a pipe or FIFO, read end fd.
 int waiting(int fd) {
@@ -460,8 +408,7 @@ std::pair<int, double> stop(child& p, int sig) {
 // a SIGINT is the Windows program's Ctrl-C, which ends it with status 3.
 TEST(Signals, StalledReader_SignalEndsTheRunAllTheSame) {
     const std::string image = write_image("lines.com", loop_lines);
-    std::string endless;
-    while (endless.size() < (4u << 20)) endless += "Loop\n";
+    const std::string endless = loop_output(4u << 20);
     int run = 0;
     const std::vector<int> sigs = foreign() ? std::vector<int>{SIGINT} : std::vector<int>{SIGTERM, SIGINT};
     for (const int sig : sigs) {
@@ -492,7 +439,7 @@ TEST(Signals, StalledReader_SignalEndsTheRunAllTheSame) {
 TEST(Signals, StalledTraceReader_SignalEndsTheRunAllTheSame) {
     if (foreign()) GTEST_SKIP() << "POSIX signals and a FIFO; TAMREL_CMD is set";
     const std::string image = write_image("lines.com", loop_lines);
-    const std::string fifo = path_of("stalled.trace");
+    const std::string fifo = in_scratch("stalled.trace");
     unlink(fifo.c_str());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     int run = 0;
@@ -563,21 +510,9 @@ TEST(Signals, StalledTerminal_SignalEndsTheRunAllTheSame) {
 
 namespace {
 
-// Whether the process pid has a handler for sig, as /proc tells (false
-// where there is none to ask, or it has gone).
-bool catches(pid_t pid, int sig) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
-    const int fd = open(path, O_RDONLY);
-    if (fd < 0) return false;
-    char b[4096];
-    const ssize_t n = read(fd, b, sizeof b - 1);
-    close(fd);
-    if (n <= 0) return false;
-    b[n] = 0;
-    const char* c = std::strstr(b, "SigCgt:");
-    return c && (std::strtoull(c + 7, nullptr, 16) >> (sig - 1)) & 1;
-}
+// Whether the process pid has a handler for sig (false where there is
+// none to ask, or it has gone).
+bool catches(pid_t pid, int sig) { return proc_mask(pid, "SigCgt:", sig, false); }
 
 }  // namespace
 

@@ -6,15 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <random>
-
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "examples.h"
+#include "files.h"
 #include "harness.h"
 #include "text/listing.h"
 #include "text/trace.h"
@@ -25,11 +24,6 @@
 namespace {
 
 using lines = std::vector<std::string>;
-
-std::string slurp(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 lines split(const std::string& s) {
     lines v;
@@ -79,7 +73,7 @@ protected:
     // The trace file of a whole run, and its standard output.
     lines file_trace(const program& p, std::string& out) {
         const int size = fresh(p);
-        const std::string path = testing::TempDir() + "step." + std::to_string(getpid()) + ".trace";  // ctest runs tests side by side
+        const std::string path = in_scratch("step.trace");
         EXPECT_TRUE(trace_open(path.c_str()));
         try {
             trace_scan(size);
@@ -122,8 +116,6 @@ protected:
         return got;
     }
 };
-
-std::string example(const std::string& name) { return slurp(std::string(EXAMPLES_DIR) + "/" + name); }
 
 std::vector<program> programs() {
     return {
@@ -515,13 +507,11 @@ protected:
         bare.keys.clear();
         const int size = fresh(bare);
         con_keys(nullptr);
-        const std::string path = testing::TempDir() + "back." + std::to_string(getpid()) + ".keys";
-        std::ofstream(path, std::ios::binary) << p.keys;
         if (saved < 0) saved = dup(0);
-        const int fd = open(path.c_str(), O_RDONLY);
+        const int fd = open_input("back.keys", p.keys);
         dup2(fd, 0);
         close(fd);
-        unlink(path.c_str());
+        unlink(in_scratch("back.keys").c_str());
         con_back({0, -1, -1, false});  // nothing read yet
         con_sink(write_unless_muted);
         written.clear();

@@ -4,22 +4,16 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "examples.h"
 #include "expected.h"
 #include "runner.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 // Runs image with TAMREL_TRACE set to path (relative to the scratch
 // directory, where tamrel runs).
@@ -32,7 +26,7 @@ result run_traced(const bytes& image, const std::string& path, run_opts o = {}) 
 
 // The trace file that a run of image writes, read back and removed.
 std::string trace_of(const bytes& image, run_opts o = {}) {
-    const std::string t = scratch() + "/t.trace";
+    const std::string t = in_scratch("t.trace");
     const result r = run_traced(image, "t.trace", o);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
@@ -178,27 +172,24 @@ void expect_same(const bytes& image, const run_opts& o) {
     }
     EXPECT_EQ(traced.err, plain.err);
     EXPECT_EQ(traced.status, plain.status);
-    const std::string t = slurp(scratch() + "/same.trace");
+    const std::string t = slurp(in_scratch("same.trace"));
     if (!o.stop_after) {
         EXPECT_NE(last_line(t).find("  ; end: "), std::string::npos) << last_line(t);
     }
-    unlink((scratch() + "/same.trace").c_str());
+    unlink(in_scratch("same.trace").c_str());
 }
 
 TEST(Trace, EveryExample_SameStandardOutput) {
     int n = 0;
-    for (const auto& e : fs::directory_iterator(EXAMPLES_DIR)) {
-        if (e.path().extension() != ".com") continue;
-        SCOPED_TRACE(e.path().filename().string());
-        fs::path in = e.path();
-        in.replace_extension(".in");
+    for (const fs::path& com : example_coms()) {
+        SCOPED_TRACE(com.filename().string());
         run_opts o;
-        if (fs::exists(in))
-            o.input = slurp(in.string());
+        if (const auto keys = example_keys(com))
+            o.input = *keys;
         else
             o.stdin_null = true;
-        if (e.path().filename() == "wave.com") o.stop_after = 1000;  // it never ends
-        const std::string image = slurp(e.path().string());
+        if (endless(com)) o.stop_after = 1000;
+        const std::string image = slurp(com);
         expect_same(bytes(image.begin(), image.end()), o);
         ++n;
     }
@@ -238,7 +229,7 @@ TEST(Trace, Unopenable_OneStderrLine_Status1_NothingRun) {
         const char* path;
         int err;
     };
-    mkdir((scratch() + "/adir").c_str(), 0755);
+    mkdir(in_scratch("adir").c_str(), 0755);
     for (const row& r : {row{"no/such/dir/t.trace", ENOENT}, row{"adir", EISDIR}}) {
         SCOPED_TRACE(r.path);
         const result res = run_traced(hello, r.path);
@@ -254,7 +245,7 @@ TEST(Trace, Unopenable_OneStderrLine_Status1_NothingRun) {
 
 TEST(Trace, EmptyOrVersion_NoTraceOpened) {
     expect_run(run_traced(hello, ""), "Hello" + normal);
-    EXPECT_FALSE(fs::exists(scratch() + "/never.trace"));
+    EXPECT_FALSE(fs::exists(in_scratch("never.trace")));
     setenv("TAMREL_TRACE", "no/such/dir/t.trace", 1);
     const result r = run({"-v"});
     unsetenv("TAMREL_TRACE");
@@ -288,7 +279,9 @@ TEST(Trace, ClosedPipe_OneStderrLine_RunCompletes) {
     const std::string name = write_image("pipe.com", image);
     int p[2];
     ASSERT_EQ(pipe(p), 0);
-    const std::string out = scratch() + "/pipe.out", err = scratch() + "/pipe.err";
+    const std::string out = in_scratch("pipe.out"), err = in_scratch("pipe.err");
+    std::vector<std::string> cmd = tamrel_cmd({name});
+    const std::string& dir = scratch();
     const pid_t pid = fork();
     if (pid == 0) {
         const int w = fcntl(p[1], F_DUPFD, 10);  // out of the way of 0..3
@@ -301,10 +294,8 @@ TEST(Trace, ClosedPipe_OneStderrLine_RunCompletes) {
         dup2(o, 1);
         dup2(e, 2);
         dup2(w, 3);
-        if (chdir(scratch().c_str()) != 0) _exit(126);
         setenv("TAMREL_TRACE", "/dev/fd/3", 1);
-        execl(TAMREL_BIN, TAMREL_BIN, name.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+        exec_tamrel(cmd, dir);
     }
     close(p[1]);
     char c;
@@ -333,8 +324,8 @@ TEST(Trace, EndlessRun_TraceKeepsUp) {
     const result r = run_traced(image, "endless.trace", o);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
-    const std::string t = slurp(scratch() + "/endless.trace");
-    unlink((scratch() + "/endless.trace").c_str());
+    const std::string t = slurp(in_scratch("endless.trace"));
+    unlink(in_scratch("endless.trace").c_str());
     ASSERT_FALSE(t.empty());
     EXPECT_EQ(t.back(), '\n');
     std::size_t calls = 0;

@@ -18,6 +18,8 @@ namespace {
 
 using writers::a_then_4c;
 using writers::bytes;
+using writers::loop_lines;
+using writers::loop_output;
 using writers::slow_writer;
 
 std::string here() {  // this program's directory, with its separator
@@ -129,15 +131,6 @@ void reader_leaves(const char* name, const bytes& image, const std::string& expe
     DeleteFileA(com.c_str());
 }
 
-// Writes "Loop\n" with 09h for ever.
-const bytes loop_lines = {
-    0xB4, 0x09,        // MOV AH, 09h
-    0xBA, 0x09, 0x01,  // MOV DX, 0109h
-    0xCD, 0x21,        // INT 21h
-    0xEB, 0xFC,        // JMP 0005
-    'L',  'o',  'o',  'p', '\n', '$',
-};
-
 // Ctrl-C for tamrel.exe writing into a pipe nobody reads: the run ends all
 // the same, with the runtime's status for it, 3, within 1 s (a bound that
 // tells a hang), and what reached the pipe is a prefix of the output. The
@@ -196,9 +189,7 @@ void ctrl_c_stalled(const char* name) {
         if (!ReadFile(r, b, sizeof b, &n, nullptr) || n == 0) break;
         got.append(b, n);
     }
-    std::string want;
-    while (want.size() < got.size()) want += "Loop\n";
-    check(got == want.substr(0, got.size()), name, "the output is not a prefix");
+    check(got == loop_output(got.size()), name, "the output is not a prefix");
     CloseHandle(r);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);

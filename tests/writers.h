@@ -1,9 +1,11 @@
-// Programs shared by the I/O, signal and Windows pipe tests: two that run
-// for ever, for the tests of output that must reach a reader soon and of
-// a reader that goes away, and one that reads a key first.
+// Programs shared by the I/O, signal and Windows pipe tests: three that
+// run for ever, for the tests of output that must reach a reader soon and
+// of a reader that goes away, and one that reads a key first; and the
+// made-up keys the I/O, signal and engine tests give them.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace writers {
@@ -20,6 +22,23 @@ inline const bytes a_then_4c = {
     0xCD, 0x21,  // INT 21h     does nothing
     0xEB, 0xFC,  // JMP 0008
 };
+
+// Writes "Loop\n" with 09h for ever.
+inline const bytes loop_lines = {
+    0xB4, 0x09,        // MOV AH, 09h
+    0xBA, 0x09, 0x01,  // MOV DX, 0109h
+    0xCD, 0x21,        // INT 21h
+    0xEB, 0xFC,        // JMP 0005
+    'L',  'o',  'o',  'p', '\n', '$',
+};
+
+// The first n bytes that loop_lines writes.
+inline std::string loop_output(std::size_t n) {
+    std::string s;
+    while (s.size() < n) s += "Loop\n";
+    s.resize(n);
+    return s;
+}
 
 // About 10,000 instructions per byte written, for ever: 80 blocks of 122
 // NOPs, each followed by JMP +2 over its rung; then 02h of "w" and a jump
@@ -51,6 +70,19 @@ inline bytes one_key_then(const bytes& tail) {
     b.reserve(b.size() + tail.size());  // (g++ 12 warns wrongly of bounds without it)
     b.insert(b.end(), tail.begin(), tail.end());
     return b;
+}
+
+// n bytes, each pick(r) of the next number r of a fixed sequence from
+// seed (an LCG's high 16 bits): keys that are not all alike, the same on
+// every run.
+template <class F>
+std::string drawn(std::size_t n, std::uint32_t seed, F pick) {
+    std::string s;
+    for (std::uint32_t x = seed; s.size() < n;) {
+        x = x * 1103515245u + 12345u;
+        s += pick(x >> 16);
+    }
+    return s;
 }
 
 }  // namespace writers
