@@ -2,11 +2,12 @@
 // as usual, while the maps of its blocks tell which register bytes it
 // depends on and what becomes of each, and the console keeps a copy of
 // the bytes it writes.
+#include <bit>
 #include <cstring>
 
 #include "console/console.h"
-#include "machine/dos.h"
 #include "engine/xlat/hop.h"
+#include "machine/dos.h"
 
 namespace xlat {
 
@@ -25,9 +26,9 @@ int ah_after(const block& b) {
 // The register a trace line's MOV sets (it writes a constant), or -1.
 int traced(int at) {
     const int op = fetch(at);
-    if (op == 0xA1) return AX;
-    const int m = fetch(at + 1);
-    return op == 0x8B && (m & 0xC7) == 0x06 ? m >> 3 & 7 : -1;
+    if (opcodes[static_cast<unsigned>(op)].event != event_line) return -1;
+    const unsigned w = op_writes(op, fetch(at + 1));
+    return w ? std::countr_zero(w) : -1;
 }
 
 // What a way does to the registers, followed block by block: each byte now
@@ -51,7 +52,7 @@ struct follow {
     void event(const block& b) {
         if (b.dos) {
             const int ah = ah_after(b);
-            depend(1);  // AH: the function
+            depend(1);                         // AH: the function
             if (dos_writes_dl(ah)) depend(4);  // DL: the character, or with DH the string
             if (ah == dos_put_string) depend(5);
         } else if (b.kind == ev_exec) {
