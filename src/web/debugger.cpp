@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "app/tamrel.h"
 #include "console/console.h"
 #include "machine/end.h"
-#include "machine/machine.h"
-#include "machine/x86.h"
 #include "text/listing.h"
+#include "machine/machine.h"
+#include "app/tamrel.h"
 #include "text/trace.h"
+#include "machine/x86.h"
 
 // The web console's side (src/console/web.cpp).
 std::size_t web_keys_taken();

@@ -13,9 +13,9 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "machine/dos.h"
 #include "engine/engine.h"
 #include "engine/xlat/xlat.h"
-#include "machine/dos.h"
 
 namespace xlat {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "engine/xlat/hop.h"
 #include "machine/dos.h"
+#include "engine/xlat/hop.h"
 
 namespace xlat {
 
@@ -52,7 +52,7 @@ struct follow {
     void event(const block& b) {
         if (b.dos) {
             const int ah = ah_after(b);
-            depend(1);                         // AH: the function
+            depend(1);  // AH: the function
             if (dos_writes_dl(ah)) depend(4);  // DL: the character, or with DH the string
             if (ah == dos_put_string) depend(5);
         } else if (b.kind == ev_exec) {
