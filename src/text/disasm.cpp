@@ -75,6 +75,7 @@ char* operand(char* p, const bytes& b, int m, int at, const names& regs, int& di
     return p;
 }
 
+// The byte op as data: db 0x42.
 insn db(int op) {
     insn in;
     in.len = 1;

@@ -1,7 +1,6 @@
-// The disassembler: one instruction of the image as NASM writes it for the
-// 8086, and the columns an instruction line begins with, in the trace and
-// in the debugger's listing alike. It reads filebuf through fetch, or an
-// image it is given, and changes nothing.
+// The disassembler: an instruction of filebuf (or of an image given) as NASM
+// writes it, for the trace, the debugger's listing and the assembler's
+// image-to-source, and the columns their lines begin with. It changes nothing.
 #pragma once
 
 #include <array>

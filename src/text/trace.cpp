@@ -206,17 +206,11 @@ static void traced(int pos) {
         else
             p = put(put_hex2(put(p, "int "), static_cast<unsigned>(m)), "h: nothing done");
         break;
-    default:
-        if (r.sets == sets_rm || r.sets == sets_rm_reg) {  // a memory form sets nothing
-            if (op_writes(op, m))
-                n = nullptr;
-            else if (in.more)
-                n = "memory form: nothing done, and the displacement is scanned next";
-            else
-                n = "memory form: nothing done";
-        } else {
-            n = nullptr;
-        }
+    default:  // the registers show it, but for a move's memory form, which does nothing
+        n = nullptr;
+        if ((r.sets == sets_rm || r.sets == sets_rm_reg) && !op_writes(op, m))
+            n = in.more ? "memory form: nothing done, and the displacement is scanned next"
+                        : "memory form: nothing done";
         break;
     }
     *p = '\0';
