@@ -51,7 +51,7 @@ inline scan_why scan_until(int& pos, int size, Hooks& h) {
 // never comes back.
 inline bool read_key_at(int at) {
     const int ah = reg[AX] >> 8;
-    return (ah == 0 || dos_reads_key(ah)) && fetch(at) == 0xCD && fetch(at + 1) == 0x21;
+    return (ah == 0 || dos_reads_key(ah)) && calls_dos(at);
 }
 
 // The reference: one instruction at a time, as the scan loop defines it.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "machine/machine.h"
+#include "machine/ops.h"
 
 // Endless-loop guard. A scan that comes back to a position with no INT 21h
 // call and no trace line since it was last there can never do anything
@@ -28,11 +29,14 @@ inline void guard(int pos) {
     s = epoch;
 }
 
+// Whether the instruction at pos is an INT 21h call: two compares, as
+// the opcode of INT imm8 is known when this compiles.
+inline bool calls_dos(int pos) { return fetch(pos) == int_op && fetch(pos + 1) == dos_vector; }
+
 // Whether the instruction at pos starts a new epoch of the loop guard once
 // it has run: an INT 21h call or a load that prints a line.
 inline bool restarts_guard(int pos) {
-    const int op = fetch(pos);
-    return op == 0xA1 || op == 0x8B || (op == 0xCD && fetch(pos + 1) == 0x21);
+    return opcodes[static_cast<unsigned>(fetch(pos))].event == event_line || calls_dos(pos);
 }
 
 // Clears reg, filebuf and the loop guard, as at process start.
@@ -90,7 +94,8 @@ inline void movlh(int m) {  // MOV r/m8, r8
 // Runs the instruction at scan position pos: gives its length, or 0 for
 // an unsupported opcode (then nothing has run). Inline, so that each
 // engine's loop has the dispatch in place; what reaches the console is
-// called.
+// called. It follows the opcode table (ops.h) case for case;
+// Parse_EveryOpcode_StepsAsTheTable in tests/ops_test.cpp holds it to it.
 inline int parse(int pos) {
     const int op = fetch(pos);
     switch (op) {

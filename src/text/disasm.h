@@ -1,13 +1,14 @@
-// The disassembler: one instruction of the image as NASM writes it for the
-// 8086, and the columns an instruction line begins with, in the trace and
-// in the debugger's listing alike. It reads filebuf through fetch and
-// changes nothing.
+// The disassembler: an instruction of filebuf (or of an image given) as NASM
+// writes it, for the trace, the debugger's listing and the assembler's
+// image-to-source, and the columns their lines begin with. It changes nothing.
 #pragma once
 
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <span>
 
 // What disasm gives for the instruction at an image offset.
 struct insn {
@@ -22,6 +23,8 @@ struct insn {
 // The instruction at image offset pos; jump targets are program addresses
 // (image offset + 0100h). Bytes outside the buffer read 0, as for parse.
 insn disasm(int pos);
+// The same in image instead of filebuf: bytes outside image read 0.
+insn disasm(std::span<const std::uint8_t> image, int pos);
 
 // The byte at pos as data, as disasm gives an unsupported opcode: db 0x42.
 insn disasm_db(int pos);

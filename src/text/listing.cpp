@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "machine/ops.h"
 #include "text/disasm.h"
 
 enum : std::uint8_t { inside, whole, cut };
@@ -37,9 +38,9 @@ void list_start(int n) {
 
 bool list_at(int pos) {
     if (!listable(pos) || mark[static_cast<unsigned>(pos)] == whole) return false;
-    // The instruction that covers pos (instructions are at most 4 bytes):
-    // its bytes in front of pos are listed as bytes.
-    for (int s = pos - 1; s >= 0 && s > pos - 4; --s) {
+    // The instruction that covers pos (at most op_len_max bytes long): its
+    // bytes in front of pos are listed as bytes.
+    for (int s = pos - 1; s >= 0 && s > pos - op_len_max; --s) {
         if (mark[static_cast<unsigned>(s)] == inside) continue;
         if (mark[static_cast<unsigned>(s)] == whole && s + disasm(s).len > pos)
             for (int i = s; i < pos; ++i) mark[static_cast<unsigned>(i)] = cut;

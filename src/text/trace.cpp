@@ -11,11 +11,12 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "text/disasm.h"
+#include "engine/engine.h"
 #include "machine/dos.h"
 #include "machine/end.h"
-#include "engine/engine.h"
+#include "machine/ops.h"
 #include "machine/x86.h"
+#include "text/disasm.h"
 
 static int file = -1;  // -1 when tracing is off or has stopped
 static const char* name;
@@ -28,7 +29,7 @@ static int at;          // the scan position between steps
 static bool live;       // a run has started and not ended
 static trace_sink_fn sink;
 static trace_keep_fn keeper;
-static char* into;       // trace_format's line, else nullptr: lines go out
+static char* into;  // trace_format's line, else nullptr: lines go out
 static int into_len;
 static int ended_then = -1;  // trace_format: con_ended() then, else -1
 static std::bitset<0x10000> breaks;
@@ -71,8 +72,7 @@ static char spare[line_max];  // a line's room when there is no file to write
 // Room for a line: at the end of the buffer, written out first when a line
 // might not fit, or spare when nothing goes to the file.
 static char* room() {
-    if (file >= 0 && lines.len.load(std::memory_order_relaxed) + line_max > static_cast<int>(sizeof lines.buf))
-        flush();
+    if (file >= 0 && lines.len.load(std::memory_order_relaxed) + line_max > static_cast<int>(sizeof lines.buf)) flush();
     return file >= 0 ? lines.buf + lines.len.load(std::memory_order_relaxed) : spare;
 }
 
@@ -190,32 +190,28 @@ static void traced(int pos) {
     }
     const insn in = disasm(pos);
     const int op = fetch(pos), m = fetch(pos + 1);
+    const op_row& r = opcodes[static_cast<unsigned>(op)];
     char note[160];  // the longest, a 09h string's, is about 100 bytes
     const char* n = note;
     char* p = note;
-    switch (op) {
-    case 0x87:
-    case 0x88:
-    case 0x89:
-        if (m >= 0xC0)
-            n = nullptr;
-        else if (in.more)
-            n = "memory form: nothing done, and the displacement is scanned next";
-        else
-            n = "memory form: nothing done";
+    switch (r.event) {
+    case event_line:  // the value printed is the instruction's last word
+        p = put_str(put(p, "prints "), r.sets == sets_acc ? "MOV_AX_P: " : "MOV_X_P: ");
+        p = put_hex4(p, address(pos + r.len - 2));
+        if (!op_writes(op, m)) p = put(p, ", sets no register");
         break;
-    case 0x8B:
-        p = put_hex4(put(p, "prints MOV_X_P: "), address(pos + 2));
-        if ((m & 0xC7) != 0x06) p = put(p, ", sets no register");
-        break;
-    case 0xA1: p = put_hex4(put(p, "prints MOV_AX_P: "), reg[AX]); break;
-    case 0xCD:
-        if (m == 0x21)
+    case event_int:
+        if (m == dos_vector)
             p = dosnote(p);
         else
             p = put(put_hex2(put(p, "int "), static_cast<unsigned>(m)), "h: nothing done");
         break;
-    default: n = nullptr; break;
+    default:  // the registers show it, but for a move's memory form, which does nothing
+        n = nullptr;
+        if ((r.sets == sets_rm || r.sets == sets_rm_reg) && !op_writes(op, m))
+            n = in.more ? "memory form: nothing done, and the displacement is scanned next"
+                        : "memory form: nothing done";
+        break;
     }
     *p = '\0';
     line(pos, &in, n);
@@ -226,25 +222,31 @@ static void at_end(int) {
     end_watch(nullptr);
     live = false;
     const insn in = disasm(cur);
-    const int op = fetch(cur), m = fetch(cur + 1);
+    const op_row& r = opcodes[static_cast<unsigned>(fetch(cur))];
+    const int vec = r.event == event_int ? fetch(cur + 1) : -1;
     const char* n = "end";
     if (!executing)
         n = "end: endless loop, stopped before this instruction";
-    else if (op == 0xCC || (op == 0xCD && m == 0x03))
+    else if (r.event == event_end || vec == 0x03)
         n = "end: breakpoint";
-    else if (op == 0xCD && m == 0x20)
+    else if (vec == 0x20)
         n = "end: INT 20h, program terminated normally";
-    else if (op == 0xCD && m == 0x21 && func == 0x00)
+    else if (vec == dos_vector && func == 0x00)
         n = "end: 00h terminate, program terminated normally";
-    else if (op == 0xEB)
+    else if (r.form == form_rel8)
         n = "end: endless loop, a jump to itself";
     line(cur, &in, n);
     finish();
 }
 
-// Instructions that may write to standard output. A closed output pipe
-// ends the run inside such a write, so the lines before it go out first.
-static bool writes(int op) { return op == 0xCD || op == 0xA1 || op == 0x8B; }
+// Instructions that may write to standard output and run on: the lines
+// and INT imm8 (INT 3 ends the run at once, and the end writes the lines
+// first). A closed output pipe ends the run inside such a write, so the
+// lines before it go out first.
+static bool writes(int op) {
+    const op_event e = opcodes[static_cast<unsigned>(op)].event;
+    return e == event_line || e == event_int;
+}
 
 void trace_scan(int n) {
     trace_start(n);
@@ -296,7 +298,7 @@ struct stepping {
     bool after(int pos, int) {
         traced(pos);
         ++i;
-        if (flags & step_dos && fetch(pos) == 0xCD && fetch(pos + 1) == 0x21) {
+        if (flags & step_dos && calls_dos(pos)) {
             why = stop_dos;
             n = i;
         }

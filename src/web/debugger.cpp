@@ -56,11 +56,6 @@ static long every = 20000;  // instructions between two checkpoints, at least
 static long watch = -1;     // the last instruction seen at a breakpoint (run back)
 static const std::uint8_t* watched;
 
-static bool ticks(int pos) {
-    const int op = fetch(pos);
-    return op == 0xA1 || op == 0x8B || (op == 0xCD && fetch(pos + 1) == 0x21);
-}
-
 static void mark(long n, int at) { marks.push_back({n, at, reg, con_mark_now(), web_keys_taken()}); }
 
 // Half as many checkpoints, the older half thinned out, when there are many.
@@ -85,8 +80,8 @@ static void kept(int pos, int ah) {
     r.ended = op == 0xCD && con_ended();  // only a key read's line tells it
     if (watched && static_cast<unsigned>(pos) < 0x10000 && watched[pos]) watch = count;
     ++count;
-    if (count - marks.back().n >= every && ticks(pos)) {
-        mark(count, pos + (op == 0xCD ? 2 : op == 0xA1 ? 3 : 4));
+    if (count - marks.back().n >= every && restarts_guard(pos)) {
+        mark(count, pos + opcodes[static_cast<unsigned>(op)].len);
         thin();
     }
 }

@@ -50,7 +50,9 @@ int wbyte(int w, int half) { return 2 * w + half; }
 int bbyte(int code) { return 2 * (code & 3) + (code >> 2 & 1); }
 
 // Walks the path from entry to its event, composing each instruction's
-// effect into the map. The decoding follows parse, opcode for opcode.
+// effect into the map. The decoding follows parse, opcode for opcode, in
+// a walk of its own for speed; Make_EveryOpcode_WalksAsTheTable in
+// tests/ops_test.cpp holds it to the opcode table (machine/ops.h).
 void make(block& b, int entry) {
     std::array<std::uint8_t, 16> m;
     std::array<std::uint8_t, 16> k{};

@@ -2,6 +2,7 @@
 // as usual, while the maps of its blocks tell which register bytes it
 // depends on and what becomes of each, and the console keeps a copy of
 // the bytes it writes.
+#include <bit>
 #include <cstring>
 
 #include "console/console.h"
@@ -26,9 +27,9 @@ int ah_after(const block& b) {
 // The register a trace line's MOV sets (it writes a constant), or -1.
 int traced(int at) {
     const int op = fetch(at);
-    if (op == 0xA1) return AX;
-    const int m = fetch(at + 1);
-    return op == 0x8B && (m & 0xC7) == 0x06 ? m >> 3 & 7 : -1;
+    if (opcodes[static_cast<unsigned>(op)].event != event_line) return -1;
+    const unsigned w = op_writes(op, fetch(at + 1));
+    return w ? std::countr_zero(w) : -1;
 }
 
 // What a way does to the registers, followed block by block: each byte now
