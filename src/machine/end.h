@@ -2,6 +2,8 @@
 // the interpreter and the DOS services call it; it needs only the console.
 #pragma once
 
+#include "console/console.h"
+
 // Termination codes of end.
 enum term : int {
     term_quiet = -1,  // the caller has written its own message
@@ -14,7 +16,7 @@ enum term : int {
 };
 
 // How the run ended, for the page, which words its status line from it
-// (console/web.cpp gives it at the exit): the code end was called with, or
+// (src/web/end.cpp gives it at the exit): the code end was called with, or
 // one of the ends below; at is the image offset their message names, op
 // the opcode there (the report's OF and OP).
 enum : int {
@@ -27,6 +29,15 @@ struct term_how {
     int code = term_image, at = 0, op = 0;
 };
 extern term_how how_ended;
+
+// Notes how the run ended in how_ended and begins the end's message afresh.
+void end_cause(int code, int at = 0, int op = 0);
+// Writes a piece of the end's message: as printf formats it, or tamrel's
+// own text in CP932. The message is kept too, its lines on one line:
+// end_said gives it (CP932), the text the page's status line shows.
+void end_say(const char* fmt, ...) CON_PRINTF(1, 2);
+void end_say_text(const char* cp932);
+const char* end_said();
 
 // Writes a newline and the message of code, flushes, and ends the process
 // with status 0. Never returns.

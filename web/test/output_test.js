@@ -16,23 +16,29 @@ const web = path.resolve(__dirname, "..");
 const keep = 64 << 20;
 const byteAt = (i) => (i * 7 + (i >> 13)) & 0xff;  // the stream's byte at i
 
-// worker.js in a context of its own, with the wasm side faked.
+// worker.js in a context of its own, with the wasm side faked: of the
+// scripts it loads, only protocol.js.
 function worker(heap, clock, posts) {
   const ctx = {
-    HEAPU8: heap, performance: {now: () => clock.t}, postMessage: (m) => posts.push(m), importScripts: () => {},
-    addEventListener: () => {}, console,
+    HEAPU8: heap, performance: {now: () => clock.t}, postMessage: (m) => posts.push(m), addEventListener: () => {},
+    console,
   };
   ctx.self = ctx;
+  ctx.importScripts = (...files) => {
+    if (files.includes("protocol.js")) vm.runInContext(fs.readFileSync(path.join(web, "protocol.js"), "utf8"), ctx);
+  };
   vm.createContext(ctx);
   vm.runInContext(fs.readFileSync(path.join(web, "worker.js"), "utf8"), ctx);
   return ctx;
 }
 
 async function main() {
-  // The page's side: runner.js's Runner, without its workers.
+  // The page's side: runner.js's Runner (with the modules it imports),
+  // without its workers.
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "tamrel-runner-"));
-  fs.copyFileSync(path.join(web, "runner.js"), path.join(tmp, "runner.mjs"));
-  const {Runner, keepMax} = await import(path.join(tmp, "runner.mjs"));
+  for (const f of ["runner.js", "util.js", "protocol.js"]) fs.copyFileSync(path.join(web, f), path.join(tmp, f));
+  fs.writeFileSync(path.join(tmp, "package.json"), '{"type": "module"}\n');
+  const {Runner, keepMax} = await import(path.join(tmp, "runner.js"));
   fs.rmSync(tmp, {recursive: true});
   assert.equal(keepMax, keep);
 
@@ -46,7 +52,6 @@ async function main() {
       const posts = [];
       const w = worker(heap, clock, posts);
       const r = Object.create(Runner.prototype);
-      r.on = () => {};
       r.clear();
       let at = 0;  // bytes written so far
       let drawn = [];

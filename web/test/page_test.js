@@ -135,6 +135,29 @@ test("the report's Japanese line", async (ctx) => {
   }
 });
 
+// How each end reads on the status line: tamrel's last message, its lines
+// on one line, or the page's words for an end with none; the message is
+// the last the native binary writes.
+test("each end's words on the status line", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await page.waitForFunction(() => /^tamrel's banner — \d+ bytes written in \d+ ms$/.test(document.getElementById("status").textContent));
+  const ends = [
+    {com: [0xcd, 0x20], how: "Program terminated normally", said: true},
+    {com: [0x90, 0x90, 0xeb, 0xfe], how: "tamrel: [endless loop]@0002", said: true},
+    {com: [0xcc], how: "tamrel: [breakpoint]@int3", said: true},
+    {com: [0x90], how: "ended at the image's end", said: false},
+    {com: [0x90, 0x0f], how: "Tamrel(仮)CPUは不正命令を検出しました。 OF: 0x0001 OP: 0x0f", said: false},
+  ];
+  for (const e of ends) {
+    const r = await loadRun(page, Buffer.from(e.com), "end.com", null);
+    assert.equal(r.how, e.how, hex(e.com));
+    await page.waitForFunction((how) => document.getElementById("status").textContent.startsWith(`${how} — `), {}, r.how);
+    const native = where.native && nativeRun(Buffer.from(e.com), "");
+    if (native && e.said) assert.equal(native.toString("latin1").trimEnd().split("\n").pop(), e.how, hex(e.com));
+  }
+  await page.close();
+});
+
 test("filter with an input text, saved", async (ctx) => {
   const page = await open(ctx.b, ctx.base, "", ctx.foreign);
   const dl = fs.mkdtempSync("/tmp/tamrel-download-");
