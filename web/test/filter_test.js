@@ -4,9 +4,7 @@
 // state small, and let through only sequences of the filter's list.
 "use strict";
 const assert = require("assert");
-const fs = require("fs");
-const os = require("os");
-const path = require("path");
+const {pageModule} = require("./lib.js");
 
 const E = "\x1b";
 const cases = [
@@ -37,10 +35,7 @@ const cases = [
 ];
 
 async function main() {
-  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "tamrel-term-"));
-  fs.copyFileSync(path.join(__dirname, "..", "term.js"), path.join(tmp, "term.mjs"));
-  const {Filter} = await import(path.join(tmp, "term.mjs"));
-  fs.rmSync(tmp, {recursive: true});
+  const {Filter} = await pageModule("term.js");
   let failed = 0;
   const check = (name, fn) => {
     try {

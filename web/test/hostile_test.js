@@ -12,7 +12,7 @@ const crypto = require("crypto");
 const fs = require("fs");
 const http = require("http");
 const path = require("path");
-const {open, runCases, where, example, download, nativeRun, loadRun, typeInto, hex, sleep} = require("./lib.js");
+const {open, runCases, where, example, download, nativeRun, loadRun, typeInto, scratch, hex, sleep} = require("./lib.js");
 
 
 // A program that writes msg once and ends, or for ever.
@@ -27,7 +27,7 @@ const echoAfter = (msg) => Buffer.concat([Buffer.from([0xb4, 0x09, 0xba, 0x17, 0
 // keys, which sends each of bursts (hex) as one piece.
 function nativeTty(com, bursts) {
   if (!where.native) return null;
-  const dir = fs.mkdtempSync("/tmp/tamrel-native-");
+  const dir = scratch("native");
   fs.writeFileSync(path.join(dir, "p.com"), com);
   const py = `
 import os, pty, subprocess, sys, time
@@ -130,7 +130,7 @@ test("Save output at the 64 MiB mark", async (ctx) => {
     });
     assert.equal(got.n, 64 << 20, name);
     if (saved) assert.equal(crypto.createHash("sha256").update(saved).digest("hex"), got.sha, `${name}: the saved file`);
-    const native = nativeRun(com, "", 64 << 20);
+    const native = nativeRun(com, "", {max: 64 << 20});
     if (native) assert.equal(got.sha, crypto.createHash("sha256").update(native).digest("hex"), `${name}: not native's bytes`);
     else ctx.skipped.push(`${name}'s 64 MiB against native: no TAMREL_NATIVE`);
   }

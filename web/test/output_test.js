@@ -8,9 +8,9 @@
 "use strict";
 const assert = require("assert");
 const fs = require("fs");
-const os = require("os");
 const path = require("path");
 const vm = require("vm");
+const {pageModule} = require("./lib.js");
 
 const web = path.resolve(__dirname, "..");
 const keep = 64 << 20;
@@ -33,13 +33,8 @@ function worker(heap, clock, posts) {
 }
 
 async function main() {
-  // The page's side: runner.js's Runner (with the modules it imports),
-  // without its workers.
-  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "tamrel-runner-"));
-  for (const f of ["runner.js", "util.js", "protocol.js"]) fs.copyFileSync(path.join(web, f), path.join(tmp, f));
-  fs.writeFileSync(path.join(tmp, "package.json"), '{"type": "module"}\n');
-  const {Runner, keepMax} = await import(path.join(tmp, "runner.js"));
-  fs.rmSync(tmp, {recursive: true});
+  // The page's side: runner.js's Runner, without its workers.
+  const {Runner, keepMax} = await pageModule("runner.js", ["util.js", "protocol.js"]);
   assert.equal(keepMax, keep);
 
   const sizes = [[1], [7], [13, 4096], [4096], [65536], [1 << 20], [3000001, 1, 65536], [65535, 65537]];

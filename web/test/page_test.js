@@ -6,16 +6,12 @@
 const assert = require("assert");
 const fs = require("fs");
 const path = require("path");
-const {open, runCases, where, example, nativeRun, loadRun, typeInto, hex} = require("./lib.js");
+const {open, runCases, where, example, download, nativeRun, loadRun, typeInto, screenHas, hex} = require("./lib.js");
 
 // The native binary's output, or expected without one.
-const nativeOr = (com, input, expected, max) => (where.native ? nativeRun(com, input, max) : expected);
+const nativeOr = (com, input, expected, max) => (where.native ? nativeRun(com, input, {max}) : expected);
 
 const {root, page: pageDir, artifacts} = where;
-
-async function screenHas(page, text) {
-  await page.waitForFunction((t) => window.tamrel.screen().join("\n").includes(t), {timeout: 5000}, text);
-}
 
 const cases = [];
 const test = (name, fn) => cases.push({name, fn});
@@ -160,21 +156,14 @@ test("each end's words on the status line", async (ctx) => {
 
 test("filter with an input text, saved", async (ctx) => {
   const page = await open(ctx.b, ctx.base, "", ctx.foreign);
-  const dl = fs.mkdtempSync("/tmp/tamrel-download-");
-  const cdp = await page.createCDPSession();
-  await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: dl});
   const text = example("filter.in").toString("latin1").replace(/\r\n/g, "\n");  // a textarea's line ends
   await page.evaluate((bytes) => window.tamrel.load(new Uint8Array(bytes), "filter.com"), Array.from(example("filter.com")));
   await page.evaluate(() => (document.getElementById("inputbox").open = true));
   await page.type("#input", text);
   await page.click("#run");
   await page.waitForFunction(() => window.tamrel.state() === "ended");
-  await page.click("#save");
-  const file = path.join(dl, "filter.out");
-  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
-  const saved = fs.readFileSync(file);
+  const saved = await download(page, "#save", "filter.out");
   assert.equal(hex(saved), hex(nativeOr(example("filter.com"), text, Buffer.from(text + "\nProgram terminated normally\n"))));
-  fs.rmSync(dl, {recursive: true});
   await page.close();
 });
 
