@@ -6,7 +6,7 @@
 // lines: the lines TAMREL_TRACE writes, byte for byte, each asked of the
 // worker when it is first shown.
 
-import {count, download, copyText, Emitter} from "./util.js";
+import {grouped, download, copyText, Emitter} from "./util.js";
 
 const names = ["ax", "cx", "dx", "bx", "sp", "bp", "si", "di"];  // the worker's order
 const shown = ["ax", "bx", "cx", "dx", "sp", "bp", "si", "di"];  // DEBUG's order, as in the trace
@@ -116,7 +116,7 @@ class Breaks extends Set {
 export class Debugger extends Emitter {
   // runner: the page's Runner, its one way to the run; box: the element
   // the panel goes in; page: {name() (the program's name for a saved
-  // history), term (the element whose keys are the program's), mayFocus()
+  // history), terminal (the element whose keys are the program's), mayFocus()
   // (whether the page may take the focus)}.
   constructor(runner, box, page) {
     super();
@@ -379,7 +379,7 @@ export class Debugger extends Emitter {
     const first = m.executed - m.kept;
     for (const k of this.lines.keys()) if (k < first || k >= m.executed) this.lines.delete(k);
     m.tail.forEach((l, i) => this.lines.set(m.executed - m.tail.length + i, l));
-    this.droppedEl.textContent = first ? `(the last ${count(this.kept)} lines; ${count(first)} before them are not kept) ` : "";
+    this.droppedEl.textContent = first ? `(the last ${grouped(this.kept)} lines; ${grouped(first)} before them are not kept) ` : "";
     this.histRows.set(this.historyLength());
     this.histRows.bottom();
   }
@@ -574,7 +574,7 @@ export class Debugger extends Emitter {
 
   // F10, F5 and F9 outside the terminal, whose keys are the program's.
   key(e) {
-    if (!(this.active || this.canReplay()) || e.defaultPrevented || this.page.term.contains(e.target) || e.altKey ||
+    if (!(this.active || this.canReplay()) || e.defaultPrevented || this.page.terminal.contains(e.target) || e.altKey ||
         e.ctrlKey || e.metaKey)
       return;
     if (e.key === "F10") e.shiftKey ? this.back() : this.step();

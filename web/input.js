@@ -1,7 +1,7 @@
 // The input box (#inputbox): the run's keys as a text or a file's bytes,
 // shown as text but kept exact (a textarea would make each CR LF an LF)
 // until they are edited.
-import {count, same} from "./util.js";
+import {grouped, same} from "./util.js";
 import {status} from "./status.js";
 
 const $ = (id) => document.getElementById(id);
@@ -29,7 +29,7 @@ export function setInput(bytes) {
 box.oninput = () => {
   // Edited, the box's text is the input, as UTF-8 with LF line ends.
   if (file && !exact)
-    status(`the input is now the edited text (${count(encoder.encode(box.value).length)} bytes as UTF-8): ` +
+    status(`the input is now the edited text (${grouped(encoder.encode(box.value).length)} bytes as UTF-8): ` +
            `the file's bytes that are no UTF-8 text, or its CR LF line ends, are gone`);
   file = null;
   exact = true;
@@ -42,5 +42,5 @@ $("inputfile").onchange = async () => {
   file = new Uint8Array(await f.arrayBuffer());
   exact = false;
   box.value = "";
-  $("inputname").textContent = `${f.name}: ${count(file.length)} bytes`;
+  $("inputname").textContent = `${f.name}: ${grouped(file.length)} bytes`;
 };

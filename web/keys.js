@@ -6,12 +6,12 @@
 // the terminal. The row of keys under it (#keys) gives Esc, Tab, the
 // arrows and the F keys, and its Ctrl (#ctrl) makes the next letter typed
 // its control code.
-import {sends} from "./term.js";
+import {sends} from "./screen.js";
 
 const encoder = new TextEncoder();
 
 export function keyInput(screen, runner) {
-  const term = screen.term;
+  const xterm = screen.xterm;
   const ctrlKey = document.getElementById("ctrl");
   let ctrl = false;  // the on-screen Ctrl key is down
 
@@ -23,9 +23,9 @@ export function keyInput(screen, runner) {
     ctrlKey.setAttribute("aria-pressed", String(on));
   };
 
-  term.attachCustomKeyEventHandler((ev) => {
+  xterm.attachCustomKeyEventHandler((ev) => {
     if (ev.ctrlKey && !ev.altKey && (ev.key === "c" || ev.key === "C")) {
-      if (term.hasSelection()) return false;  // the browser copies it
+      if (xterm.hasSelection()) return false;  // the browser copies it
       if (ev.type === "keydown") runner.stop();
       ev.preventDefault();
       return false;
@@ -42,7 +42,7 @@ export function keyInput(screen, runner) {
     }
     return true;
   });
-  term.onData((text) => send(encoder.encode(text)));
+  xterm.onData((text) => send(encoder.encode(text)));
 
   for (const b of document.getElementById("keys").querySelectorAll("button")) {
     b.addEventListener("mousedown", (e) => e.preventDefault());  // the terminal keeps the focus
@@ -50,7 +50,7 @@ export function keyInput(screen, runner) {
       const k = b.dataset.key;
       if (k === "Ctrl") return setCtrl(!ctrl);
       send(encoder.encode(sends[k]));
-      term.focus();
+      xterm.focus();
     });
   }
 }

@@ -12,7 +12,7 @@ export class Lines {
   constructor(program, debug) {
     this.program = program;
     this.debug = debug;
-    this.run = {map: null, text: null};  // the debug run's program: its map and source
+    this.started = {map: null, text: null};  // the program of the run begun last: its map and source
     debug.on("breaks", () => this.markBreaks());
     debug.on("stop", () => this.markHere());
     program.on("assembled", ({old, edited}) => {
@@ -23,13 +23,13 @@ export class Lines {
 
   // A run begins with the program's map and the editor's text.
   began(map, text) {
-    this.run = {map, text};
+    this.started = {map, text};
   }
 
   // The debug run's map while it goes on and the editor holds the text it
   // came from; else undefined.
   runMap() {
-    return this.debug.inSession() && this.program.editor.text() === this.run.text ? this.run.map : undefined;
+    return this.debug.inSession() && this.program.editor.text() === this.started.text ? this.started.map : undefined;
   }
 
   // The map the gutter's lines go by: the debug run's, else the program's.

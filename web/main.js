@@ -1,10 +1,10 @@
 // The page: wires its parts together and defines the window.tamrel API.
-// The terminal (term.js), the runs (runner.js), the step debugger
+// The terminal (screen.js), the runs (runner.js), the step debugger
 // (debug.js), the program and the editor (program.js), the bridge between
 // source lines and offsets (lines.js), the input box (input.js), key input
 // (keys.js), the link (link.js), a host's messages (host.js) and the
 // status line (status.js) each own their part of the page.
-import {Screen} from "./term.js";
+import {Screen} from "./screen.js";
 import {Runner} from "./runner.js";
 import {Debugger} from "./debug.js";
 import {Program} from "./program.js";
@@ -14,7 +14,7 @@ import {keyInput} from "./keys.js";
 import {inputBytes, setInput} from "./input.js";
 import {readLink, linkTo, pageAddress, showLink} from "./link.js";
 import {status, statusText, RunStatus} from "./status.js";
-import {count, download, copyText} from "./util.js";
+import {grouped, download, copyText} from "./util.js";
 import * as src from "./source.js";
 
 const $ = (id) => document.getElementById(id);
@@ -26,12 +26,12 @@ const mayFocus = () => !framed || document.hasFocus();
 
 const screen = new Screen($("term"));
 const runner = new Runner();
-const debug = new Debugger(runner, $("debugger"), {name: () => runner.name, term: $("term"), mayFocus});
+const debug = new Debugger(runner, $("debugger"), {name: () => runner.name, terminal: $("term"), mayFocus});
 const runStatus = new RunStatus(runner, debug);
 runner.on("out", (d) => screen.feed(d.bytes, d.own, d.skipped));
 const program = new Program({stop: () => runner.stop(), status, forget: () => debug.forget()});
 const lines = new Lines(program, debug);
-const host = new Host({load: (bytes, name) => load(bytes, name), run: (input) => run(input), stop: () => runner.stop(), status},
+const host = new Host({load: (bytes, name) => load(bytes, name), run: (input) => runProgram(input), stop: () => runner.stop(), status},
                       runner);
 keyInput(screen, runner);
 
@@ -46,18 +46,18 @@ let last = null;  // the last run's program, name and input: a step back from it
 // Runs the loaded program (or, with none, tamrel without an argument: the
 // banner); input null means the keys typed into the terminal. A debug
 // run stops before the first instruction, in the debugger.
-function run(input, debugged = false) {
+function runProgram(input, debugged = false) {
   const p = program.prog;
   if (p.fromEditor && !program.editorProgram())
     return Promise.resolve({how: "the source has errors: nothing run", output: new Uint8Array(0)});
   lines.began(p.map, program.editor.text());
   last = {com: p.bytes, name: p.name, input};
-  return start(p.bytes, p.name, input, debugged);
+  return startRun(p.bytes, p.name, input, debugged);
 }
 
-function start(com, name, input, debugged) {
+function startRun(com, name, input, debugged) {
   screen.reset();
-  if (mayFocus()) screen.term.focus();
+  if (mayFocus()) screen.xterm.focus();
   runner.name = com ? name : "";
   host.began();
   const done = runner.run(com, input, debugged && !!com);
@@ -66,7 +66,7 @@ function start(com, name, input, debugged) {
   return done;
 }
 
-debug.on("rerun", () => start(last.com, last.name, last.input, true));
+debug.on("rerun", () => startRun(last.com, last.name, last.input, true));
 // A step back: the screen shows what the run had written by then (of a
 // long output, its last 64 KiB, much more than a screen holds).
 debug.on("back", (written) => {
@@ -158,14 +158,14 @@ async function fromHash() {
     load(l.com, "link.com");
   }
   setInput(l.input);
-  const done = run(inputBytes());
+  const done = runProgram(inputBytes());
   Promise.race([done, new Promise((r) => setTimeout(r, 300))]).then(go);
   return true;
 }
 
 // ------------------------------------------------------------- controls
-$("run").onclick = () => run(inputBytes());
-$("debug").onclick = () => run(inputBytes(), true);
+$("run").onclick = () => runProgram(inputBytes());
+$("debug").onclick = () => runProgram(inputBytes(), true);
 $("stop").onclick = () => runner.stop();
 $("page").onchange = () => screen.setPage($("page").value);
 $("open").onclick = () => $("file").click();
@@ -183,7 +183,7 @@ $("copy").onclick = async () => {
   const url = typeof l === "string" ? l : await l;
   showLink(url);
   const big = program.prog.fromEditor && !url.includes("#src=")
-    ? `: the source is over ${count(src.srcMax)} bytes, more than a link carries, so the link carries the program it assembles to (com=)` : "";
+    ? `: the source is over ${grouped(src.srcMax)} bytes, more than a link carries, so the link carries the program it assembles to (com=)` : "";
   status(((await copyText(url)) ? "link copied" : "the link is below: copy it from there") + big);
 };
 $("save").onclick = () => download(runner.output(), (runner.name || "tamrel").replace(/\.com$/i, "") + ".out");
@@ -215,7 +215,7 @@ function toBytes(input, text = true) {
 
 window.tamrel = {
   load: (bytes, name) => load(toBytes(bytes ?? 0, false), name),
-  run: (opts = {}) => run(toBytes(opts.input), opts.debug),
+  run: (opts = {}) => runProgram(toBytes(opts.input), opts.debug),
   source: (text) => {
     if (text === undefined) return program.editor.text();
     program.loadSource(String(text), program.srcName);
@@ -235,7 +235,7 @@ window.tamrel = {
   drawn: () => screen.idle(),
   endedAt: () => runner.ended,
   memory: () => runner.memory,  // the wasm memory the last run ended with
-  _term: screen.term,
+  _xterm: screen.xterm,
   ...debug.api(),  // step, cont, pause, regs, breakpoints
 };
 
@@ -251,5 +251,5 @@ async function openLast() {
 if (!(await fromHash())) {
   go();
   await openLast();
-  start(null, "", null, false);  // the banner; the editor's program waits for Run
+  startRun(null, "", null, false);  // the banner; the editor's program waits for Run
 }

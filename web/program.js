@@ -3,12 +3,12 @@
 // map the source line of each image byte (null when the image has no
 // source). Owns the editor (#editor), the assembly's line (#asminfo) and
 // the Save .asm and Save .com buttons.
-import {count, download, same, Emitter} from "./util.js";
+import {grouped, download, same, Emitter} from "./util.js";
 import * as src from "./source.js";
 
 const $ = (id) => document.getElementById(id);
 const maxCom = 0xffff;
-const plural = (n, one) => `${count(n)} ${one}${n === 1 ? "" : "s"}`;
+const plural = (n, one) => `${grouped(n)} ${one}${n === 1 ? "" : "s"}`;
 
 // Its event (on): "assembled" {old, edited} after each assembly of the
 // editor's program: old is the map before, edited whether the text was
@@ -67,13 +67,13 @@ export class Program extends Emitter {
     p.fromEditor = false;
     p.map = null;
     const over = p.bytes.length > maxCom ? ": COM file size over(64kB)." : "";
-    this.status(`${p.name}: ${count(p.bytes.length)} bytes${over}`);
+    this.status(`${p.name}: ${grouped(p.bytes.length)} bytes${over}`);
     this.srcName = p.name.replace(/\.com$/i, "") + ".asm";
     const image = p.bytes;
     const show = () => {
       if (p.bytes !== image) return;  // another program came meanwhile
       if (over) {
-        this.editor.setText(`; ${p.name}: ${count(image.length)} bytes, over 64 KiB: not shown\n`);
+        this.editor.setText(`; ${p.name}: ${grouped(image.length)} bytes, over 64 KiB: not shown\n`);
         return;
       }
       this.editor.setText(src.disassemble(image));

@@ -1,6 +1,6 @@
 // The status line under the terminal (#status) and the run's buttons that
 // follow the run's state (#stop, #save): what the run does, how it ended.
-import {count} from "./util.js";
+import {grouped} from "./util.js";
 import {keepMax} from "./runner.js";
 
 const line = document.getElementById("status");
@@ -50,6 +50,6 @@ export class RunStatus {
   ended(result) {
     const r = this.runner;
     const more = r.count > keepMax ? `; the first ${keepMax >> 20} MiB are kept for Save output` : "";
-    status(`${result.how} — ${count(r.count)} bytes written in ${r.ms.toFixed(0)} ms${more}`);
+    status(`${result.how} — ${grouped(r.count)} bytes written in ${r.ms.toFixed(0)} ms${more}`);
   }
 }

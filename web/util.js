@@ -1,8 +1,9 @@
 // Helpers the page's scripts share: saving bytes or text as a file, the
-// clipboard, counts as the page writes them, and a tiny event emitter.
+// clipboard, numbers grouped as the page writes them, and a tiny event
+// emitter.
 
 // 1,234,567
-export const count = (n) => n.toLocaleString("en-US");
+export const grouped = (n) => n.toLocaleString("en-US");
 
 // Downloads data (a Uint8Array or a string) as a file called name.
 export function download(data, name, type = "application/octet-stream") {

@@ -1,4 +1,4 @@
-// The page's output filter (web/term.js) in node alone: a table of
+// The page's output filter (web/screen.js) in node alone: a table of
 // sequences and what reaches the terminal for each, then random output cut
 // at random points, which must give what it gives whole, keep the filter's
 // state small, and let through only sequences of the filter's list.
@@ -35,7 +35,7 @@ const cases = [
 ];
 
 async function main() {
-  const {Filter} = await pageModule("term.js");
+  const {Filter} = await pageModule("screen.js");
   let failed = 0;
   const check = (name, fn) => {
     try {

@@ -168,7 +168,7 @@ test("replies and modified keys reach no program", async (ctx) => {
   await page.evaluate(() => document.activeElement.blur());  // a focus report, were they on
   await typeInto(page);
   await page.keyboard.press("b");
-  await page.evaluate(() => window.tamrel._term.paste("xy"));  // bracketed, were that on
+  await page.evaluate(() => window.tamrel._xterm.paste("xy"));  // bracketed, were that on
   await page.keyboard.press("ArrowUp");  // its 00h ends the run
   const r = await page.evaluate(async () => {
     const r = await window.run;

@@ -1,4 +1,4 @@
-// The terminal: xterm.js at 80x25, the program's bytes decoded in the
+// The screen: xterm.js at 80x25, the program's bytes decoded in the
 // chosen code page, passed through a filter of our own, and drawn once per
 // animation frame; and the bytes a terminal sends for the on-screen keys.
 
@@ -208,14 +208,14 @@ const themes = {
 export class Screen {
   constructor(el) {
     const light = matchMedia("(prefers-color-scheme: light)");
-    this.term = new Terminal({
+    this.xterm = new Terminal({
       cols: 80, rows: 25, convertEol: true, scrollback: 500, cursorBlink: false,
       fontFamily: "monospace, tamrel-ja", allowProposedApi: false,
       theme: light.matches ? themes.light : themes.dark,
       linkHandler: {activate: () => {}},  // no link reaches here (the filter drops them); none opens
     });
-    light.addEventListener("change", () => (this.term.options.theme = light.matches ? themes.light : themes.dark));
-    this.term.open(el);
+    light.addEventListener("change", () => (this.xterm.options.theme = light.matches ? themes.light : themes.dark));
+    this.xterm.open(el);
     // What screen readers read: the output's latest lines, in a live
     // region of its own. (xterm.js's screen-reader mode keeps every
     // character of a line not yet ended for its announcement: an endless
@@ -241,9 +241,9 @@ export class Screen {
     this.recent = [];
     this.recentLen = 0;
     this.dec = decoder(this.page);
-    this.own = new TextDecoder("shift_jis");
+    this.ownDecoder = new TextDecoder("shift_jis");
     this.filter.reset();
-    this.term.write("\x1bc");
+    this.xterm.write("\x1bc");
     this.heard = "";
     this.reader.textContent = "";
   }
@@ -328,7 +328,7 @@ export class Screen {
         this.queue.shift();
       }
       n += b.length;
-      const f = this.filter.feed(q.own ? this.own.decode(b) : this.dec.decode(b, {stream: true}));
+      const f = this.filter.feed(q.own ? this.ownDecoder.decode(b) : this.dec.decode(b, {stream: true}));
       text += f.text;
       cost += f.cost;
     }
@@ -336,7 +336,7 @@ export class Screen {
     this.queued -= n;
     if (!text) return this.schedule();
     this.busy = true;
-    this.term.write(text, () => {
+    this.xterm.write(text, () => {
       this.busy = false;
       this.schedule();
     });
@@ -349,9 +349,9 @@ export class Screen {
 
   // The visible lines, as text.
   lines() {
-    const b = this.term.buffer.active;
+    const b = this.xterm.buffer.active;
     const out = [];
-    for (let y = 0; y < this.term.rows; ++y) {
+    for (let y = 0; y < this.xterm.rows; ++y) {
       const line = b.getLine(b.viewportY + y);
       out.push(line ? line.translateToString(true) : "");
     }
