@@ -32,13 +32,45 @@ function worker(heap, clock, posts) {
   return ctx;
 }
 
+// The message types protocol.js lists one way (from.name -> to.name), the
+// types the scripts of from post, and those the scripts of to take.
+function messages(from, to) {
+  const read = (files) => files.map((f) => fs.readFileSync(path.join(web, f), "utf8")).join("\n");
+  const names = (text, re) => [...new Set([...text.matchAll(re)].map((m) => m[1]))].sort();
+  const list = fs.readFileSync(path.join(web, "protocol.js"), "utf8");
+  const part = list.slice(list.indexOf(`//   ${from.name} -> ${to.name}`)).split("\n//\n")[0];
+  return {
+    listed: names(part, /\{type: "([a-z-]+)"/g),
+    posted: names(read(from.files), /postMessage\(\{type: "([a-z-]+)"/g),
+    // a type compared with, a case of a switch, or a method of handlers
+    taken: names(read(to.files).replace(/const handlers = \{[^]*?\n\};/, (h) => h.replace(/^ {2}([a-z]+)\(m\) \{/gm, 'case "$1"')),
+                 /(?:type [!=]== |case )"([a-z-]+)"/g),
+  };
+}
+
 async function main() {
   // The page's side: runner.js's Runner, without its workers.
   const {Runner, keepMax} = await pageModule("runner.js", ["util.js", "protocol.js"]);
   assert.equal(keepMax, keep);
 
-  const sizes = [[1], [7], [13, 4096], [4096], [65536], [1 << 20], [3000001, 1, 65536], [65535, 65537]];
   let failed = 0;
+  const page = {name: "page", files: ["runner.js", "debug.js"]};
+  const work = {name: "worker", files: ["worker.js", "debug_worker.js"]};
+  for (const [from, to] of [[page, work], [work, page]]) {
+    const name = `the messages ${from.name} -> ${to.name} are those protocol.js lists`;
+    try {
+      const m = messages(from, to);
+      assert.ok(m.listed.length >= 3, `${name}: the list`);
+      assert.deepEqual(m.posted, m.listed, `${name}: posted`);
+      assert.deepEqual(m.taken, m.listed, `${name}: taken`);
+      console.log(`ok   ${name}`);
+    } catch (e) {
+      ++failed;
+      console.log(`FAIL ${e.message}`);
+    }
+  }
+
+  const sizes = [[1], [7], [13, 4096], [4096], [65536], [1 << 20], [3000001, 1, 65536], [65535, 65537]];
   for (const plan of sizes) {
     const name = `writes of ${plan.join(", ")} bytes`;
     try {
