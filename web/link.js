@@ -2,15 +2,19 @@
 // #src=SOURCE (the source's UTF-8, deflate-raw), and &in=INPUT, each in
 // base64url (RFC 4648 section 5); ordinary base64, padded or not, is read
 // too. The Copy link button (#copy) shows the link in #link.
+import * as src from "./source.js";
+import {inputBytes} from "./input.js";
+import {status} from "./status.js";
+import {grouped, copyText} from "./util.js";
 
-export function b64url(bytes) {
+function b64url(bytes) {
   let s = "";
   for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
   return btoa(s).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
 }
 
 // The bytes of base64url or base64 text; null when text is neither.
-export function unb64(text) {
+function unb64(text) {
   if (!/^[A-Za-z0-9+/_-]*={0,2}$/.test(text)) return null;
   const t = text.replace(/=+$/, "").replace(/-/g, "+").replace(/_/g, "/");
   if (t.length % 4 === 1) return null;
@@ -22,10 +26,10 @@ export function unb64(text) {
 }
 
 // The page's own address, without a link.
-export const pageAddress = () => location.href.replace(/#.*$/, "");
+const pageAddress = () => location.href.replace(/#.*$/, "");
 
 // The link to field ("com" or "src") holding bytes, with input when given.
-export function linkTo(field, bytes, input) {
+function linkTo(field, bytes, input) {
   return `${pageAddress()}#${field}=${b64url(bytes)}` + (input ? `&in=${b64url(input)}` : "");
 }
 
@@ -68,10 +72,35 @@ export async function readLink(hash, unpack) {
   }
 }
 
-// Shows url under the terminal, selected (Copy link).
-export function showLink(url) {
-  const box = document.getElementById("link");
-  box.value = url;
-  box.hidden = false;
-  box.select();
+// The link to program (program.js) and the input: #src= when the program
+// is the editor's (a promise: the compression runs asynchronously), else
+// #com=; with no program loaded, the page's own address, which opens the
+// banner. Null when the source has errors.
+function link(program) {
+  const p = program.prog, text = program.editor.text();
+  if (p.fromEditor && new TextEncoder().encode(text).length > src.srcMax) {
+    // More source than a link's src= may hold: the link carries the image.
+    const r = program.editorProgram("no link made");
+    return r && linkTo("com", r.bytes, inputBytes());
+  }
+  if (p.fromEditor) return src.packSource(text).then((s) => linkTo("src", s, inputBytes()));
+  if (!p.bytes) return pageAddress();
+  return linkTo("com", p.bytes, inputBytes());
+}
+
+// Copy link: the link shown under the terminal, selected, and put on the
+// clipboard.
+export function copyLink(program) {
+  document.getElementById("copy").onclick = async () => {
+    const l = link(program);
+    if (l === null) return;  // the source has errors: the status line says so
+    const url = typeof l === "string" ? l : await l;
+    const box = document.getElementById("link");
+    box.value = url;
+    box.hidden = false;
+    box.select();
+    const big = program.prog.fromEditor && !url.includes("#src=")
+      ? `: the source is over ${grouped(src.srcMax)} bytes, more than a link carries, so the link carries the program it assembles to (com=)` : "";
+    status(((await copyText(url)) ? "link copied" : "the link is below: copy it from there") + big);
+  };
 }

@@ -2,8 +2,9 @@
 // The terminal (screen.js), the runs (runner.js), the step debugger
 // (debug.js), the program and the editor (program.js), the bridge between
 // source lines and offsets (lines.js), the input box (input.js), key input
-// (keys.js), the link (link.js), a host's messages (host.js) and the
-// status line (status.js) each own their part of the page.
+// (keys.js), opening files and examples (open.js), the link (link.js), a
+// host's messages (host.js) and the status line (status.js) each own
+// their part of the page.
 import {Screen} from "./screen.js";
 import {Runner} from "./runner.js";
 import {Debugger} from "./debug.js";
@@ -12,9 +13,10 @@ import {Lines} from "./lines.js";
 import {Host} from "./host.js";
 import {keyInput} from "./keys.js";
 import {inputBytes, setInput} from "./input.js";
-import {readLink, linkTo, pageAddress, showLink} from "./link.js";
-import {status, statusText, RunStatus} from "./status.js";
-import {grouped, download, copyText} from "./util.js";
+import {readLink, copyLink} from "./link.js";
+import {opening} from "./open.js";
+import {status, RunStatus} from "./status.js";
+import {download} from "./util.js";
 import * as src from "./source.js";
 
 const $ = (id) => document.getElementById(id);
@@ -34,6 +36,7 @@ const lines = new Lines(program, debug);
 const host = new Host({load: (bytes, name) => load(bytes, name), run: (input) => runProgram(input), stop: () => runner.stop(), status},
                       runner);
 keyInput(screen, runner);
+copyLink(program);
 
 // The editor and the assembler load once the page says so (go): at once,
 // or after a link's program has started.
@@ -41,6 +44,7 @@ let go;
 const tools = new Promise((resolve) => (go = resolve))
   .then(() => Promise.all([src.ready(), program.loadEditor((line) => lines.toggle(line))]));
 const load = (bytes, name) => program.load(bytes, name, tools);
+opening(program, load);
 let last = null;  // the last run's program, name and input: a step back from its end runs it again
 
 // Runs the loaded program (or, with none, tamrel without an argument: the
@@ -77,67 +81,7 @@ debug.on("back", (written) => {
   if (out.length) screen.feed(out, 0, 0);
 });
 
-// ----------------------------------------------------- files and examples
-// A .asm opens as a source, anything else as a .com. A source that is no
-// UTF-8 (a CP932 one, say) opens with each byte that is not as U+FFFD, and
-// the status line says so: its bytes differ from the file's there, which
-// tamrel-asm would keep.
-async function openFile(f) {
-  const bytes = new Uint8Array(await f.arrayBuffer());
-  if (!/\.asm$/i.test(f.name)) return load(bytes, f.name);
-  let text, utf8 = true;
-  try {
-    text = new TextDecoder("utf-8", {fatal: true}).decode(bytes);
-  } catch (e) {
-    text = new TextDecoder().decode(bytes);
-    utf8 = false;
-  }
-  program.loadSource(text, f.name);
-  if (!utf8)
-    status(`${statusText()} — ${f.name} is not UTF-8 text: its bytes that are no UTF-8 show as \ufffd, ` +
-           `and assemble and save as its UTF-8, EF BF BD (tamrel-asm keeps the file's bytes)`);
-}
-
-// An example opens as its source (as its disassembly when it has none),
-// with its input when it has one.
-let examples = [];  // the Example list: {name, asm, in}
-async function example(e) {
-  if (e.asm) {
-    const r = await fetch(`examples/${e.name}.asm`);
-    program.loadSource(await r.text(), `${e.name}.asm`);
-  } else {
-    const r = await fetch(`examples/${e.name}.com`);
-    load(new Uint8Array(await r.arrayBuffer()), `${e.name}.com`);
-  }
-  const i = e.in ? await fetch(`examples/${e.name}.in`) : null;
-  setInput(i && i.ok ? new Uint8Array(await i.arrayBuffer()) : null);
-}
-
-fetch("examples/examples.json")
-  .then((r) => r.json())
-  .then((list) => {
-    examples = list;
-    for (const e of list) $("examples").add(new Option(`${e.name}${e.asm ? ".asm" : ".com"}`, `${e.name}.com`));
-  })
-  .catch(() => {});
-
 // ---------------------------------------------------------------- link
-// The link to the program and its input: #src= when the program is the
-// editor's (a promise: the compression runs asynchronously), else #com=;
-// with no program loaded, the page's own address, which opens the banner.
-// Null when the source has errors.
-function link() {
-  const p = program.prog, text = program.editor.text();
-  if (p.fromEditor && new TextEncoder().encode(text).length > src.srcMax) {
-    // More source than a link's src= may hold: the link carries the image.
-    const r = program.editorProgram("no link made");
-    return r && linkTo("com", r.bytes, inputBytes());
-  }
-  if (p.fromEditor) return src.packSource(text).then((s) => linkTo("src", s, inputBytes()));
-  if (!p.bytes) return pageAddress();
-  return linkTo("com", p.bytes, inputBytes());
-}
-
 // A link loads its program (or source) and input and runs it; one that
 // cannot be read loads and runs nothing. True when the hash held a link.
 async function fromHash() {
@@ -168,37 +112,8 @@ $("run").onclick = () => runProgram(inputBytes());
 $("debug").onclick = () => runProgram(inputBytes(), true);
 $("stop").onclick = () => runner.stop();
 $("page").onchange = () => screen.setPage($("page").value);
-$("open").onclick = () => $("file").click();
-$("examples").onchange = () => {
-  const e = examples.find((x) => `${x.name}.com` === $("examples").value);
-  if (e) example(e);
-};
-$("file").onchange = async () => {
-  const f = $("file").files[0];
-  if (f) openFile(f);
-};
-$("copy").onclick = async () => {
-  const l = link();
-  if (l === null) return;  // the source has errors: the status line says so
-  const url = typeof l === "string" ? l : await l;
-  showLink(url);
-  const big = program.prog.fromEditor && !url.includes("#src=")
-    ? `: the source is over ${grouped(src.srcMax)} bytes, more than a link carries, so the link carries the program it assembles to (com=)` : "";
-  status(((await copyText(url)) ? "link copied" : "the link is below: copy it from there") + big);
-};
 $("save").onclick = () => download(runner.output(), (runner.name || "tamrel").replace(/\.com$/i, "") + ".out");
 
-document.addEventListener("dragover", (e) => {
-  e.preventDefault();
-  document.body.classList.add("dragging");
-});
-document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
-document.addEventListener("drop", async (e) => {
-  e.preventDefault();
-  document.body.classList.remove("dragging");
-  const f = e.dataTransfer.files[0];
-  if (f) openFile(f);
-});
 window.addEventListener("hashchange", fromHash);
 
 // ------------------------------------------------------------------ API
