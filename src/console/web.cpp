@@ -21,7 +21,7 @@
 // are (web/protocol.js names the same values): tamrel's own texts, which
 // the page shows as CP932 whatever code page it shows the program's bytes
 // in, or standard error's.
-enum own : int { own_program = 0, own_tamrel = 1, own_error = 2 };
+enum : int { own_program = 0, own_tamrel = 1, own_error = 2 };
 EM_JS(void, web_write, (const char* p, std::size_t n, int own), { tamrel_write(p, n, own); });
 EM_JS(int, web_input, (), { return tamrel_has_input(); });
 EM_JS(long, web_read, (unsigned char* p, std::size_t n), { return tamrel_read(p, n); });

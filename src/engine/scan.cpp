@@ -1,12 +1,11 @@
 // The reference engine: the scan loop, one instruction per pass, and the
 // illegal-instruction report that both engines write.
-#include "console/console.h"
 #include "engine/engine.h"
 #include "machine/end.h"
 #include "machine/x86.h"
 
 void illegal(int pos) {
-    end_cause(term_illegal, pos, fetch(pos));
+    end_cause(term_illegal);
     unknown();
     // A position outside the buffer prints as it is, signed.
     if (pos < 0)

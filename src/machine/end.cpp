@@ -1,4 +1,5 @@
-// end: the final message of each termination code, then the exit.
+// end: the final message of each termination code, kept as the end's text
+// (end_said), then the exit.
 #include "machine/end.h"
 
 #include <cstdarg>
@@ -13,7 +14,7 @@ static const char version[] = TAMREL_VERSION;  // from project() in CMakeLists.t
 [[noreturn]] static void exit_process(int status) { std::exit(status); }
 static quit_fn quit = exit_process;
 static end_hook_fn end_hook;
-term_how how_ended;
+static int how = term_image;
 
 // The end's message as written, without its newlines.
 static char said[160];
@@ -25,8 +26,10 @@ static void keep(const char* p, std::size_t n) {
     said[said_len] = '\0';
 }
 
-void end_cause(int code, int at, int op) {
-    how_ended = {code, at, op};
+int end_how() { return how; }
+
+void end_cause(int code) {
+    how = code;
     said_len = 0;
     said[0] = '\0';
 }

@@ -15,23 +15,18 @@ enum term : int {
     term_version = 5,
 };
 
-// How the run ended, for the page, which words its status line from it
-// (src/web/end.cpp gives it at the exit): the code end was called with, or
-// one of the ends below; at is the image offset their message names, op
-// the opcode there (the report's OF and OP).
+// How the run ended (end_how): the code end was called with, or one of
+// the ends below. The page's status line words it (src/web/end.cpp).
 enum : int {
     term_image = 6,    // the scan reached the image size: end was not called
     term_endless = 7,  // "tamrel: [endless loop]@at"
     term_int3 = 8,     // "tamrel: [breakpoint]@int3"
     term_illegal = 9,  // the illegal-instruction report
 };
-struct term_how {
-    int code = term_image, at = 0, op = 0;
-};
-extern term_how how_ended;
+int end_how();
 
-// Notes how the run ended in how_ended and begins the end's message afresh.
-void end_cause(int code, int at = 0, int op = 0);
+// Notes how the run ended and begins the end's message afresh.
+void end_cause(int code);
 // Writes a piece of the end's message: as printf formats it, or tamrel's
 // own text in CP932. The message is kept too, its lines on one line:
 // end_said gives it (CP932), the text the page's status line shows.

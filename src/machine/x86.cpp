@@ -22,7 +22,7 @@ void new_epoch() {
 }
 
 void endless(int pos) {
-    end_cause(term_endless, pos);
+    end_cause(term_endless);
     end_say("tamrel: [endless loop]@%04x", static_cast<unsigned>(pos));
     end(term_quiet);
 }

@@ -10,7 +10,7 @@
 // the ends with none have words of their own.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* web_end() {
     static char text[256];
-    switch (how_ended.code) {
+    switch (end_how()) {
     case term_version: return "tamrel's banner";
     case term_image: return "ended at the image's end";
     default: break;
