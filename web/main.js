@@ -18,8 +18,10 @@ import {opening} from "./open.js";
 import {status, RunStatus} from "./status.js";
 import {download} from "./util.js";
 import * as src from "./source.js";
+import "./protocol.js";
 
 const $ = (id) => document.getElementById(id);
+const whose = globalThis.tamrelProtocol.own;
 
 // Inside another page's frame the page takes the focus only once it has
 // it (a click into it), never from its host.
@@ -78,7 +80,7 @@ debug.on("back", (written) => {
   runner.back(written);
   screen.reset();
   const out = runner.last(1 << 16);
-  if (out.length) screen.feed(out, 0, 0);
+  if (out.length) screen.feed(out, whose.program, 0);
 });
 
 // ---------------------------------------------------------------- link

@@ -2,6 +2,10 @@
 // chosen code page, passed through a filter of our own, and drawn once per
 // animation frame; and the bytes a terminal sends for the on-screen keys.
 
+import "./protocol.js";
+
+const whose = globalThis.tamrelProtocol.own;
+
 // What an xterm sends for the on-screen keys (the run reads them as tamrel
 // reads a terminal's, src/console/keys.cpp).
 export const sends = {
@@ -280,11 +284,12 @@ export class Screen {
     while (this.recentLen - this.recent[0].bytes.length >= keep) this.recentLen -= this.recent.shift().bytes.length;
   }
 
-  // Bytes of the run, in order; own marks tamrel's own CP932 texts;
-  // skipped bytes came before them and are not drawn.
+  // Bytes of the run, in order; own says whose (protocol.js): tamrel's own
+  // texts are CP932 whatever the code page; skipped bytes came before them
+  // and are not drawn.
   feed(bytes, own, skipped) {
     this.remember(bytes, own, skipped);
-    this.queue.push({bytes, own});
+    this.queue.push({bytes, tamrel: own === whose.tamrel});
     this.queued += bytes.length;
     if (skipped || this.queued > backlog) this.drop();
     // A little output with nothing being drawn (a key's echo) is given to
@@ -321,14 +326,14 @@ export class Screen {
     while (this.queue.length && n < frame && cost < price) {
       const q = this.queue[0];
       let b = q.bytes;
-      if (b.length > slice && !q.own) {
+      if (b.length > slice && !q.tamrel) {
         b = q.bytes.subarray(0, slice);
         q.bytes = q.bytes.subarray(slice);
       } else {
         this.queue.shift();
       }
       n += b.length;
-      const f = this.filter.feed(q.own ? this.ownDecoder.decode(b) : this.dec.decode(b, {stream: true}));
+      const f = this.filter.feed(q.tamrel ? this.ownDecoder.decode(b) : this.dec.decode(b, {stream: true}));
       text += f.text;
       cost += f.cost;
     }

@@ -35,7 +35,7 @@ const cases = [
 ];
 
 async function main() {
-  const {Filter} = await pageModule("screen.js");
+  const {Filter} = await pageModule("screen.js", ["protocol.js"]);
   let failed = 0;
   const check = (name, fn) => {
     try {
