@@ -12,7 +12,8 @@ const crypto = require("crypto");
 const fs = require("fs");
 const http = require("http");
 const path = require("path");
-const {open, runCases, where, example, download, nativeRun, loadRun, typeInto, scratch, hex, sleep} = require("./lib.js");
+const {open, runCases, where, example, download, nativeRun, loadRun, runUntilKey, echo, typeInto, scratch, hex, sleep} =
+  require("./lib.js");
 
 
 // A program that writes msg once and ends, or for ever.
@@ -284,11 +285,7 @@ test("the keyboard: Tab reaches every control, Shift+Tab leaves the terminal", a
                     "openinput"])
     assert.ok(reached.has(id), `${id} not reached by Tab: ${[...reached].join(" ")}`);
   // Shift+Tab leaves the terminal; Tab in it is the program's key.
-  await page.evaluate((bytes) => {
-    window.tamrel.load(new Uint8Array(bytes), "echo.com");
-    window.tamrel.run({});
-  }, Array.from(Buffer.from([0xb4, 0x08, 0xcd, 0x21, 0x88, 0xc2, 0xb4, 0x02, 0xcd, 0x21, 0xeb, 0xf4])));
-  await page.waitForFunction(() => window.tamrel.state() === "key");
+  await runUntilKey(page, echo, "echo.com");
   await typeInto(page);
   await page.keyboard.press("Tab");
   await page.waitForFunction(() => window.tamrel.count() === 1);

@@ -117,6 +117,19 @@ async function firstStop(page) {
   await page.waitForFunction(() => /^before the first/.test(document.getElementById("dbg-status").textContent));
 }
 
+// Reads a key with 08h and writes its byte back with 02h, for ever.
+const echo = Buffer.from([0xb4, 0x08, 0xcd, 0x21, 0x88, 0xc2, 0xb4, 0x02, 0xcd, 0x21, 0xeb, 0xf4]);
+
+// Loads com as name and runs it (window.run: the run's promise) until it
+// waits for a key.
+async function runUntilKey(page, com, name) {
+  await page.evaluate((bytes, name) => {
+    window.tamrel.load(new Uint8Array(bytes), name);
+    window.run = window.tamrel.run({});
+  }, Array.from(com), name);
+  await page.waitForFunction(() => window.tamrel.state() === "key");
+}
+
 // Gives the terminal the keyboard's focus.
 async function typeInto(page) {
   await page.click("#term");
@@ -183,6 +196,6 @@ async function runCases(dir, cases, what) {
 }
 
 module.exports = {
-  serve, browser, close, open, runCases, where, example, download, nativeRun, loadRun, typeInto, screenHas, firstStop,
-  scratch, pageModule, hex, sleep,
+  serve, browser, close, open, runCases, where, example, download, nativeRun, loadRun, runUntilKey, echo, typeInto,
+  screenHas, firstStop, scratch, pageModule, hex, sleep,
 };

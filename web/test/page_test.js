@@ -6,7 +6,8 @@
 const assert = require("assert");
 const fs = require("fs");
 const path = require("path");
-const {open, runCases, where, example, download, nativeRun, loadRun, typeInto, screenHas, hex} = require("./lib.js");
+const {open, runCases, where, example, download, nativeRun, loadRun, runUntilKey, echo, typeInto, screenHas, hex} =
+  require("./lib.js");
 
 // The native binary's output, or expected without one.
 const nativeOr = (com, input, expected, max) => (where.native ? nativeRun(com, input, {max}) : expected);
@@ -37,17 +38,6 @@ test("hello", async (ctx) => {
   await page.close();
 });
 
-
-// Reads a key with 08h and writes its byte back with 02h, for ever.
-const echo = Buffer.from([0xb4, 0x08, 0xcd, 0x21, 0x88, 0xc2, 0xb4, 0x02, 0xcd, 0x21, 0xeb, 0xf4]);
-
-async function runUntilKey(page, com, name) {
-  await page.evaluate((bytes, name) => {
-    window.tamrel.load(new Uint8Array(bytes), name);
-    window.run = window.tamrel.run({});
-  }, Array.from(com), name);
-  await page.waitForFunction(() => window.tamrel.state() === "key");
-}
 
 // Each key as a real key event, and the codes a read gets for it.
 const keys = [
