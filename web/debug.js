@@ -6,86 +6,33 @@
 // lines: the lines TAMREL_TRACE writes, byte for byte, each asked of the
 // worker when it is first shown.
 
-import {count, download, copyText} from "./util.js";
+import {grouped, download, copyText, Emitter} from "./util.js";
+import {el, Rows} from "./rows.js";
 
 const names = ["ax", "cx", "dx", "bx", "sp", "bp", "si", "di"];  // the worker's order
 const shown = ["ax", "bx", "cx", "dx", "sp", "bp", "si", "di"];  // DEBUG's order, as in the trace
 const hex = (v, n) => v.toString(16).padStart(n, "0");
 const position = (v) => (v < 0 ? `-${hex(-v, 4)}` : hex(v, 4));  // as the trace writes it
 
-const el = (tag, props = {}, ...kids) => {
-  const e = Object.assign(document.createElement(tag), props);
-  e.append(...kids);
-  return e;
-};
-
-// A long list of fixed-height text rows in a scroll box; only the rows in
-// sight are in the document.
-class Rows {
-  constructor(box, row) {
-    this.box = box;
-    this.row = row;  // (index, element) fills a row element
-    this.n = 0;
-    this.inner = el("div", {className: "rows-inner"});
-    box.append(this.inner);
-    box.addEventListener("scroll", () => this.draw());
-    new ResizeObserver(() => this.draw()).observe(box);
-  }
-
-  height() {
-    if (!this.h) {
-      const probe = el("div", {className: "row", textContent: "0"});
-      this.inner.append(probe);
-      this.h = probe.getBoundingClientRect().height || 16;
-      probe.remove();
-    }
-    return this.h;
-  }
-
-  set(n) {
-    this.n = n;
-    this.draw();
-  }
-
-  draw() {
-    const h = this.height();
-    this.inner.style.height = `${this.n * h}px`;
-    const first = Math.max(0, Math.floor(this.box.scrollTop / h) - 2);
-    const last = Math.min(this.n, Math.ceil((this.box.scrollTop + this.box.clientHeight) / h) + 2);
-    const rows = [];
-    for (let i = first; i < last; ++i) {
-      const r = el("div", {className: "row"});
-      r.style.top = `${i * h}px`;
-      r.dataset.index = i;
-      this.row(i, r);
-      rows.push(r);
-    }
-    this.inner.replaceChildren(...rows);
-  }
-
-  // Scrolls row i into sight (to the middle, when it was out of sight).
-  show(i) {
-    const h = this.height();
-    const top = i * h;
-    if (top < this.box.scrollTop || top + h > this.box.scrollTop + this.box.clientHeight)
-      this.box.scrollTop = Math.max(0, top - this.box.clientHeight / 2);
-    this.draw();
-  }
-
-  bottom() {
-    this.box.scrollTop = this.box.scrollHeight;
-    this.draw();
-  }
-}
-
 // The breakpoints (image offsets), a Set that tells the debugger of each
 // change.
 class Breaks extends Set {
   add(v) {
-    if (!Number.isInteger(v) || v < 0 || v > 0xffff) throw new RangeError(`a breakpoint is an image offset, 0 to 0xffff: ${v}`);
+    Breaks.check(v);
     super.add(v);
     if (this.changed) this.changed();
     return this;
+  }
+  static check(v) {
+    if (!Number.isInteger(v) || v < 0 || v > 0xffff) throw new RangeError(`a breakpoint is an image offset, 0 to 0xffff: ${v}`);
+  }
+  // All of offs in place of those there, told as one change.
+  replace(offs) {
+    const all = [...offs];
+    all.forEach(Breaks.check);
+    super.clear();
+    for (const v of all) super.add(v);
+    if (this.changed) this.changed();
   }
   delete(v) {
     const had = super.delete(v);
@@ -98,14 +45,22 @@ class Breaks extends Set {
   }
 }
 
-export class Debugger {
-  // runner: the page's Runner; box: the element the panel goes in; name()
-  // gives the program's name for a saved history.
-  constructor(runner, box, name) {
+// Its events (on): "breaks" (the breakpoints changed), "stop" (it stopped,
+// or its run ended), "back" (it went back: the bytes the run has written
+// since its start), "rerun" (a step back from a run's end: the same
+// program and input are to run again, in the debugger).
+export class Debugger extends Emitter {
+  // runner: the page's Runner, its one way to the run; box: the element
+  // the panel goes in; page: {name() (the program's name for a saved
+  // history), terminal (the element whose keys are the program's), mayFocus()
+  // (whether the page may take the focus)}.
+  constructor(runner, box, page) {
+    super();
     this.runner = runner;
     this.box = box;
-    this.name = name;
+    this.page = page;
     this.active = false;  // a debug run is going on
+    this.session = false;  // ... until the run's end, also after its last stop
     this.busy = false;    // the worker runs it now
     this.regs = new Array(8).fill(0);
     this.before = this.regs;  // at the stop before the last
@@ -115,10 +70,42 @@ export class Debugger {
     this.clearHistory();
     this.waiting = [];  // resolvers of step() and cont()
     this.asked = [];    // resolvers of the lines asked of the worker
+    // A debug run's first stop, while it is to come: {promise, resolve}.
+    // Step, Run and the like wait for it; a replay goes on from it.
+    this.firstStop = null;
+    this.replaying = false;  // the run begun is a replay's: its first stop is not shown
     this.breakpoints = new Breaks();
     this.breakpoints.changed = () => this.breaksChanged();
     this.build();
+    runner.on("message", (m) => this.message(m));
+    runner.on("end", (result) => this.session && this.end(result));
     document.addEventListener("keydown", (e) => this.key(e));
+  }
+
+  // For the page: whether a debug run goes on (until its end, also after
+  // its last stop); whether it stands in the debugger (not yet ended);
+  // the image offset of the next instruction while it stands still there,
+  // else -1.
+  inSession() {
+    return this.session;
+  }
+
+  debugging() {
+    return this.active;
+  }
+
+  next() {
+    return this.active && !this.busy ? this.at : -1;
+  }
+
+  // The breakpoints, in the order they were set; setBreaks puts offs in
+  // their place, as one change.
+  breaks() {
+    return [...this.breakpoints];
+  }
+
+  setBreaks(offs) {
+    this.breakpoints.replace(offs);
   }
 
   build() {
@@ -192,8 +179,11 @@ export class Debugger {
   // A run starts: debug says whether it is a debug run.
   begin(debug) {
     this.settle(null);
-    // step(), cont() and the like called before the first stop wait for it.
-    this.starting = debug ? new Promise((resolve) => (this.started = resolve)) : null;
+    if (debug) {
+      let resolve;
+      const promise = new Promise((r) => (resolve = r));
+      this.firstStop = {promise, resolve};
+    }
     this.active = !!debug;
     this.session = this.active;  // until the run's end, also after the last stop
     this.box.hidden = !debug;
@@ -211,13 +201,7 @@ export class Debugger {
     this.listRows.set(0);
     this.drawRegs();
     this.enable();
-    if (window.top === window || document.hasFocus()) this.listBox.focus();  // F10 and F5 go to the debugger, not the program
-  }
-
-  // Every event of the runner (runner.js).
-  event(type, detail) {
-    if (type === "message") this.message(detail);
-    else if (type === "end" && this.session) this.end(detail);
+    if (this.page.mayFocus()) this.listBox.focus();  // F10 and F5 go to the debugger, not the program
   }
 
   message(m) {
@@ -237,31 +221,25 @@ export class Debugger {
   }
 
   stop(m) {
-    if (m.why === "start" && this.onStart) {  // a replay's run: on to where it goes back to
-      const go = this.onStart;
-      this.onStart = null;
+    if (m.why === "start" && this.replaying) {  // a replay's run: on to where it goes back to
+      this.replaying = false;
       this.busy = false;
-      if (this.started) {
-        const started = this.started;
-        this.starting = this.started = null;
-        started();
-      }
-      return go();
+      return this.firstStopped();
     }
-    if (m.why === "end") this.finished = {count: m.count, end: m.end || ""};
+    if (m.why === "end") this.finished = {executed: m.executed, end: m.end || ""};
     this.stoppedAt = performance.now();
     this.busy = false;
     this.before = this.regs;
     this.regs = m.regs;
     this.at = m.at;
-    const was = this.count;
-    if (m.why === "back" && this.onBack) this.onBack(m.written);  // went back: so did the output
+    const was = this.executed;
+    if (m.why === "back") this.emit("back", m.written);  // went back: so did the output
     this.setHistory(m);
     // The line of the first instruction run since the last stop (the
     // run's last line when it ended at once; for a step back, the new last).
     let first = null;
-    if (m.why === "back") first = this.count ? this.lineAt(this.kept - 1) : null;
-    else if (this.count > was) first = this.lines.get(was) || null;
+    if (m.why === "back") first = this.executed ? this.lineAt(this.kept - 1) : null;
+    else if (this.executed > was) first = this.lines.get(was) || null;
     else if (m.end) first = m.end;
     this.drawRegs();
     const i = this.index.get(m.at);
@@ -279,7 +257,7 @@ export class Debugger {
       this.status(`${why}: next ${here.replace(/\s+/g, " ")}`);
     }
     this.enable();
-    if (this.onStop) this.onStop();
+    this.emit("stop");
     this.settle({why: m.why, at: m.at, line: first, last});
   }
 
@@ -288,37 +266,42 @@ export class Debugger {
     if (this.active) this.status(result.how);  // stopped, or no instruction ran
     // Ended by itself after an instruction ran: Step back and Run back run
     // it again, with the same keys, to where they go back to.
-    this.replay = this.finished && result.how !== "stopped" ? {...this.finished, keys: this.runner.keysSent.slice()}
-                                                            : null;
+    this.replay = this.finished && result.how !== "stopped" ? {...this.finished, keys: this.runner.keysGiven()} : null;
     this.session = false;
     this.active = false;
     this.busy = false;
+    this.replaying = false;
     this.listRows.draw();
     this.enable();
-    if (this.onStop) this.onStop();
+    this.emit("stop");
     this.settle({why: "end", at: this.at, line: null, last: this.lastLine()});
     const asked = this.asked;  // no worker to ask any more
     this.asked = [];
     for (const resolve of asked) resolve();
   }
 
+  // The first stop has come (or the run has ended without one).
+  firstStopped() {
+    if (!this.firstStop) return;
+    const {resolve} = this.firstStop;
+    this.firstStop = null;
+    resolve();
+  }
+
+  // The stop (or end) that step() and the like wait for has come.
   settle(value) {
-    if (this.started) {
-      const started = this.started;
-      this.starting = this.started = null;
-      started();
-    }
+    this.firstStopped();
     const w = this.waiting;
     this.waiting = [];
     for (const resolve of w) resolve(value);
   }
 
   // ---------------------------------------------------------- history
-  // The lines of the instructions run: count of them, the last kept with a
-  // line (lines holds those known, by instruction number), then the
-  // run's last line once it has ended.
+  // The lines of the instructions run: executed of them, the last kept
+  // with a line (lines holds those known, by instruction number), then
+  // the run's last line once it has ended.
   clearHistory() {
-    this.count = 0;
+    this.executed = 0;
     this.kept = 0;
     this.lines = new Map();
     this.endLine = null;
@@ -326,13 +309,13 @@ export class Debugger {
   }
 
   setHistory(m) {
-    this.count = m.count;
+    this.executed = m.executed;
     this.kept = m.kept;
     this.endLine = m.end;
-    const first = m.count - m.kept;
-    for (const k of this.lines.keys()) if (k < first || k >= m.count) this.lines.delete(k);
-    m.tail.forEach((l, i) => this.lines.set(m.count - m.tail.length + i, l));
-    this.droppedEl.textContent = first ? `(the last ${count(this.kept)} lines; ${count(first)} before them are not kept) ` : "";
+    const first = m.executed - m.kept;
+    for (const k of this.lines.keys()) if (k < first || k >= m.executed) this.lines.delete(k);
+    m.tail.forEach((l, i) => this.lines.set(m.executed - m.tail.length + i, l));
+    this.droppedEl.textContent = first ? `(the last ${grouped(this.kept)} lines; ${grouped(first)} before them are not kept) ` : "";
     this.histRows.set(this.historyLength());
     this.histRows.bottom();
   }
@@ -344,7 +327,7 @@ export class Debugger {
   // Line i of the history, or undefined while the worker has not given it.
   lineAt(i) {
     if (i === this.kept && this.endLine !== null) return this.endLine;
-    return this.lines.get(this.count - this.kept + i);
+    return this.lines.get(this.executed - this.kept + i);
   }
 
   lastLine() {
@@ -354,18 +337,18 @@ export class Debugger {
 
   // Asks the worker for the lines around row i, once per draw.
   want(i) {
-    if (this.wanted !== null || !this.runner.worker || this.busy) return;
+    if (this.wanted !== null || !this.runner.going() || this.busy) return;
     this.wanted = i;
     queueMicrotask(() => {
       const from = Math.max(0, this.wanted - 64);
       this.wanted = null;
-      this.ask(this.count - this.kept + from, 192);
+      this.ask(this.executed - this.kept + from, 192);
     });
   }
 
   ask(from, n) {
     const p = new Promise((resolve) => this.asked.push(resolve));
-    this.runner.worker.postMessage({type: "dbg", op: "lines", from, n});
+    this.runner.debug({op: "lines", from, n});
     return p;
   }
 
@@ -378,8 +361,8 @@ export class Debugger {
       return false;
     };
     if (!missing()) return all();
-    if (!this.runner.worker) return all().filter((l) => l !== undefined);
-    return this.ask(this.count - this.kept, this.kept).then(() => all().map((l) => l || ""));
+    if (!this.runner.going()) return all().filter((l) => l !== undefined);
+    return this.ask(this.executed - this.kept, this.kept).then(() => all().map((l) => l || ""));
   }
 
   status(text) {
@@ -391,7 +374,7 @@ export class Debugger {
     const idle = this.active && !this.busy;
     const [step, back, dos, cont, runback, pause, stop] = this.buttons;
     for (const b of [step, dos, cont]) b.disabled = !idle;
-    back.disabled = runback.disabled = !((idle && this.count > 0) || this.canReplay());
+    back.disabled = runback.disabled = !((idle && this.executed > 0) || this.canReplay());
     pause.disabled = !(this.active && this.busy);
     stop.disabled = !this.active;
   }
@@ -403,7 +386,7 @@ export class Debugger {
   }
 
   canReplay() {
-    return !this.session && !!this.replay && !!this.onRerun && this.historyLength() > 0;
+    return !this.session && !!this.replay && this.historyLength() > 0;
   }
 
   // Back from the end: the run again, its keys given as they were, to the
@@ -414,10 +397,10 @@ export class Debugger {
     this.replay = null;
     const last = r.end;
     const ran = /end: (the scan reached the image size|endless loop, stopped before)/.test(last);
-    const to = ran ? r.count - 1 : r.count;
-    const started = new Promise((resolve) => (this.onStart = resolve));
-    this.onRerun();
-    await started;
+    const to = ran ? r.executed - 1 : r.executed;
+    this.replaying = true;
+    this.emit("rerun");  // the run begins: begin() makes its first stop to wait for
+    if (this.firstStop) await this.firstStop.promise;
     for (const k of r.keys) this.runner.keys(k);
     const s = await this.go("cont", to, [], "back");
     if (op === "runback" && s && s.why === "back") return this.go("runback");
@@ -426,14 +409,14 @@ export class Debugger {
 
   // Sends op to the worker; the promise gives the stop that follows.
   go(op, until, breaks = [...this.breakpoints], as) {
-    if (this.starting) return this.starting.then(() => this.go(op, until, breaks, as));
+    if (this.firstStop) return this.firstStop.promise.then(() => this.go(op, until, breaks, as));
     if ((op === "back" || op === "runback") && this.canReplay()) return this.replayBack(op);
-    if (!this.active || this.busy || !this.runner.worker) return Promise.resolve(null);
+    if (!this.active || this.busy || !this.runner.going()) return Promise.resolve(null);
     this.busy = true;
     this.enable();
     this.status({step: "stepping…", back: "stepping back…", runback: "running back…"}[op] || "running…");
     const p = new Promise((resolve) => this.waiting.push(resolve));
-    this.runner.worker.postMessage({type: "dbg", op, breaks, until, as});
+    this.runner.debug({op, breaks, until, as});
     return p;
   }
 
@@ -449,7 +432,7 @@ export class Debugger {
 
   // One instruction back: the history's new last line (null at the start).
   async back() {
-    if (!this.count && !this.canReplay()) return null;
+    if (!this.executed && !this.canReplay()) return null;
     const s = await this.go("back");
     return s && s.line;
   }
@@ -459,7 +442,7 @@ export class Debugger {
   }
 
   pause() {
-    if (this.active && this.busy && this.runner.worker) this.runner.worker.postMessage({type: "dbg", op: "pause"});
+    if (this.active && this.busy) this.runner.debug({op: "pause"});
   }
 
   regsObject() {
@@ -486,12 +469,11 @@ export class Debugger {
   }
 
   breaksChanged() {
-    const all = [...this.breakpoints].sort((a, b) => a - b);
+    const all = this.breaks().sort((a, b) => a - b);
     this.breaksEl.textContent = all.length ? `Breakpoints: ${all.map((b) => hex(b, 4)).join(" ")}` : "";
     this.listRows.draw();
-    if (this.onBreaks) this.onBreaks();
-    if (this.active && this.busy && this.runner.worker)
-      this.runner.worker.postMessage({type: "dbg", op: "breaks", breaks: all});
+    this.emit("breaks");
+    if (this.active && this.busy) this.runner.debug({op: "breaks", breaks: all});
   }
 
   // ------------------------------------------------------------ view
@@ -523,12 +505,14 @@ export class Debugger {
   }
 
   async save() {
-    download(await this.text(), (this.name() || "tamrel").replace(/\.com$/i, "") + ".trace", "text/plain");
+    download(await this.text(), (this.page.name() || "tamrel").replace(/\.com$/i, "") + ".trace", "text/plain");
   }
 
   // F10, F5 and F9 outside the terminal, whose keys are the program's.
   key(e) {
-    if (!(this.active || this.canReplay()) || e.defaultPrevented || e.target.closest("#term") || e.altKey || e.ctrlKey || e.metaKey) return;
+    if (!(this.active || this.canReplay()) || e.defaultPrevented || this.page.terminal.contains(e.target) || e.altKey ||
+        e.ctrlKey || e.metaKey)
+      return;
     if (e.key === "F10") e.shiftKey ? this.back() : this.step();
     else if (e.key === "F5") e.shiftKey ? this.runBack() : this.cont();
     else if (e.key === "F9") this.toggle(this.at);
@@ -552,7 +536,7 @@ export class Debugger {
       stoppedAt: () => this.stoppedAt,
       // For tests and benchmarks: the instructions run, and a Run that
       // stops once n have run.
-      executed: () => this.count,
+      executed: () => this.executed,
       runTo: (n) => this.go("cont", n),
     };
   }

@@ -4,41 +4,19 @@
 // piece of a few milliseconds at a time, so the worker's message loop gets
 // in between two pieces: a Pause, and the keys of a read, are never kept
 // waiting by a running program. The loop keeps the raw state of the last
-// 10,000 instructions; their trace lines are formatted when the page asks.
-//
-//   page -> worker
-//     {type: "run", com, input, debug: true}
-//     {type: "dbg", op, breaks}  op "step": one instruction; "dos": on to
-//         just after the next INT 21h call; "cont": on to a breakpoint or
-//         the end; both stop at the breakpoints (image offsets) in breaks;
-//         "back": one instruction back; "runback": back to the last stop
-//         at one of breaks, or to the start
-//         "cont" with until (a number) stops once that many instructions
-//         have run, too, and says why as as (when given) then
-//     {type: "dbg", op: "pause"}  a "dos" or "cont" stops between pieces
-//     {type: "dbg", op: "breaks", breaks}  the breakpoints change meanwhile
-//     {type: "dbg", op: "lines", from, n}  the trace lines of instructions
-//         from (numbered from 0) on, n at most
-//   worker -> page
-//     {type: "dbg-list", text}  the listing, one line per instruction: at
-//         the start and each time it is redone
-//     {type: "dbg-stop", why, at, regs, count, kept, tail, end, written}
-//         stopped before the instruction at image offset at ("start",
-//         "step", "break", "dos", "pause", "back") or ended ("end"); regs
-//         are AX CX DX BX SP BP SI DI; count instructions have run, of
-//         which the last kept (10,000 at most) have lines, tail the lines
-//         of the last of them (64 at most); end is the run's last line
-//         (null before the end); written, the bytes the run has written
-//     {type: "dbg-lines", from, lines}  the lines asked for
+// instructions (the run message's history); their trace lines are
+// formatted when the page asks. protocol.js lists the "dbg" messages and
+// their answers.
 //
 // worker.js, loaded first, has written the program and taken the input
 // when this script's listener sees a debug "run"; it posts the pending
-// output on a "flush" event. The stop names come from src/web/debugger.cpp.
+// output on a "flush" event and takes a "rewind" after a step back. The
+// stop names come from src/web/debugger.cpp.
 "use strict";
 
 (() => {
 
-const dbgKeep = 10000;
+let dbgKeep = self.tamrelProtocol.limits.history;  // the run message's history
 const dbgTail = 64;
 const dbgMs = 8;  // what a piece of a run takes, about
 const dbg = {on: false, busy: false, pausing: false, end: null, piece: 64};
@@ -57,7 +35,7 @@ function dbgTake() {
 
 function dbgLines(from, n) {
   const size = _dbg_format(from, n);
-  const lines = dbgText(_dbg_list_text(), size).split("\n");
+  const lines = dbgText(_dbg_formatted(), size).split("\n");
   lines.pop();
   return lines;
 }
@@ -66,7 +44,7 @@ function dbgList() {
   const parts = [];
   for (let from = 0; from >= 0;) {
     from = _dbg_list(from, 4096);
-    parts.push(dbgText(_dbg_list_text(), _dbg_list_size()));
+    parts.push(dbgText(_dbg_listed(), _dbg_listed_size()));
   }
   postMessage({type: "dbg-list", text: parts.join("")});
 }
@@ -77,19 +55,20 @@ function dbgReport(why) {
   const at = _dbg_at();
   if (_dbg_list_at(at)) dbgList();
   const r = _dbg_regs() >> 1;
-  const count = _dbg_count();
-  const kept = Math.min(count, dbgKeep);
+  const executed = _dbg_executed();
+  const kept = Math.min(executed, dbgKeep);
   const n = why === "end" ? kept : Math.min(kept, dbgTail);  // at the end: all, the worker goes
-  postMessage({type: "dbg-stop", why, at, regs: Array.from(HEAPU16.subarray(r, r + 8)), count, kept,
-               tail: dbgLines(count - n, n), end: dbg.end, written: _dbg_written()});
+  postMessage({type: "dbg-stop", why, at, regs: Array.from(HEAPU16.subarray(r, r + 8)), executed, kept,
+               tail: dbgLines(executed - n, n), end: dbg.end, written: _dbg_written()});
 }
 
 // The run ends (src/web/debugger.cpp calls this just before the exit).
 self.tamrel_dbg_end = () => dbg.on && dbgReport("end");
 
 // A "run" with debug, once /prog.com and the input are in place.
-function dbgBegin() {
-  _dbg_begin();  // a file that cannot be loaded ends the run here (worker.js takes its exit)
+function dbgBegin(history) {
+  if (history > 0) dbgKeep = history;
+  _dbg_begin(dbgKeep);  // a file that cannot be loaded ends the run here (worker.js takes its exit)
   dbg.on = true;
   dbgList();
   dbgReport("start");
@@ -119,7 +98,7 @@ function dbgBreaks(breaks) {
 function dbgBack(op, breaks) {
   self.dispatchEvent(new Event("flush"));
   if (op === "back") {
-    _dbg_back(Math.max(0, _dbg_count() - 1));
+    _dbg_back(Math.max(0, _dbg_executed() - 1));
   } else {
     const p = _dbg_breakbuf();
     HEAPU8.fill(0, p, p + 0x10000);
@@ -145,7 +124,7 @@ async function dbgGo(op, breaks, until, as) {
     } else if (op === "dos" || op === "cont") {
       for (let more = false;; more = true) {
         const t = performance.now();
-        const n = until ? Math.min(dbg.piece, until - _dbg_count()) : dbg.piece;
+        const n = until ? Math.min(dbg.piece, until - _dbg_executed()) : dbg.piece;
         if (n <= 0) break;
         const r = await dbgStep(n, op === "dos", more);
         if (r === "break" || r === "dos") why = r;
@@ -167,7 +146,7 @@ async function dbgGo(op, breaks, until, as) {
 self.addEventListener("message", (e) => {
   const m = e.data;
   if (!m) return;
-  if (m.type === "run" && m.debug && m.com) dbgBegin();
+  if (m.type === "run" && m.debug && m.com) dbgBegin(m.history);
   if (m.type !== "dbg") return;
   if (m.op === "pause") dbg.pausing = true;
   else if (m.op === "breaks") dbg.on && dbgBreaks(m.breaks);

@@ -1,28 +1,12 @@
-// Runs: one Web Worker each (worker.js tells the messages), started ahead
-// so a run begins at once. Keeps the run's output for saving (its first
-// 64 MiB), counts every byte, and says how the run ended.
+// Runs: one Web Worker each (protocol.js lists the messages), started
+// ahead so a run begins at once. Keeps the run's output for saving (its
+// first limits.keep bytes), counts every byte, and gives how the run
+// ended in the engine's words.
+import "./protocol.js";
+import {Emitter} from "./util.js";
 
-export const keepMax = 64 << 20;
-
-const hex = (v, n) => (v < 0 ? "-0x" : "0x") + Math.abs(v).toString(16).padStart(n, "0");
-
-// How a run that ended by itself ended, in tamrel's words, from the end
-// the worker gives with the exit (its names: src/console/web.cpp).
-export function howEnded(end) {
-  switch (end && end.how) {
-  case "normal": return "Program terminated normally";
-  case "notfound": return "File not found.";
-  case "sizeover": return "COM file size over(64kB).";
-  case "error": return "Error.";
-  case "unparsable": return "Unable to parse.";
-  case "version": return "tamrel's banner";
-  case "endless": return `tamrel: [endless loop]@${(end.at >>> 0).toString(16).padStart(4, "0")}`;
-  case "int3": return "tamrel: [breakpoint]@int3";
-  case "illegal": return `Tamrel(仮)CPUは不正命令を検出しました。 OF: ${hex(end.at, 4)} OP: ${hex(end.op, 2)}`;
-  case "image": return "ended at the image's end";
-  default: return "ended";
-  }
-}
+const {own: whose, limits} = globalThis.tamrelProtocol;
+export const keepMax = limits.keep;
 
 function join(parts, n) {
   const all = new Uint8Array(n);
@@ -34,10 +18,12 @@ function join(parts, n) {
   return all;
 }
 
-export class Runner {
-  // on(event, detail): "out" (bytes, own), "state" (state), "end" (result).
-  constructor(on) {
-    this.on = on;
+// Its events (on): "out" {bytes, own, skipped}, "state" (the state),
+// "idle", "end" {how, output}, and "message" (the step debugger's
+// messages, for debug.js).
+export class Runner extends Emitter {
+  constructor() {
+    super();
     this.state = "idle";
     this.spare = this.spawn();
     this.worker = null;
@@ -63,7 +49,13 @@ export class Runner {
 
   setState(s) {
     this.state = s;
-    this.on("state", s);
+    this.emit("state", s);
+  }
+
+  // Whether a run's worker is there to talk to (from the run's start to
+  // its end).
+  going() {
+    return !!this.worker;
   }
 
   // Starts a run of com (null: the banner) with input (null: typed keys);
@@ -71,7 +63,7 @@ export class Runner {
   async run(com, input, debug = false) {
     if (this.worker) this.stop();
     this.clear();
-    this.keysSent = [];  // the keys given to this run, in order (the debugger replays them)
+    this.keysSent = [];  // the keys given to this run, in order
     const id = ++this.runs;
     const w = this.spare || this.spawn();
     this.spare = null;  // the next is started when this run ends: one run's memory at a time
@@ -83,7 +75,7 @@ export class Runner {
     if (this.runs !== id) return done;  // stopped, or another run began, while the worker loaded
     w.onmessage = (e) => this.message(w, e.data);
     w.started = true;
-    w.postMessage({type: "run", com, input, debug});
+    w.postMessage({type: "run", com, input, debug, keep: limits.keep, history: limits.history});
     return done;
   }
 
@@ -92,24 +84,24 @@ export class Runner {
     switch (m.type) {
     case "out": this.out(m.bytes, m.own, m.skipped || 0); break;
     case "wait": this.setState("key"); break;
-    case "idle": this.on("idle"); break;
+    case "idle": this.emit("idle"); break;
     case "exit":
       this.memory = m.memory;
-      this.end(howEnded(m.end));
+      this.end(m.how);
       break;
-    default: this.on("message", m); break;  // the debugger's (debug.js)
+    default: this.emit("message", m); break;  // the debugger's (debug.js)
     }
   }
 
   out(bytes, own, skipped) {
-    if (own === 2) return console.error(new TextDecoder().decode(bytes));
+    if (own === whose.error) return console.error(new TextDecoder().decode(bytes));
     this.count += skipped + bytes.length;
     if (this.keptLen < keepMax) {
       const k = bytes.subarray(0, keepMax - this.keptLen);
       this.kept.push(k);
       this.keptLen += k.length;
     }
-    this.on("out", {bytes, own, skipped});
+    this.emit("out", {bytes, own, skipped});
   }
 
   end(how) {
@@ -131,7 +123,7 @@ export class Runner {
     const result = {how, get output() {
       return output || (output = join(kept, keptLen));
     }};
-    this.on("end", result);
+    this.emit("end", result);
     if (this.finish) this.finish(result);
     this.finish = null;
   }
@@ -147,6 +139,18 @@ export class Runner {
     this.worker.postMessage({type: "keys", bytes});
     this.keysSent.push(bytes);
     if (this.state === "key") this.setState("running");
+    return true;
+  }
+
+  // The keys given to this run so far, in order (the debugger replays them).
+  keysGiven() {
+    return this.keysSent.slice();
+  }
+
+  // A step debugger's command (protocol.js: "dbg"), when a run goes on.
+  debug(command) {
+    if (!this.worker) return false;
+    this.worker.postMessage({type: "dbg", ...command});
     return true;
   }
 
@@ -179,7 +183,7 @@ export class Runner {
     return join(parts, got);
   }
 
-  // The bytes kept so far (at most the first 64 MiB).
+  // The bytes kept so far (at most the first limits.keep).
   output() {
     return join(this.kept, this.keptLen);
   }

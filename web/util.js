@@ -1,8 +1,9 @@
 // Helpers the page's scripts share: saving bytes or text as a file, the
-// clipboard, and counts as the page writes them.
+// clipboard, numbers grouped as the page writes them, and a tiny event
+// emitter.
 
 // 1,234,567
-export const count = (n) => n.toLocaleString("en-US");
+export const grouped = (n) => n.toLocaleString("en-US");
 
 // Downloads data (a Uint8Array or a string) as a file called name.
 export function download(data, name, type = "application/octet-stream") {
@@ -31,3 +32,21 @@ export async function copyText(text) {
     return ok;
   }
 }
+
+// A tiny event emitter: on(type, fn) adds a listener, emit(type, detail)
+// calls each listener of type with detail, in the order they were added.
+export class Emitter {
+  on(type, fn) {
+    if (!this.listeners) this.listeners = new Map();
+    if (!this.listeners.has(type)) this.listeners.set(type, []);
+    this.listeners.get(type).push(fn);
+    return this;
+  }
+
+  emit(type, detail) {
+    for (const fn of (this.listeners && this.listeners.get(type)) || []) fn(detail);
+  }
+}
+
+// Whether two byte arrays hold the same bytes.
+export const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);

@@ -1,51 +1,27 @@
 // The run's side of the page: one Web Worker per run holds tamrel.wasm and
-// gives its console (src/console/web.cpp) the functions it calls. The page
-// and the worker talk in messages with a `type`:
-//
-//   page -> worker
-//     {type: "run", com: Uint8Array|null, input: Uint8Array|null}
-//         runs com as the program (null: no argument, the banner); input,
-//         when given, is the run's keys as a file's bytes, then its end
-//     {type: "keys", bytes} what the terminal sent for a key (or a paste):
-//                           its bytes, as a terminal sends them
-//   worker -> page
-//     {type: "ready"}                     loaded, waiting for "run"
-//     {type: "out", bytes, own, skipped}  output, in order; own is 1 for
-//                                         tamrel's own CP932 texts, 2 for
-//                                         standard error, else 0; skipped
-//                                         bytes were written before these
-//                                         and are only counted (see keep)
-//     {type: "wait"}                      a key read waits for a key
-//     {type: "idle"}                      the run will never write or
-//                                         read again (it waits for Stop)
-//     {type: "exit", status, memory, end} the run has ended; memory is the
-//                                         size its wasm memory grew to; end
-//                                         says how: {how, at, op}, how the
-//                                         end's name (src/console/web.cpp),
-//                                         at and op the offset and opcode
-//                                         its message names
-//
-// The page ends a run early by ending the worker (Stop): everything
-// posted before is the run's output. Other message types may be added;
-// either side ignores a type it does not know.
-//
-// debug_worker.js, loaded after this script, adds the debugger's messages
-// with a listener of its own: this one, added first, has written the
-// program and taken the input when it sees a debug "run". The two share
-// no names; the debugger asks for the pending output with a "flush" event
-// on self.
+// gives its console (src/console/web.cpp) the functions it calls. The
+// messages it takes and posts are listed in protocol.js; debug_worker.js,
+// loaded after this script, adds the step debugger's with a listener of
+// its own: this one, added first, has written the program and taken the
+// input when it sees a debug "run". The two share no names; the debugger
+// asks for the pending output with a "flush" event on self, and tells of
+// a step back with a "rewind".
 "use strict";
+importScripts("protocol.js");
 
 (() => {
+
+const {own: whose, limits} = self.tamrelProtocol;
 
 const chunk = 1 << 20;  // output posted at this size ...
 const every = 20;       // ... or this many ms after the last post
 const small = 1 << 16;  // a post of less is copied out, its chunk kept
-// The page keeps the first keep bytes of a run for saving; of the rest
-// only the last tail bytes of each post are sent, to be drawn, and the
-// others are counted. An endless writer then costs the page a few small
-// messages a frame, however fast it writes.
-const keep = 64 << 20;
+// The page keeps the first keep bytes of a run for saving (the run
+// message gives the number); of the rest only the last tail bytes of each
+// post are sent, to be drawn, and the others are counted. An endless
+// writer then costs the page a few small messages a frame, however fast
+// it writes.
+let keep = limits.keep;
 const tail = 1 << 14;
 
 // The first keep bytes go into a chunk, which is posted (moved, not
@@ -75,10 +51,10 @@ function flushOut() {
       buf = new Uint8Array(chunk);
     }
     len = 0;
-    post(bytes, 0, 0);
+    post(bytes, whose.program, 0);
   }
   if (ringLen || skipped) {
-    post(ring.slice(0, ringLen), 0, skipped);
+    post(ring.slice(0, ringLen), whose.program, skipped);
     ringLen = 0;
     skipped = 0;
   }
@@ -116,9 +92,9 @@ function toRing(p, n) {
 }
 
 self.tamrel_write = (p, n, own) => {
-  if (own) {  // tamrel's own text (1) or standard error (2): rare and short
+  if (own !== whose.program) {  // tamrel's own text or standard error: rare and short
     flushOut();
-    if (own === 1) whole += n;
+    if (own === whose.tamrel) whole += n;
     post(HEAPU8.slice(p, p + n), own, 0);
     return;
   }
@@ -175,8 +151,7 @@ self.tamrel_exit = (status) => {
   if (ended) return;
   ended = true;
   flushOut();
-  const [how, at, op] = UTF8ToString(_web_end()).split(" ");
-  postMessage({type: "exit", status, memory: HEAPU8.length, end: {how, at: Number(at), op: Number(op)}});
+  postMessage({type: "exit", status, memory: HEAPU8.length, how: UTF8ToString(_web_end())});
 };
 
 // The run's end (exit(), also after a key read resumed the run) and a key
@@ -198,6 +173,7 @@ self.tamrel_idle = () => {
 
 const handlers = {
   run(m) {
+    if (m.keep >= 0) keep = m.keep;
     input = m.input || null;
     inputPos = 0;
     const args = [];

@@ -4,22 +4,24 @@
 // unwinds the run (Asyncify) until the page sends one. There are no
 // signals and no flush timer: the buffer goes out when it fills, before
 // each key read and at the end.
+#include "console/web.h"
+
 #include <emscripten.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "console/sys.h"
-#include "machine/end.h"
 #include "console/keys.h"
+#include "console/sys.h"
 
-// The worker's side, defined in web/worker.js; own marks tamrel's own
-// texts, which the page shows as CP932 whatever code page it shows the
-// program's bytes in.
+// The worker's side, defined in web/worker.js; own says whose the bytes
+// are (web/protocol.js names the same values): tamrel's own texts, which
+// the page shows as CP932 whatever code page it shows the program's bytes
+// in, or standard error's.
+enum : int { own_program = 0, own_tamrel = 1, own_error = 2 };
 EM_JS(void, web_write, (const char* p, std::size_t n, int own), { tamrel_write(p, n, own); });
 EM_JS(int, web_input, (), { return tamrel_has_input(); });
 EM_JS(long, web_read, (unsigned char* p, std::size_t n), { return tamrel_read(p, n); });
@@ -45,12 +47,10 @@ sys_out sys_init() { return {false, text_wide}; }
 
 void sys_timer(bool) {}
 
-// A debugger running again to a point it has been at: its output was
-// written then.
 bool web_mute;
 
 long sys_write(const char* p, std::size_t n) {
-    if (!web_mute) web_write(p, n, 0);
+    if (!web_mute) web_write(p, n, own_program);
     return static_cast<long>(n);
 }
 
@@ -97,7 +97,7 @@ int sys_tty_key(int& queued) {
     return c;
 }
 
-void sys_wide(const char* cp932) { web_write(cp932, std::strlen(cp932), 1); }
+void sys_wide(const char* cp932) { web_write(cp932, std::strlen(cp932), own_tamrel); }
 
 std::int64_t sys_tell() { return static_cast<std::int64_t>(web_tell()); }
 void sys_last() {}
@@ -106,7 +106,7 @@ void sys_go() {}
 void sys_seek_to(std::int64_t at) { web_seek(static_cast<double>(at)); }
 void sys_restore() {}
 bool sys_gone() { return false; }
-void sys_error(const char* p, std::size_t n) { web_write(p, n, 2); }
+void sys_error(const char* p, std::size_t n) { web_write(p, n, own_error); }
 
 void sys_exit(int status) {
     web_exit(status);
@@ -118,28 +118,4 @@ void sys_die(int sig) { sys_exit(128 + sig); }
 void sys_idle() {
     web_idle();
     std::_Exit(0);
-}
-
-static const char* end_name(int code) {
-    switch (code) {
-    case term_notfound: return "notfound";
-    case term_error: return "error";
-    case term_sizeover: return "sizeover";
-    case term_unparsable: return "unparsable";
-    case term_normal: return "normal";
-    case term_version: return "version";
-    case term_image: return "image";
-    case term_endless: return "endless";
-    case term_int3: return "int3";
-    case term_illegal: return "illegal";
-    default: return "quiet";
-    }
-}
-
-// How the run ended (end.h), as "NAME AT OP": the worker reads it at the
-// exit and the page words its status line from it.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* web_end() {
-    static char text[48];
-    std::snprintf(text, sizeof text, "%s %d %d", end_name(how_ended.code), how_ended.at, how_ended.op);
-    return text;
 }

@@ -1,19 +1,18 @@
 // The reference engine: the scan loop, one instruction per pass, and the
 // illegal-instruction report that both engines write.
-#include "console/console.h"
-#include "machine/end.h"
 #include "engine/engine.h"
+#include "machine/end.h"
 #include "machine/x86.h"
 
 void illegal(int pos) {
+    end_cause(term_illegal);
     unknown();
     // A position outside the buffer prints as it is, signed.
     if (pos < 0)
-        con_printf(" OF: -0x%04x\n", static_cast<unsigned>(-pos));
+        end_say(" OF: -0x%04x\n", static_cast<unsigned>(-pos));
     else
-        con_printf(" OF: 0x%04x\n", static_cast<unsigned>(pos));
-    con_printf(" OP: 0x%02x\n", static_cast<unsigned>(fetch(pos)));
-    how_ended = {term_illegal, pos, fetch(pos)};
+        end_say(" OF: 0x%04x\n", static_cast<unsigned>(pos));
+    end_say(" OP: 0x%02x\n", static_cast<unsigned>(fetch(pos)));
 }
 
 void scan(int size) {

@@ -2,6 +2,8 @@
 // the interpreter and the DOS services call it; it needs only the console.
 #pragma once
 
+#include "console/console.h"
+
 // Termination codes of end.
 enum term : int {
     term_quiet = -1,  // the caller has written its own message
@@ -13,20 +15,24 @@ enum term : int {
     term_version = 5,
 };
 
-// How the run ended, for the page, which words its status line from it
-// (console/web.cpp gives it at the exit): the code end was called with, or
-// one of the ends below; at is the image offset their message names, op
-// the opcode there (the report's OF and OP).
+// How the run ended (end_how): the code end was called with, or one of
+// the ends below. The page's status line words it (src/web/end.cpp).
 enum : int {
     term_image = 6,    // the scan reached the image size: end was not called
     term_endless = 7,  // "tamrel: [endless loop]@at"
     term_int3 = 8,     // "tamrel: [breakpoint]@int3"
     term_illegal = 9,  // the illegal-instruction report
 };
-struct term_how {
-    int code = term_image, at = 0, op = 0;
-};
-extern term_how how_ended;
+int end_how();
+
+// Notes how the run ended and begins the end's message afresh.
+void end_cause(int code);
+// Writes a piece of the end's message: as printf formats it, or tamrel's
+// own text in CP932. The message is kept too, its lines on one line:
+// end_said gives it (CP932), the text the page's status line shows.
+void end_say(const char* fmt, ...) CON_PRINTF(1, 2);
+void end_say_text(const char* cp932);
+const char* end_said();
 
 // Writes a newline and the message of code, flushes, and ends the process
 // with status 0. Never returns.

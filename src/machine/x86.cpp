@@ -22,8 +22,8 @@ void new_epoch() {
 }
 
 void endless(int pos) {
-    con_printf("tamrel: [endless loop]@%04x", static_cast<unsigned>(pos));
-    how_ended = {term_endless, pos, 0};
+    end_cause(term_endless);
+    end_say("tamrel: [endless loop]@%04x", static_cast<unsigned>(pos));
     end(term_quiet);
 }
 
@@ -53,8 +53,8 @@ static void movp(int m, std::uint16_t v) {
 int interrupt(int vec) {
     switch (vec) {
     case 0x03:  // breakpoint
-        con_printf("tamrel: [breakpoint]@int3");
-        how_ended = {term_int3, 0, 0};
+        end_cause(term_int3);
+        end_say("tamrel: [breakpoint]@int3");
         end(term_quiet);
     case 0x20: end(term_normal);  // program terminate
     case 0x21:                    // DOS function call
@@ -69,10 +69,10 @@ int interrupt(int vec) {
 // Tamrel(仮)CPUは不正命令を検出しました。 — "the CPU has detected an
 // illegal instruction", in CP932.
 void unknown() {
-    con_text(
+    end_say_text(
         "Tamrel(\x89\xBC)CPU\x82\xCD\x95\x73\x90\xB3\x96\xBD\x97\xDF\x82\xF0"
         "\x8C\x9F\x8F\x6F\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42");
-    con_putc('\n');
+    end_say("\n");
 }
 
 int mov_x_p(int pos) {

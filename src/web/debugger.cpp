@@ -18,20 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/capture.h"
-#include "console/mark.h"
-#include "machine/end.h"
-#include "text/listing.h"
-#include "machine/machine.h"
 #include "app/tamrel.h"
-#include "text/trace.h"
+#include "console/capture.h"
+#include "console/console.h"
+#include "console/mark.h"
+#include "console/web.h"
+#include "machine/end.h"
+#include "machine/machine.h"
 #include "machine/x86.h"
-
-// The web console's side (src/console/web.cpp).
-std::size_t web_keys_taken();
-void web_keys_back(std::size_t n);
-extern bool web_mute;
+#include "text/listing.h"
+#include "text/trace.h"
 
 // An executed instruction: where it was, AH before it, the registers after.
 struct raw {
@@ -40,9 +36,9 @@ struct raw {
     std::uint8_t ah;
     std::uint8_t ended;
 };
-constexpr long keep_max = 10000;
-static std::vector<raw> ring(keep_max);
-static long count;  // instructions run: the next one's number, from 0
+static long keep_max = 1;  // instructions kept: the page's history (dbg_begin)
+static std::vector<raw> ring(1);
+static long executed;  // instructions run: the next one's number, from 0
 
 struct checkpoint {
     long n;  // the instructions run before it
@@ -51,24 +47,24 @@ struct checkpoint {
     con_mark con;
     std::size_t keys;
 };
-static std::vector<checkpoint> marks;
+static std::vector<checkpoint> checkpoints;
 static long every = 20000;  // instructions between two checkpoints, at least
 static long watch = -1;     // the last instruction seen at a breakpoint (run back)
 static const std::uint8_t* watched;
 
-static void mark(long n, int at) { marks.push_back({n, at, reg, con_mark_now(), web_keys_taken()}); }
+static void take_checkpoint(long n, int at) { checkpoints.push_back({n, at, reg, con_mark_now(), web_keys_taken()}); }
 
 // Half as many checkpoints, the older half thinned out, when there are many.
 static void thin() {
-    if (marks.size() < (1u << 16)) return;
+    if (checkpoints.size() < (1u << 16)) return;
     std::size_t k = 1;
-    for (std::size_t i = 1; i < marks.size(); ++i)
-        if (i >= marks.size() / 2 || i % 2 == 0) marks[k++] = marks[i];
-    marks.resize(k);
+    for (std::size_t i = 1; i < checkpoints.size(); ++i)
+        if (i >= checkpoints.size() / 2 || i % 2 == 0) checkpoints[k++] = checkpoints[i];
+    checkpoints.resize(k);
     every *= 2;
 }
 
-static std::size_t slot;  // count % keep_max: where the next state goes
+static long slot;  // executed % keep_max: where the next state goes
 
 static void kept(int pos, int ah) {
     raw& r = ring[slot];
@@ -77,18 +73,19 @@ static void kept(int pos, int ah) {
     std::memcpy(r.reg, reg.data(), sizeof r.reg);
     r.ah = static_cast<std::uint8_t>(ah);
     const int op = fetch(pos);
-    r.ended = op == 0xCD && con_ended();  // only a key read's line tells it
-    if (watched && static_cast<unsigned>(pos) < 0x10000 && watched[pos]) watch = count;
-    ++count;
-    if (count - marks.back().n >= every && restarts_guard(pos)) {
-        mark(count, pos + opcodes[static_cast<unsigned>(op)].len);
+    r.ended = op == int_op && con_ended();  // only a key read's line tells it
+    if (watched && static_cast<unsigned>(pos) < 0x10000 && watched[pos]) watch = executed;
+    ++executed;
+    if (executed - checkpoints.back().n >= every && restarts_guard(pos)) {
+        take_checkpoint(executed, pos + opcodes[static_cast<unsigned>(op)].len);
         thin();
     }
 }
 
-static std::string fresh;  // lines not yet taken by the worker
-static std::string text;   // the last piece of the listing
-static int image;          // the image's size
+static std::string fresh;      // lines not yet taken by the worker
+static std::string formatted;  // the trace lines the page asked for last
+static std::string listed;     // the last piece of the listing
+static int image;              // the image's size
 
 static void take_lines(const char* p, std::size_t n) { fresh.append(p, n); }
 
@@ -107,9 +104,12 @@ static quit_fn exit_next;  // the last step of end that the debugger's comes bef
 extern "C" {
 
 // Loads the program the worker wrote to /prog.com and stops before its
-// first instruction; gives the image size. A file that cannot be loaded
-// ends the run as on the command line.
-EMSCRIPTEN_KEEPALIVE int dbg_begin() {
+// first instruction, keeping the state of the last history instructions
+// run; gives the image size. A file that cannot be loaded ends the run as
+// on the command line.
+EMSCRIPTEN_KEEPALIVE int dbg_begin(int history) {
+    keep_max = history > 0 ? history : 1;
+    ring.assign(static_cast<std::size_t>(keep_max), raw{});
     con_init();
     if (!exit_next) exit_next = end_quit(last);  // once, so it never calls itself
     const int size = load("/prog.com");
@@ -119,9 +119,9 @@ EMSCRIPTEN_KEEPALIVE int dbg_begin() {
     image = size;
     trace_start(size);
     list_start(size);
-    count = 0;
+    executed = 0;
     slot = 0;
-    mark(0, 0);
+    take_checkpoint(0, 0);
     return size;
 }
 
@@ -143,7 +143,7 @@ EMSCRIPTEN_KEEPALIVE const char* dbg_step(int n, int dos, int more) {
 }
 
 EMSCRIPTEN_KEEPALIVE int dbg_at() { return trace_at(); }
-EMSCRIPTEN_KEEPALIVE double dbg_count() { return static_cast<double>(count); }
+EMSCRIPTEN_KEEPALIVE double dbg_executed() { return static_cast<double>(executed); }
 EMSCRIPTEN_KEEPALIVE double dbg_written() { return static_cast<double>(con_count()); }
 
 // Puts the run back to just before instruction t (0: the start), from
@@ -151,18 +151,18 @@ EMSCRIPTEN_KEEPALIVE double dbg_written() { return static_cast<double>(con_count
 // output muted and no breakpoint. Gives the scan position.
 static int back(long t, long lead) {
     if (t < 0) t = 0;
-    if (t > count) t = count;
-    std::size_t i = marks.size() - 1;
-    while (i > 0 && marks[i].n > t - lead) --i;
-    const checkpoint c = marks[i];
-    marks.resize(i + 1);  // the run on from there takes the later ones again
+    if (t > executed) t = executed;
+    std::size_t i = checkpoints.size() - 1;
+    while (i > 0 && checkpoints[i].n > t - lead) --i;
+    const checkpoint c = checkpoints[i];
+    checkpoints.resize(i + 1);  // the run on from there takes the later ones again
     reg = c.reg;
     trace_goto(c.at);
     con_back(c.con);
     web_keys_back(c.keys);
     new_epoch();  // the loop guard forgets the visits of the run undone
-    count = c.n;
-    slot = static_cast<std::size_t>(count % keep_max);
+    executed = c.n;
+    slot = executed % keep_max;
     web_mute = true;
     trace_nobreaks();
     if (t > c.n) trace_step(t - c.n, 0);
@@ -182,7 +182,7 @@ EMSCRIPTEN_KEEPALIVE int dbg_back(double t) { return back(static_cast<long>(t), 
 // Back to the last time the next instruction was at a breakpoint (breaks:
 // one byte per image offset), or to the start.
 EMSCRIPTEN_KEEPALIVE int dbg_runback(const std::uint8_t* breaks) {
-    const long now = count;
+    const long now = executed;
     for (long i = now - 1; i >= 0 && i >= now - keep_max; --i) {
         const int p = ring[static_cast<std::size_t>(i % keep_max)].pos;
         if (static_cast<unsigned>(p) < 0x10000 && breaks[p]) return back(i, keep_max);
@@ -195,20 +195,21 @@ EMSCRIPTEN_KEEPALIVE int dbg_runback(const std::uint8_t* breaks) {
     return back(watch < 0 ? 0 : watch, keep_max);
 }
 
-// The lines of the instructions kept, from number from (count - kept at
+// The lines of the instructions kept, from number from (executed - kept at
 // the least) for n: one text, each line with its newline.
 EMSCRIPTEN_KEEPALIVE int dbg_format(double from, int n) {
-    text.clear();
+    formatted.clear();
     long f = static_cast<long>(from);
-    if (f < count - keep_max) f = count - keep_max;
+    if (f < executed - keep_max) f = executed - keep_max;
     if (f < 0) f = 0;
-    for (long i = f; i < count && i < f + n; ++i) {
+    for (long i = f; i < executed && i < f + n; ++i) {
         const raw& r = ring[static_cast<std::size_t>(i % keep_max)];
         char l[320];
-        text.append(l, static_cast<std::size_t>(trace_format(l, sizeof l, r.pos, r.ah, r.reg, r.ended != 0)));
+        formatted.append(l, static_cast<std::size_t>(trace_format(l, sizeof l, r.pos, r.ah, r.reg, r.ended != 0)));
     }
-    return static_cast<int>(text.size());
+    return static_cast<int>(formatted.size());
 }
+EMSCRIPTEN_KEEPALIVE const char* dbg_formatted() { return formatted.data(); }
 EMSCRIPTEN_KEEPALIVE const std::uint16_t* dbg_regs() { return reg.data(); }
 EMSCRIPTEN_KEEPALIVE void dbg_break(int pos, int on) { trace_break(pos, on != 0); }
 EMSCRIPTEN_KEEPALIVE void dbg_nobreaks() { trace_nobreaks(); }
@@ -222,21 +223,21 @@ EMSCRIPTEN_KEEPALIVE void dbg_taken() { fresh.clear(); }
 // Makes pos a listed instruction start: 1 when the listing changed.
 EMSCRIPTEN_KEEPALIVE int dbg_list_at(int pos) { return list_at(pos) ? 1 : 0; }
 
-// Up to count listed lines from image offset from, one text: each line
-// and a newline. Gives the offset after the last line given, or -1 when
+// Up to n listed lines from image offset from, one text: each line and a
+// newline. Gives the offset after the last line given, or -1 when
 // the listing has no more.
-EMSCRIPTEN_KEEPALIVE int dbg_list(int from, int count) {
-    text.clear();
+EMSCRIPTEN_KEEPALIVE int dbg_list(int from, int n) {
+    listed.clear();
     if (image == 0) return -1;  // an empty image lists nothing
     int p = list_next(from);
-    for (int i = 0; i < count && p >= 0; ++i, p = list_next(p + 1)) {
+    for (int i = 0; i < n && p >= 0; ++i, p = list_next(p + 1)) {
         char l[128];
-        text.append(l, static_cast<std::size_t>(list_line(l, sizeof l, p)));
-        text += '\n';
+        listed.append(l, static_cast<std::size_t>(list_line(l, sizeof l, p)));
+        listed += '\n';
     }
     return p;
 }
-EMSCRIPTEN_KEEPALIVE const char* dbg_list_text() { return text.data(); }
-EMSCRIPTEN_KEEPALIVE int dbg_list_size() { return static_cast<int>(text.size()); }
+EMSCRIPTEN_KEEPALIVE const char* dbg_listed() { return listed.data(); }
+EMSCRIPTEN_KEEPALIVE int dbg_listed_size() { return static_cast<int>(listed.size()); }
 
 }  // extern "C"

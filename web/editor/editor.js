@@ -150,7 +150,7 @@ export class Editor {
         doc: "",
         extensions: [
           gutter({class: "cm-breaks", markers: (v) => v.state.field(breaksField), domEventHandlers: clicks}),
-          gutter({class: "cm-herel", markers: (v) => v.state.field(hereField).gut}),
+          gutter({class: "cm-here-gutter", markers: (v) => v.state.field(hereField).gut}),
           lineNumbers({domEventHandlers: clicks}),
           lintGutter(),
           highlightSpecialChars(),

@@ -6,25 +6,14 @@
 // keys outside the terminal, and the saved history.
 "use strict";
 const assert = require("assert");
-const cp = require("child_process");
 const fs = require("fs");
 const path = require("path");
-const {open, runCases, where, example, download, sleep} = require("./lib.js");
+const {open, runCases, where, example, download, nativeRun, firstStop, sleep} = require("./lib.js");
 
-const {native, artifacts} = where;
+const {artifacts} = where;
 
-// The trace file the native binary writes for com with input as its keys
-// (null without a native binary).
-function nativeTrace(com, input) {
-  if (!native) return null;
-  const dir = fs.mkdtempSync("/tmp/tamrel-native-");
-  fs.writeFileSync(path.join(dir, "p.com"), com);
-  fs.writeFileSync(path.join(dir, "in"), input || "");
-  cp.execSync(`'${native}' p.com < in > out`, {cwd: dir, env: {...process.env, TAMREL_TRACE: "t.trace"}});
-  const t = fs.readFileSync(path.join(dir, "t.trace"), "latin1");
-  fs.rmSync(dir, {recursive: true});
-  return t;
-}
+// The trace file the native binary writes (with nativeRun).
+const traced = {env: {TAMREL_TRACE: "t.trace"}, file: "t.trace"};
 
 // The registers as a trace line shows them.
 const regsText = (r) =>
@@ -37,7 +26,7 @@ async function debugRun(page, com, name, input = null) {
     window.tamrel.load(new Uint8Array(bytes), name);
     window.debugged = window.tamrel.run({debug: true, input});
   }, Array.from(com), name, input);
-  await page.waitForFunction(() => /^before the first/.test(document.getElementById("dbg-status").textContent));
+  await firstStop(page);
 }
 
 // One step; keys are typed into the terminal, one each time a read waits.
@@ -87,8 +76,8 @@ for (const s of stepped) {
     const history = await page.evaluate(() => window.tamrel.history());
     assert.deepEqual(lines, history);
     assert.match(history[history.length - 1], /  ; end: /);
-    const want = nativeTrace(com, s.input);
-    if (want !== null) assert.equal(history.map((l) => l + "\n").join(""), want);
+    const want = nativeRun(com, s.input, traced);
+    if (want !== null) assert.equal(history.map((l) => l + "\n").join(""), want.toString("latin1"));
     else ctx.skipped.push(`${s.name}: no native binary (TAMREL_NATIVE) to compare with`);
     const end = history[history.length - 1].replace(/^.*  ; end: /, "end: ");
     assert.equal(await page.$eval("#dbg-status", (e) => e.textContent), end);
@@ -122,9 +111,9 @@ test("breakpoints, then Run to the end", async (ctx) => {
   const r = await page.evaluate(() => window.debugged);
   assert.equal(r.how, "Program terminated normally");
   assert.match(await page.$eval("#status", (e) => e.textContent), /^Program terminated normally — /);
-  const want = nativeTrace(com, "");
+  const want = nativeRun(com, "", traced);
   const all = await page.evaluate(() => window.tamrel.history());
-  if (want !== null) assert.equal(all.map((l) => l + "\n").join(""), want);
+  if (want !== null) assert.equal(all.map((l) => l + "\n").join(""), want.toString("latin1"));
   await page.close();
 });
 
@@ -300,8 +289,8 @@ test("a jump out of the buffer", async (ctx) => {
   assert.match(line, /^-007e 0082  00 .*; end: unsupported opcode$/);
   const r = await page.evaluate(() => window.debugged);
   assert.match(r.how, / OF: -0x007e OP: 0x00$/);
-  const want = nativeTrace(com, "");
-  if (want !== null) assert.equal((await page.evaluate(() => window.tamrel.history())).join("\n") + "\n", want);
+  const want = nativeRun(com, "", traced);
+  if (want !== null) assert.equal((await page.evaluate(() => window.tamrel.history())).join("\n") + "\n", want.toString("latin1"));
   await page.close();
 });
 
@@ -328,8 +317,8 @@ test("the history saved", async (ctx) => {
   const saved = (await download(page, "#dbg-save", "hello.trace")).toString("latin1");
   const history = await page.evaluate(() => window.tamrel.history());
   assert.equal(saved, history.map((l) => l + "\n").join(""));
-  const want = nativeTrace(com, "");
-  if (want !== null) assert.equal(saved, want);
+  const want = nativeRun(com, "", traced);
+  if (want !== null) assert.equal(saved, want.toString("latin1"));
   await page.evaluate(() => window.tamrel.run({}));
   assert.equal(await page.$eval("#debugger", (e) => e.hidden), true);
   await page.close();

@@ -8,8 +8,7 @@ const assert = require("assert");
 const fs = require("fs");
 const path = require("path");
 const zlib = require("zlib");
-const os = require("os");
-const {open, runCases, where, example, download, nativeRun, hex, sleep} = require("./lib.js");
+const {open, runCases, where, example, download, nativeRun, firstStop, scratch, hex, sleep} = require("./lib.js");
 
 const {native, root} = where;
 
@@ -43,7 +42,7 @@ async function clickGutter(page, line) {
 
 async function debugged(page) {
   await page.click("#debug");
-  await page.waitForFunction(() => /^before the first/.test(document.getElementById("dbg-status").textContent));
+  await firstStop(page);
 }
 
 const cases = [];
@@ -203,7 +202,7 @@ test("Step back over reads of an input longer than 64 KiB", async (ctx) => {
     window.tamrel.source(t);
     window.tamrel.run({debug: true, input: i});
   }, text, input);
-  await page.waitForFunction(() => /^before the first/.test(document.getElementById("dbg-status").textContent));
+  await firstStop(page);
   const reads = 30002;  // instructions before the first read; each key then takes 6
   await page.evaluate((n) => window.tamrel.runTo(n), reads + 6 * 70000);
   assert.equal((await page.evaluate(() => window.tamrel.runBack())).at, 0);
@@ -224,7 +223,7 @@ test("Step back over reads of an input text", async (ctx) => {
     window.tamrel.source(t);
     window.tamrel.run({debug: true, input: "xy"});
   }, text);
-  await page.waitForFunction(() => /^before the first/.test(document.getElementById("dbg-status").textContent));
+  await firstStop(page);
   const step = () => page.evaluate(() => window.tamrel.step());
   const back = () => page.evaluate(() => window.tamrel.back());
   const reads = [/key 78h 'x'$/, /key 79h 'y'$/, /08h read key without echo: end of input, AX unchanged$/];
@@ -399,7 +398,7 @@ test("a .com opened as its disassembly", async (ctx) => {
 test("a .asm opened, saved as .asm and .com", async (ctx) => {
   const page = await open(ctx.b, ctx.base, "", ctx.foreign);
   await page.waitForFunction(() => window.tamrel.state() === "ended");
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "tamrel-asm-"));
+  const dir = scratch("asm");
   const file = path.join(dir, "mine.asm");
   fs.writeFileSync(file, keyProgram);
   await (await page.$("#file")).uploadFile(file);

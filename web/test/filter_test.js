@@ -1,12 +1,10 @@
-// The page's output filter (web/term.js) in node alone: a table of
+// The page's output filter (web/screen.js) in node alone: a table of
 // sequences and what reaches the terminal for each, then random output cut
 // at random points, which must give what it gives whole, keep the filter's
 // state small, and let through only sequences of the filter's list.
 "use strict";
 const assert = require("assert");
-const fs = require("fs");
-const os = require("os");
-const path = require("path");
+const {pageModule} = require("./lib.js");
 
 const E = "\x1b";
 const cases = [
@@ -37,10 +35,7 @@ const cases = [
 ];
 
 async function main() {
-  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "tamrel-term-"));
-  fs.copyFileSync(path.join(__dirname, "..", "term.js"), path.join(tmp, "term.mjs"));
-  const {Filter} = await import(path.join(tmp, "term.mjs"));
-  fs.rmSync(tmp, {recursive: true});
+  const {Filter} = await pageModule("screen.js", ["protocol.js"]);
   let failed = 0;
   const check = (name, fn) => {
     try {

@@ -12,7 +12,8 @@ const crypto = require("crypto");
 const fs = require("fs");
 const http = require("http");
 const path = require("path");
-const {open, runCases, where, example, download, nativeRun, loadRun, typeInto, hex, sleep} = require("./lib.js");
+const {open, runCases, where, example, download, nativeRun, loadRun, runUntilKey, echo, typeInto, scratch, hex, sleep} =
+  require("./lib.js");
 
 
 // A program that writes msg once and ends, or for ever.
@@ -27,7 +28,7 @@ const echoAfter = (msg) => Buffer.concat([Buffer.from([0xb4, 0x09, 0xba, 0x17, 0
 // keys, which sends each of bursts (hex) as one piece.
 function nativeTty(com, bursts) {
   if (!where.native) return null;
-  const dir = fs.mkdtempSync("/tmp/tamrel-native-");
+  const dir = scratch("native");
   fs.writeFileSync(path.join(dir, "p.com"), com);
   const py = `
 import os, pty, subprocess, sys, time
@@ -130,7 +131,7 @@ test("Save output at the 64 MiB mark", async (ctx) => {
     });
     assert.equal(got.n, 64 << 20, name);
     if (saved) assert.equal(crypto.createHash("sha256").update(saved).digest("hex"), got.sha, `${name}: the saved file`);
-    const native = nativeRun(com, "", 64 << 20);
+    const native = nativeRun(com, "", {max: 64 << 20});
     if (native) assert.equal(got.sha, crypto.createHash("sha256").update(native).digest("hex"), `${name}: not native's bytes`);
     else ctx.skipped.push(`${name}'s 64 MiB against native: no TAMREL_NATIVE`);
   }
@@ -168,7 +169,7 @@ test("replies and modified keys reach no program", async (ctx) => {
   await page.evaluate(() => document.activeElement.blur());  // a focus report, were they on
   await typeInto(page);
   await page.keyboard.press("b");
-  await page.evaluate(() => window.tamrel._term.paste("xy"));  // bracketed, were that on
+  await page.evaluate(() => window.tamrel._xterm.paste("xy"));  // bracketed, were that on
   await page.keyboard.press("ArrowUp");  // its 00h ends the run
   const r = await page.evaluate(async () => {
     const r = await window.run;
@@ -284,11 +285,7 @@ test("the keyboard: Tab reaches every control, Shift+Tab leaves the terminal", a
                     "openinput"])
     assert.ok(reached.has(id), `${id} not reached by Tab: ${[...reached].join(" ")}`);
   // Shift+Tab leaves the terminal; Tab in it is the program's key.
-  await page.evaluate((bytes) => {
-    window.tamrel.load(new Uint8Array(bytes), "echo.com");
-    window.tamrel.run({});
-  }, Array.from(Buffer.from([0xb4, 0x08, 0xcd, 0x21, 0x88, 0xc2, 0xb4, 0x02, 0xcd, 0x21, 0xeb, 0xf4])));
-  await page.waitForFunction(() => window.tamrel.state() === "key");
+  await runUntilKey(page, echo, "echo.com");
   await typeInto(page);
   await page.keyboard.press("Tab");
   await page.waitForFunction(() => window.tamrel.count() === 1);

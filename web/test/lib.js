@@ -1,14 +1,17 @@
 // What the page's tests and its benchmark share: a static file server for
-// the built page on 127.0.0.1 (with a sub-folder, as on a real site) and
+// the built page on 127.0.0.1 (with a sub-folder, as on a real site),
 // headless Chromium driven by puppeteer-core, which counts every request
-// that leaves the page's own origin.
+// that leaves the page's own origin, the native binary's runs, scratch
+// folders, and the page's modules loaded into node.
 "use strict";
 const cp = require("child_process");
 const fs = require("fs");
 const http = require("http");
 const os = require("os");
 const path = require("path");
-const puppeteer = require("puppeteer-core");
+
+// A new empty folder for scratch files; the caller removes it.
+const scratch = (what) => fs.mkdtempSync(path.join(os.tmpdir(), `tamrel-${what}-`));
 
 const types = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
@@ -33,7 +36,8 @@ function serve(dir) {
 }
 
 async function browser(extra = []) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "tamrel-chromium-"));
+  const puppeteer = require("puppeteer-core");  // here: the tests in node alone have no puppeteer
+  const dir = scratch("chromium");
   const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", `--user-data-dir=${dir}`, ...extra];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // Chromium refuses root otherwise
@@ -76,17 +80,21 @@ const where = {
 const example = (name) => fs.readFileSync(path.join(root, "examples", name));
 
 // What the native binary writes into a pipe for com (null: run with no
-// argument) with input; max cuts an endless run's output to its first
-// bytes. Null without a native binary.
-function nativeRun(com, input, max) {
+// argument) with input. Options: max cuts an endless run's output to its
+// first bytes; env adds variables; file names a file the run writes in
+// its folder (named so in env), whose bytes are given instead. Null
+// without a native binary.
+function nativeRun(com, input, {max = 0, env = {}, file = null} = {}) {
   if (!where.native) return null;
-  const dir = fs.mkdtempSync("/tmp/tamrel-native-");
+  const dir = scratch("native");
   if (com) fs.writeFileSync(path.join(dir, "p.com"), com);
   fs.writeFileSync(path.join(dir, "in"), input || "");
   const cut = max ? ` | head -c ${max}` : "";
-  const out = cp.execSync(`'${where.native}' ${com ? "p.com" : ""} < in${cut}`, {cwd: dir, maxBuffer: 1 << 28});
+  const out = cp.execSync(`'${where.native}' ${com ? "p.com" : ""} < in${cut}`,
+                          {cwd: dir, maxBuffer: 1 << 28, env: {...process.env, ...env}});
+  const got = file ? fs.readFileSync(path.join(dir, file)) : out;
   fs.rmSync(dir, {recursive: true});
-  return out;
+  return got;
 }
 
 // Loads com as name in the page and runs it with input: how it ended and
@@ -97,6 +105,29 @@ async function loadRun(page, com, name, input) {
     const r = await window.tamrel.run({input});
     return {how: r.how, output: Array.from(r.output)};
   }, Array.from(com), name, input);
+}
+
+// Waits until the terminal shows text.
+async function screenHas(page, text) {
+  await page.waitForFunction((t) => window.tamrel.screen().join("\n").includes(t), {timeout: 5000}, text);
+}
+
+// Waits until a debug run stands before its first instruction.
+async function firstStop(page) {
+  await page.waitForFunction(() => /^before the first/.test(document.getElementById("dbg-status").textContent));
+}
+
+// Reads a key with 08h and writes its byte back with 02h, for ever.
+const echo = Buffer.from([0xb4, 0x08, 0xcd, 0x21, 0x88, 0xc2, 0xb4, 0x02, 0xcd, 0x21, 0xeb, 0xf4]);
+
+// Loads com as name and runs it (window.run: the run's promise) until it
+// waits for a key.
+async function runUntilKey(page, com, name) {
+  await page.evaluate((bytes, name) => {
+    window.tamrel.load(new Uint8Array(bytes), name);
+    window.run = window.tamrel.run({});
+  }, Array.from(com), name);
+  await page.waitForFunction(() => window.tamrel.state() === "key");
 }
 
 // Gives the terminal the keyboard's focus.
@@ -111,7 +142,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // Clicks selector on page and gives the bytes of the file it downloads
 // as name.
 async function download(page, selector, name) {
-  const dl = fs.mkdtempSync(path.join(os.tmpdir(), "tamrel-download-"));
+  const dl = scratch("download");
   const cdp = await page.createCDPSession();
   await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: dl});
   await page.click(selector);
@@ -120,6 +151,17 @@ async function download(page, selector, name) {
   const bytes = fs.readFileSync(file);
   fs.rmSync(dl, {recursive: true});
   return bytes;
+}
+
+// The page's ES module file (web/file) loaded into node, with the modules
+// it imports (deps), from a scratch copy that node reads as modules.
+async function pageModule(file, deps = []) {
+  const tmp = scratch("module");
+  for (const f of [file, ...deps]) fs.copyFileSync(path.join(root, "web", f), path.join(tmp, f));
+  fs.writeFileSync(path.join(tmp, "package.json"), '{"type": "module"}\n');
+  const m = await import(path.join(tmp, file));
+  fs.rmSync(tmp, {recursive: true});
+  return m;
 }
 
 // Serves dir, runs each case {name, fn} (or those named on the command
@@ -153,4 +195,7 @@ async function runCases(dir, cases, what) {
   process.exit(failed ? 1 : 0);
 }
 
-module.exports = {serve, browser, close, open, runCases, where, example, download, nativeRun, loadRun, typeInto, hex, sleep};
+module.exports = {
+  serve, browser, close, open, runCases, where, example, download, nativeRun, loadRun, runUntilKey, echo, typeInto,
+  screenHas, firstStop, scratch, pageModule, hex, sleep,
+};

@@ -4,40 +4,75 @@
 // random. The bytes kept must be the stream's first 64 MiB to the last
 // byte, the count of bytes written exact, and the last bytes sent for
 // drawing the stream's last. (The sizes are written from 1 MiB before the
-// mark on; before it, writes of 1 MiB.)
+// mark on; before it, writes of 1 MiB.) First, the message types the
+// page's scripts and the worker's post and take must be those protocol.js
+// lists.
 "use strict";
 const assert = require("assert");
 const fs = require("fs");
-const os = require("os");
 const path = require("path");
 const vm = require("vm");
+const {pageModule} = require("./lib.js");
 
 const web = path.resolve(__dirname, "..");
 const keep = 64 << 20;
 const byteAt = (i) => (i * 7 + (i >> 13)) & 0xff;  // the stream's byte at i
 
-// worker.js in a context of its own, with the wasm side faked.
+// worker.js in a context of its own, with the wasm side faked: of the
+// scripts it loads, only protocol.js.
 function worker(heap, clock, posts) {
   const ctx = {
-    HEAPU8: heap, performance: {now: () => clock.t}, postMessage: (m) => posts.push(m), importScripts: () => {},
-    addEventListener: () => {}, console,
+    HEAPU8: heap, performance: {now: () => clock.t}, postMessage: (m) => posts.push(m), addEventListener: () => {},
+    console,
   };
   ctx.self = ctx;
+  ctx.importScripts = (...files) => {
+    if (files.includes("protocol.js")) vm.runInContext(fs.readFileSync(path.join(web, "protocol.js"), "utf8"), ctx);
+  };
   vm.createContext(ctx);
   vm.runInContext(fs.readFileSync(path.join(web, "worker.js"), "utf8"), ctx);
   return ctx;
 }
 
+// The message types protocol.js lists one way (from.name -> to.name), the
+// types the scripts of from post, and those the scripts of to take.
+function messages(from, to) {
+  const read = (files) => files.map((f) => fs.readFileSync(path.join(web, f), "utf8")).join("\n");
+  const names = (text, re) => [...new Set([...text.matchAll(re)].map((m) => m[1]))].sort();
+  const list = fs.readFileSync(path.join(web, "protocol.js"), "utf8");
+  const part = list.slice(list.indexOf(`//   ${from.name} -> ${to.name}`)).split("\n//\n")[0];
+  return {
+    listed: names(part, /\{type: "([a-z-]+)"/g),
+    posted: names(read(from.files), /postMessage\(\{type: "([a-z-]+)"/g),
+    // a type compared with, a case of a switch, or a method of handlers
+    taken: names(read(to.files).replace(/const handlers = \{[^]*?\n\};/, (h) => h.replace(/^ {2}([a-z]+)\(m\) \{/gm, 'case "$1"')),
+                 /(?:type [!=]== |case )"([a-z-]+)"/g),
+  };
+}
+
 async function main() {
   // The page's side: runner.js's Runner, without its workers.
-  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "tamrel-runner-"));
-  fs.copyFileSync(path.join(web, "runner.js"), path.join(tmp, "runner.mjs"));
-  const {Runner, keepMax} = await import(path.join(tmp, "runner.mjs"));
-  fs.rmSync(tmp, {recursive: true});
+  const {Runner, keepMax} = await pageModule("runner.js", ["util.js", "protocol.js"]);
   assert.equal(keepMax, keep);
 
-  const sizes = [[1], [7], [13, 4096], [4096], [65536], [1 << 20], [3000001, 1, 65536], [65535, 65537]];
   let failed = 0;
+  const page = {name: "page", files: ["runner.js", "debug.js"]};
+  const work = {name: "worker", files: ["worker.js", "debug_worker.js"]};
+  for (const [from, to] of [[page, work], [work, page]]) {
+    const name = `the messages ${from.name} -> ${to.name} are those protocol.js lists`;
+    try {
+      const m = messages(from, to);
+      assert.ok(m.listed.length >= 3, `${name}: the list`);
+      assert.deepEqual(m.posted, m.listed, `${name}: posted`);
+      assert.deepEqual(m.taken, m.listed, `${name}: taken`);
+      console.log(`ok   ${name}`);
+    } catch (e) {
+      ++failed;
+      console.log(`FAIL ${e.message}`);
+    }
+  }
+
+  const sizes = [[1], [7], [13, 4096], [4096], [65536], [1 << 20], [3000001, 1, 65536], [65535, 65537]];
   for (const plan of sizes) {
     const name = `writes of ${plan.join(", ")} bytes`;
     try {
@@ -46,7 +81,6 @@ async function main() {
       const posts = [];
       const w = worker(heap, clock, posts);
       const r = Object.create(Runner.prototype);
-      r.on = () => {};
       r.clear();
       let at = 0;  // bytes written so far
       let drawn = [];

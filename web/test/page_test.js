@@ -6,16 +6,13 @@
 const assert = require("assert");
 const fs = require("fs");
 const path = require("path");
-const {open, runCases, where, example, nativeRun, loadRun, typeInto, hex} = require("./lib.js");
+const {open, runCases, where, example, download, nativeRun, loadRun, runUntilKey, echo, typeInto, screenHas, hex} =
+  require("./lib.js");
 
 // The native binary's output, or expected without one.
-const nativeOr = (com, input, expected, max) => (where.native ? nativeRun(com, input, max) : expected);
+const nativeOr = (com, input, expected, max) => (where.native ? nativeRun(com, input, {max}) : expected);
 
 const {root, page: pageDir, artifacts} = where;
-
-async function screenHas(page, text) {
-  await page.waitForFunction((t) => window.tamrel.screen().join("\n").includes(t), {timeout: 5000}, text);
-}
 
 const cases = [];
 const test = (name, fn) => cases.push({name, fn});
@@ -41,17 +38,6 @@ test("hello", async (ctx) => {
   await page.close();
 });
 
-
-// Reads a key with 08h and writes its byte back with 02h, for ever.
-const echo = Buffer.from([0xb4, 0x08, 0xcd, 0x21, 0x88, 0xc2, 0xb4, 0x02, 0xcd, 0x21, 0xeb, 0xf4]);
-
-async function runUntilKey(page, com, name) {
-  await page.evaluate((bytes, name) => {
-    window.tamrel.load(new Uint8Array(bytes), name);
-    window.run = window.tamrel.run({});
-  }, Array.from(com), name);
-  await page.waitForFunction(() => window.tamrel.state() === "key");
-}
 
 // Each key as a real key event, and the codes a read gets for it.
 const keys = [
@@ -135,23 +121,39 @@ test("the report's Japanese line", async (ctx) => {
   }
 });
 
+// How each end reads on the status line: tamrel's last message, its lines
+// on one line, or the page's words for an end with none; the message is
+// the last the native binary writes.
+test("each end's words on the status line", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await page.waitForFunction(() => /^tamrel's banner — \d+ bytes written in \d+ ms$/.test(document.getElementById("status").textContent));
+  const ends = [
+    {com: [0xcd, 0x20], how: "Program terminated normally", said: true},
+    {com: [0x90, 0x90, 0xeb, 0xfe], how: "tamrel: [endless loop]@0002", said: true},
+    {com: [0xcc], how: "tamrel: [breakpoint]@int3", said: true},
+    {com: [0x90], how: "ended at the image's end", said: false},
+    {com: [0x90, 0x0f], how: "Tamrel(仮)CPUは不正命令を検出しました。 OF: 0x0001 OP: 0x0f", said: false},
+  ];
+  for (const e of ends) {
+    const r = await loadRun(page, Buffer.from(e.com), "end.com", null);
+    assert.equal(r.how, e.how, hex(e.com));
+    await page.waitForFunction((how) => document.getElementById("status").textContent.startsWith(`${how} — `), {}, r.how);
+    const native = where.native && nativeRun(Buffer.from(e.com), "");
+    if (native && e.said) assert.equal(native.toString("latin1").trimEnd().split("\n").pop(), e.how, hex(e.com));
+  }
+  await page.close();
+});
+
 test("filter with an input text, saved", async (ctx) => {
   const page = await open(ctx.b, ctx.base, "", ctx.foreign);
-  const dl = fs.mkdtempSync("/tmp/tamrel-download-");
-  const cdp = await page.createCDPSession();
-  await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: dl});
   const text = example("filter.in").toString("latin1").replace(/\r\n/g, "\n");  // a textarea's line ends
   await page.evaluate((bytes) => window.tamrel.load(new Uint8Array(bytes), "filter.com"), Array.from(example("filter.com")));
   await page.evaluate(() => (document.getElementById("inputbox").open = true));
   await page.type("#input", text);
   await page.click("#run");
   await page.waitForFunction(() => window.tamrel.state() === "ended");
-  await page.click("#save");
-  const file = path.join(dl, "filter.out");
-  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
-  const saved = fs.readFileSync(file);
+  const saved = await download(page, "#save", "filter.out");
   assert.equal(hex(saved), hex(nativeOr(example("filter.com"), text, Buffer.from(text + "\nProgram terminated normally\n"))));
-  fs.rmSync(dl, {recursive: true});
   await page.close();
 });
 

@@ -1,6 +1,10 @@
-// The terminal: xterm.js at 80x25, the program's bytes decoded in the
+// The screen: xterm.js at 80x25, the program's bytes decoded in the
 // chosen code page, passed through a filter of our own, and drawn once per
 // animation frame; and the bytes a terminal sends for the on-screen keys.
+
+import "./protocol.js";
+
+const whose = globalThis.tamrelProtocol.own;
 
 // What an xterm sends for the on-screen keys (the run reads them as tamrel
 // reads a terminal's, src/console/keys.cpp).
@@ -208,14 +212,14 @@ const themes = {
 export class Screen {
   constructor(el) {
     const light = matchMedia("(prefers-color-scheme: light)");
-    this.term = new Terminal({
+    this.xterm = new Terminal({
       cols: 80, rows: 25, convertEol: true, scrollback: 500, cursorBlink: false,
       fontFamily: "monospace, tamrel-ja", allowProposedApi: false,
       theme: light.matches ? themes.light : themes.dark,
       linkHandler: {activate: () => {}},  // no link reaches here (the filter drops them); none opens
     });
-    light.addEventListener("change", () => (this.term.options.theme = light.matches ? themes.light : themes.dark));
-    this.term.open(el);
+    light.addEventListener("change", () => (this.xterm.options.theme = light.matches ? themes.light : themes.dark));
+    this.xterm.open(el);
     // What screen readers read: the output's latest lines, in a live
     // region of its own. (xterm.js's screen-reader mode keeps every
     // character of a line not yet ended for its announcement: an endless
@@ -241,9 +245,9 @@ export class Screen {
     this.recent = [];
     this.recentLen = 0;
     this.dec = decoder(this.page);
-    this.own = new TextDecoder("shift_jis");
+    this.ownDecoder = new TextDecoder("shift_jis");
     this.filter.reset();
-    this.term.write("\x1bc");
+    this.xterm.write("\x1bc");
     this.heard = "";
     this.reader.textContent = "";
   }
@@ -280,11 +284,12 @@ export class Screen {
     while (this.recentLen - this.recent[0].bytes.length >= keep) this.recentLen -= this.recent.shift().bytes.length;
   }
 
-  // Bytes of the run, in order; own marks tamrel's own CP932 texts;
-  // skipped bytes came before them and are not drawn.
+  // Bytes of the run, in order; own says whose (protocol.js): tamrel's own
+  // texts are CP932 whatever the code page; skipped bytes came before them
+  // and are not drawn.
   feed(bytes, own, skipped) {
     this.remember(bytes, own, skipped);
-    this.queue.push({bytes, own});
+    this.queue.push({bytes, tamrel: own === whose.tamrel});
     this.queued += bytes.length;
     if (skipped || this.queued > backlog) this.drop();
     // A little output with nothing being drawn (a key's echo) is given to
@@ -321,14 +326,14 @@ export class Screen {
     while (this.queue.length && n < frame && cost < price) {
       const q = this.queue[0];
       let b = q.bytes;
-      if (b.length > slice && !q.own) {
+      if (b.length > slice && !q.tamrel) {
         b = q.bytes.subarray(0, slice);
         q.bytes = q.bytes.subarray(slice);
       } else {
         this.queue.shift();
       }
       n += b.length;
-      const f = this.filter.feed(q.own ? this.own.decode(b) : this.dec.decode(b, {stream: true}));
+      const f = this.filter.feed(q.tamrel ? this.ownDecoder.decode(b) : this.dec.decode(b, {stream: true}));
       text += f.text;
       cost += f.cost;
     }
@@ -336,7 +341,7 @@ export class Screen {
     this.queued -= n;
     if (!text) return this.schedule();
     this.busy = true;
-    this.term.write(text, () => {
+    this.xterm.write(text, () => {
       this.busy = false;
       this.schedule();
     });
@@ -349,9 +354,9 @@ export class Screen {
 
   // The visible lines, as text.
   lines() {
-    const b = this.term.buffer.active;
+    const b = this.xterm.buffer.active;
     const out = [];
-    for (let y = 0; y < this.term.rows; ++y) {
+    for (let y = 0; y < this.xterm.rows; ++y) {
       const line = b.getLine(b.viewportY + y);
       out.push(line ? line.translateToString(true) : "");
     }

@@ -1,0 +1,46 @@
+// The input box (#inputbox): the run's keys as a text or a file's bytes,
+// shown as text but kept exact (a textarea would make each CR LF an LF)
+// until they are edited.
+import {grouped, same} from "./util.js";
+import {status} from "./status.js";
+
+const $ = (id) => document.getElementById(id);
+const box = $("input");
+const encoder = new TextEncoder();
+
+let file = null;    // the box's bytes, when a file or an example's input gave them
+let exact = true;   // whether the box's text is those bytes (as UTF-8)
+
+// The run's input: null means the keys typed into the terminal.
+export function inputBytes() {
+  if (file) return file;
+  const t = box.value;
+  return t === "" ? null : encoder.encode(t);
+}
+
+export function setInput(bytes) {
+  file = bytes && bytes.length ? bytes : null;
+  $("inputname").textContent = "";
+  box.value = file ? new TextDecoder().decode(file) : "";
+  exact = !file || same(encoder.encode(box.value), file);
+  if (file) $("inputbox").open = true;
+}
+
+box.oninput = () => {
+  // Edited, the box's text is the input, as UTF-8 with LF line ends.
+  if (file && !exact)
+    status(`the input is now the edited text (${grouped(encoder.encode(box.value).length)} bytes as UTF-8): ` +
+           `the file's bytes that are no UTF-8 text, or its CR LF line ends, are gone`);
+  file = null;
+  exact = true;
+  $("inputname").textContent = "";
+};
+$("openinput").onclick = () => $("inputfile").click();
+$("inputfile").onchange = async () => {
+  const f = $("inputfile").files[0];
+  if (!f) return;
+  file = new Uint8Array(await f.arrayBuffer());
+  exact = false;
+  box.value = "";
+  $("inputname").textContent = `${f.name}: ${grouped(file.length)} bytes`;
+};

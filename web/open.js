@@ -1,0 +1,73 @@
+// Opening a program: the Example list (#examples), Open… (#open, #file)
+// and a file dropped anywhere on the page. A .asm opens as a source,
+// anything else as a .com; an example opens as its source (as its
+// disassembly when it has none), with its input when it has one.
+import {setInput} from "./input.js";
+import {status, statusText} from "./status.js";
+
+const $ = (id) => document.getElementById(id);
+
+// load(bytes, name) opens a .com; program.loadSource a source.
+export function opening(program, load) {
+  // A source that is no UTF-8 (a CP932 one, say) opens with each byte that
+  // is not as U+FFFD, and the status line says so: its bytes differ from
+  // the file's there, which tamrel-asm would keep.
+  async function openFile(f) {
+    const bytes = new Uint8Array(await f.arrayBuffer());
+    if (!/\.asm$/i.test(f.name)) return load(bytes, f.name);
+    let text, utf8 = true;
+    try {
+      text = new TextDecoder("utf-8", {fatal: true}).decode(bytes);
+    } catch (e) {
+      text = new TextDecoder().decode(bytes);
+      utf8 = false;
+    }
+    program.loadSource(text, f.name);
+    if (!utf8)
+      status(`${statusText()} — ${f.name} is not UTF-8 text: its bytes that are no UTF-8 show as \ufffd, ` +
+             `and assemble and save as its UTF-8, EF BF BD (tamrel-asm keeps the file's bytes)`);
+  }
+
+  async function example(e) {
+    if (e.asm) {
+      const r = await fetch(`examples/${e.name}.asm`);
+      program.loadSource(await r.text(), `${e.name}.asm`);
+    } else {
+      const r = await fetch(`examples/${e.name}.com`);
+      load(new Uint8Array(await r.arrayBuffer()), `${e.name}.com`);
+    }
+    const i = e.in ? await fetch(`examples/${e.name}.in`) : null;
+    setInput(i && i.ok ? new Uint8Array(await i.arrayBuffer()) : null);
+  }
+
+  let examples = [];  // the Example list: {name, asm, in}
+  fetch("examples/examples.json")
+    .then((r) => r.json())
+    .then((list) => {
+      examples = list;
+      for (const e of list) $("examples").add(new Option(`${e.name}${e.asm ? ".asm" : ".com"}`, `${e.name}.com`));
+    })
+    .catch(() => {});
+  $("examples").onchange = () => {
+    const e = examples.find((x) => `${x.name}.com` === $("examples").value);
+    if (e) example(e);
+  };
+
+  $("open").onclick = () => $("file").click();
+  $("file").onchange = async () => {
+    const f = $("file").files[0];
+    if (f) openFile(f);
+  };
+
+  document.addEventListener("dragover", (e) => {
+    e.preventDefault();
+    document.body.classList.add("dragging");
+  });
+  document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
+  document.addEventListener("drop", async (e) => {
+    e.preventDefault();
+    document.body.classList.remove("dragging");
+    const f = e.dataTransfer.files[0];
+    if (f) openFile(f);
+  });
+}

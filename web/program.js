@@ -1,0 +1,171 @@
+// The program the page runs: a .com's image, or the editor's source
+// (assembled from its text at each run, and once the typing pauses), with
+// map the source line of each image byte (null when the image has no
+// source). Owns the editor (#editor), the assembly's line (#asminfo) and
+// the Save .asm and Save .com buttons.
+import {grouped, download, same, Emitter} from "./util.js";
+import * as src from "./source.js";
+
+const $ = (id) => document.getElementById(id);
+const maxCom = 0xffff;
+const plural = (n, one) => `${grouped(n)} ${one}${n === 1 ? "" : "s"}`;
+
+// Its event (on): "assembled" {old, edited} after each assembly of the
+// editor's program: old is the map before, edited whether the text was
+// another than the last assembled.
+export class Program extends Emitter {
+  // page: {stop() (ends the run that goes on), status(text), forget() (the
+  // debugger's ended run is no more to go back into)}.
+  constructor(page) {
+    super();
+    this.page = page;
+    this.prog = {bytes: null, name: "", fromEditor: false, map: null};
+    this.opened = false;  // a program or source has been put in (else the editor opens the last visit's)
+    this.srcName = "hello.asm";
+    this.asmTimer = 0;    // the assembly after the last keystroke, pending
+    this.asmed = null;    // the last assembly: {text, bytes, errors, map}
+    // The editor loads while a link's program already runs: until then
+    // its text waits here.
+    this.editor = {
+      t: "", text() { return this.t; }, setText(t) { this.t = t; },
+      diagnostics() {}, breaks() {}, breakLines() { return []; }, here() {}, goto() {}, focus() {},
+    };
+    $("saveasm").onclick = () => download(this.editor.text(), this.srcName, "text/plain");
+    $("savecom").onclick = () => {
+      const p = this.prog;
+      if (!p.fromEditor) return download(p.bytes || new Uint8Array(0), p.name);
+      const r = this.editorProgram("nothing saved");
+      if (r) download(r.bytes, p.name);
+    };
+  }
+
+  status(text) {
+    this.page.status(text);
+  }
+
+  // The editor proper, once loaded: gutter(line) for a click in its gutter
+  // or F9.
+  async loadEditor(gutter) {
+    const {Editor} = await import("./editor.js");
+    const e = new Editor($("editor"), {change: (t) => this.edited(t), gutter, f9: gutter});
+    e.setText(this.editor.text());
+    this.editor = e;
+    if (this.asmed) this.assembleNow();
+  }
+
+  // A .com: its disassembly (which assembles back to it) goes into the
+  // editor, so the debugger can mark its lines; once the assembler is
+  // there (tools: its promise). Loading a program ends the run that goes
+  // on: a run's status and its saved files are always its own.
+  load(bytes, name, tools) {
+    this.page.stop();
+    this.opened = true;
+    this.page.forget();
+    const p = this.prog;
+    p.bytes = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+    p.name = name || "program.com";
+    p.fromEditor = false;
+    p.map = null;
+    const over = p.bytes.length > maxCom ? ": COM file size over(64kB)." : "";
+    this.status(`${p.name}: ${grouped(p.bytes.length)} bytes${over}`);
+    this.srcName = p.name.replace(/\.com$/i, "") + ".asm";
+    const image = p.bytes;
+    const show = () => {
+      if (p.bytes !== image) return;  // another program came meanwhile
+      if (over) {
+        this.editor.setText(`; ${p.name}: ${grouped(image.length)} bytes, over 64 KiB: not shown\n`);
+        return;
+      }
+      this.editor.setText(src.disassemble(image));
+      const r = this.assembleNow();
+      if (same(r.bytes, image)) p.map = r.map;
+    };
+    if (src.loaded()) show();
+    else tools.then(show);  // a link's program, opened before the assembler had loaded
+  }
+
+  // A source: it goes into the editor and is the program from now on.
+  // Like a .com, it ends the run that goes on.
+  loadSource(text, name) {
+    this.page.stop();
+    this.opened = true;
+    this.page.forget();
+    this.srcName = name || "program.asm";
+    this.editor.setText(text);
+    this.fromEditor();
+    this.assembleNow();
+    this.status(`${this.prog.name}: ${this.asmInfo()}`);
+  }
+
+  // The last visit's source (or hello on the first) in the editor, as the
+  // program.
+  openLast() {
+    let saved = null;
+    try {
+      saved = localStorage.getItem("tamrel.source");
+      if (saved !== null) this.srcName = localStorage.getItem("tamrel.name") || "program.asm";
+    } catch (e) { /* no storage: hello */ }
+    this.opened = true;
+    this.editor.setText(saved === null ? src.hello : saved);
+    this.fromEditor();
+    this.assembleNow();
+  }
+
+  fromEditor() {
+    this.prog.fromEditor = true;
+    this.prog.name = this.srcName.replace(/\.asm$/i, "") + ".com";
+  }
+
+  // A keystroke: the editor's program is the program, assembled once the
+  // typing pauses.
+  edited(text) {
+    this.fromEditor();
+    clearTimeout(this.asmTimer);
+    this.asmTimer = setTimeout(() => this.assembleNow(), 50);
+    try {
+      localStorage.setItem("tamrel.source", text);
+      localStorage.setItem("tamrel.name", this.srcName);
+    } catch (e) { /* storage may be off: the text stays in the editor */ }
+  }
+
+  // Assembles the editor's text (unless that text was the last one
+  // assembled): marks its diagnostics and gives the result.
+  assembleNow() {
+    clearTimeout(this.asmTimer);
+    this.asmTimer = 0;
+    const text = this.editor.text();
+    // The same text as the last assembled (an edit undone): its marks again,
+    // since the edits between moved them.
+    const was = this.asmed;
+    if (!this.asmed || this.asmed.text !== text) this.asmed = {text, ...src.assemble(text)};
+    this.editor.diagnostics(this.asmed.errors);
+    const p = this.prog;
+    const old = p.map;
+    if (p.fromEditor) p.map = this.asmed.map;
+    $("asminfo").textContent = this.asmInfo();
+    this.emit("assembled", {old, edited: p.fromEditor && was !== this.asmed});
+    return this.asmed;
+  }
+
+  asmInfo() {
+    const e = this.asmed.errors.filter((d) => d.severity === "error");
+    const w = this.asmed.errors.length - e.length;
+    if (e.length) return `${plural(e.length, "error")}: line ${e[0].line}: ${e[0].message}`;
+    return `${plural(this.asmed.bytes.length, "byte")}${w ? `, ${plural(w, "warning")}` : ""}`;
+  }
+
+  // The editor's program for a run, or null (and the status line says
+  // why) when its source has errors.
+  editorProgram(nothing = "nothing run") {
+    const r = this.assembleNow();
+    const e = r.errors.find((d) => d.severity === "error");
+    if (e) {
+      this.status(`${this.srcName}: ${this.asmInfo()} — ${nothing}`);
+      this.editor.goto(e.line);
+      return null;
+    }
+    this.prog.bytes = r.bytes;
+    this.prog.map = r.map;
+    return r;
+  }
+}

@@ -1,0 +1,68 @@
+// The messages between the page (runner.js, debug.js) and a run's Web
+// Worker (worker.js, debug_worker.js), both ways, with the names of the
+// output's sources and the limits the page gives each run. A plain script:
+// the page imports it as a module, the worker loads it with importScripts,
+// and both read globalThis.tamrelProtocol. Each message has a `type`; a
+// side ignores a type it does not know.
+//
+//   page -> worker
+//     {type: "run", com, input, debug, keep, history}
+//         runs com (a Uint8Array, or null: no argument, the banner); input,
+//         when given, is the run's keys as a file's bytes, then its end;
+//         debug (with a com) stops before the first instruction, in the
+//         step debugger; keep and history are the limits below
+//     {type: "keys", bytes}  what the terminal sent for a key (or a paste):
+//         its bytes, as a terminal sends them
+//     {type: "dbg", op, breaks, until, as}  the step debugger: op "step",
+//         one instruction; "dos", on to just after the next INT 21h call;
+//         "cont", on to a breakpoint or the end; the three stop at the
+//         breakpoints (image offsets) in breaks; "back", one instruction
+//         back; "runback", back to the last stop at one of breaks, or to
+//         the start. "cont" with until (a number) stops once that many
+//         instructions have run too, and says why as `as` (when given)
+//     {type: "dbg", op: "pause"}  a "dos" or "cont" stops between pieces
+//     {type: "dbg", op: "breaks", breaks}  the breakpoints change meanwhile
+//     {type: "dbg", op: "lines", from, n}  the trace lines of the
+//         instructions from `from` (numbered from 0) on, n at most
+//
+//   worker -> page
+//     {type: "ready"}  loaded, waiting for "run"
+//     {type: "out", bytes, own, skipped}  output, in order; own says whose
+//         (see own); skipped bytes were written before these, past keep,
+//         and are only counted
+//     {type: "wait"}  a key read waits for a key
+//     {type: "idle"}  the run will never write or read again (it waits
+//         for Stop)
+//     {type: "exit", status, memory, how}  the run has ended: its exit
+//         status, the size its wasm memory grew to, and how it ended in
+//         tamrel's words (src/web/end.cpp)
+//     {type: "dbg-list", text}  the listing, one line per instruction: at
+//         the start and each time it is redone
+//     {type: "dbg-stop", why, at, regs, executed, kept, tail, end, written}
+//         stopped before the instruction at image offset at ("start",
+//         "step", "break", "dos", "pause", "back") or ended ("end"); regs
+//         are AX CX DX BX SP BP SI DI; executed instructions have run, of
+//         which the last kept (history at most) have lines, tail the lines
+//         of the last of them (64 at most); end is the run's last line
+//         (null before the end); written, the bytes the run has written
+//     {type: "dbg-lines", from, lines}  the lines asked for
+//
+//   inside the worker, events on self from debug_worker.js to worker.js
+//     "flush"   post the output that waits
+//     "rewind"  (detail: a byte count) the run went back and has written
+//               that many bytes only
+//
+// The page ends a run early by ending its worker (Stop): everything posted
+// before is the run's output.
+"use strict";
+
+globalThis.tamrelProtocol = Object.freeze({
+  // Whose an "out" message's bytes are: the program's; tamrel's own texts
+  // (CP932, shown so whatever code page the program's bytes are shown
+  // in); standard error's.
+  own: Object.freeze({program: 0, tamrel: 1, error: 2}),
+  // The page keeps the first keep bytes of a run's output for saving (the
+  // worker sends only the last bytes of the rest, to be drawn); the step
+  // debugger keeps the trace lines of the last history instructions.
+  limits: Object.freeze({keep: 64 << 20, history: 10000}),
+});

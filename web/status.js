@@ -1,0 +1,55 @@
+// The status line under the terminal (#status) and the run's buttons that
+// follow the run's state (#stop, #save): what the run does, how it ended.
+import {grouped} from "./util.js";
+import {keepMax} from "./runner.js";
+
+const line = document.getElementById("status");
+const stopButton = document.getElementById("stop");
+const saveButton = document.getElementById("save");
+
+export function status(text) {
+  line.textContent = text;
+}
+
+export const statusText = () => line.textContent;
+
+// The line follows runner's runs; debug says when a run is the debugger's.
+export class RunStatus {
+  constructor(runner, debug) {
+    this.runner = runner;
+    this.debug = debug;
+    this.later = 0;  // the pending change
+    runner.on("state", (s) => this.shown(s));
+    runner.on("idle", () => {
+      clearTimeout(this.later);
+      status("an endless loop: it writes and reads nothing more (Stop ends it)");
+    });
+    runner.on("end", (result) => this.ended(result));
+  }
+
+  // A change between running and waiting for a key is shown once it has
+  // lasted 100 ms, so that typing changes no part of the page but the
+  // terminal (a change would make the browser hold the worker's echo
+  // until it has drawn a frame).
+  shown(state) {
+    clearTimeout(this.later);
+    const busy = state === "running" || state === "key";
+    if (busy && !stopButton.disabled) this.later = setTimeout(() => this.show(this.runner.state), 100);
+    else this.show(state);
+  }
+
+  show(state) {
+    stopButton.disabled = !(state === "running" || state === "key");
+    saveButton.disabled = state === "idle";
+    // A debug run stands still between steps: the debugger's own line says where.
+    const name = this.runner.name || "tamrel";  // the run's own, whatever was loaded since
+    if (state === "running") status(this.debug.debugging() ? `${name} in the debugger` : `running ${name}…`);
+    if (state === "key") status(`${name} waits for a key`);
+  }
+
+  ended(result) {
+    const r = this.runner;
+    const more = r.count > keepMax ? `; the first ${keepMax >> 20} MiB are kept for Save output` : "";
+    status(`${result.how} — ${grouped(r.count)} bytes written in ${r.ms.toFixed(0)} ms${more}`);
+  }
+}
