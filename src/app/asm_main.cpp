@@ -32,9 +32,10 @@ static bool spill(const char* path, const std::string& data) {
     return true;
 }
 
-// The listing, as NASM's: line number, image offset, up to nine bytes in
-// hex (a '-' after them when more follow on lines of their own), source.
-static std::string listing(const std::string& text, const asm_out& out) {
+// The listing file (-l), as NASM writes it: line number, image offset, up
+// to nine bytes in hex (a '-' after them when more follow on lines of their
+// own), source.
+static std::string list_file(const std::string& text, const asm_out& out) {
     std::string l;
     char head[64];
     std::size_t at = 0, b = 0;
@@ -58,8 +59,10 @@ static std::string listing(const std::string& text, const asm_out& out) {
                 hex += x;
             }
             if (b + n < e) hex += '-';
-            if (n) std::snprintf(head, sizeof head, "%6u %08zX %-19s ", line, b, hex.c_str());
-            else std::snprintf(head, sizeof head, "%6u %-28s ", line, "");
+            if (n)
+                std::snprintf(head, sizeof head, "%6u %08zX %-19s ", line, b, hex.c_str());
+            else
+                std::snprintf(head, sizeof head, "%6u %-28s ", line, "");
             l += head;
             if (first) l += src;
             while (!l.empty() && l.back() == ' ') l.pop_back();
@@ -104,20 +107,22 @@ int main(int argc, char** argv) {
         com = src;
         const std::size_t slash = com.find_last_of("/\\");
         const std::size_t dot = com.rfind('.');
-        if (dot != std::string::npos && (slash == std::string::npos || dot > slash) && dot > (slash == std::string::npos ? 0 : slash + 1))
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
+            dot > (slash == std::string::npos ? 0 : slash + 1))
             com.erase(dot);
         com += ".com";
         out = com.c_str();
     }
     const asm_out r = assemble(text);
     for (const asm_diag& d : r.diags)
-        std::fprintf(stderr, "%s:%d:%d: %s: %s\n", src, d.line, d.col, d.error ? "error" : "warning", d.message.c_str());
+        std::fprintf(stderr, "%s:%d:%d: %s: %s\n", src, d.line, d.col, d.error ? "error" : "warning",
+                     d.message.c_str());
     if (!r.ok()) return 1;
     if (!spill(out, std::string(r.bytes.begin(), r.bytes.end()))) {
         std::fprintf(stderr, "tamrel-asm: cannot write %s: %s\n", out, std::strerror(errno));
         return 1;
     }
-    if (lst && !spill(lst, listing(text, r))) {
+    if (lst && !spill(lst, list_file(text, r))) {
         std::fprintf(stderr, "tamrel-asm: cannot write %s: %s\n", lst, std::strerror(errno));
         return 1;
     }

@@ -26,7 +26,7 @@ static bool executing;  // parse runs it; else the loop guard stopped before it
 static int func;        // AH before an INT 21h: the DOS function
 static int size;        // the image size of the run
 static int at;          // the scan position between steps
-static bool live;       // a run has started and not ended
+static bool running;    // a run has started and not ended
 static trace_sink_fn sink;
 static trace_keep_fn keeper;
 static char* into;  // trace_format's line, else nullptr: lines go out
@@ -220,7 +220,7 @@ static void traced(int pos) {
 // end is on its way: the last line names what ended the run.
 static void at_end(int) {
     end_watch(nullptr);
-    live = false;
+    running = false;
     const insn in = disasm(cur);
     const op_row& r = opcodes[static_cast<unsigned>(fetch(cur))];
     const int vec = r.event == event_int ? fetch(cur + 1) : -1;
@@ -261,14 +261,14 @@ void trace_start(int n) {
     end_watch(at_end);
     size = n;
     at = 0;
-    live = true;
+    running = true;
 }
 
 // The run has ended with its last line.
 static int over() {
     finish();
     end_watch(nullptr);
-    live = false;
+    running = false;
     return stop_end;
 }
 
@@ -307,7 +307,7 @@ struct stepping {
 };
 
 int trace_step(long n, int flags) {
-    if (!live) return stop_end;
+    if (!running) return stop_end;
     stepping h{n, flags};
     switch (scan_until(at, size, h)) {
     case scan_size: line(at, nullptr, "end: the scan reached the image size"); return over();
