@@ -13,14 +13,14 @@
 enum : std::uint8_t { inside, whole, cut };
 
 static std::array<std::uint8_t, 0x10000> mark;
-static int size;
+static int image_size;
 
 static bool listable(int pos) { return static_cast<unsigned>(pos) < mark.size(); }
 
 // Lists instructions linearly from pos until a listed start is met again,
 // to the image's end (past it, one instruction).
 static void redo(int pos) {
-    const int stop = pos < size ? size : pos + 1;
+    const int stop = pos < image_size ? image_size : pos + 1;
     for (int p = pos; p < stop && listable(p);) {
         const int len = disasm(p).len;
         mark[static_cast<unsigned>(p)] = whole;
@@ -32,7 +32,7 @@ static void redo(int pos) {
 
 void list_start(int n) {
     mark.fill(inside);
-    size = n;
+    image_size = n;
     redo(0);
 }
 

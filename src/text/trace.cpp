@@ -24,7 +24,7 @@ static con_file lines;  // the lines not yet written to file
 static int cur;         // the scan position of the instruction at hand
 static bool executing;  // parse runs it; else the loop guard stopped before it
 static int func;        // AH before an INT 21h: the DOS function
-static int size;        // the image size of the run
+static int image_size;  // of the run
 static int at;          // the scan position between steps
 static bool running;    // a run has started and not ended
 static trace_sink_fn sink;
@@ -259,7 +259,7 @@ void trace_start(int n) {
         con_also(&lines);
     }
     end_watch(at_end);
-    size = n;
+    image_size = n;
     at = 0;
     running = true;
 }
@@ -309,7 +309,7 @@ struct stepping {
 int trace_step(long n, int flags) {
     if (!running) return stop_end;
     stepping h{n, flags};
-    switch (scan_until(at, size, h)) {
+    switch (scan_until(at, image_size, h)) {
     case scan_size: line(at, nullptr, "end: the scan reached the image size"); return over();
     case scan_bad: {
         const insn in = disasm(at);

@@ -85,7 +85,7 @@ static void kept(int pos, int ah) {
 static std::string fresh;      // lines not yet taken by the worker
 static std::string formatted;  // the trace lines the page asked for last
 static std::string listed;     // the last piece of the listing
-static int image;              // the image's size
+static int image_size;
 
 static void take_lines(const char* p, std::size_t n) { fresh.append(p, n); }
 
@@ -116,7 +116,7 @@ EMSCRIPTEN_KEEPALIVE int dbg_begin(int history) {
     fresh.reserve(1 << 19);
     trace_sink(take_lines);
     trace_keep(kept);
-    image = size;
+    image_size = size;
     trace_start(size);
     list_start(size);
     executed = 0;
@@ -228,7 +228,7 @@ EMSCRIPTEN_KEEPALIVE int dbg_list_at(int pos) { return list_at(pos) ? 1 : 0; }
 // the listing has no more.
 EMSCRIPTEN_KEEPALIVE int dbg_list(int from, int n) {
     listed.clear();
-    if (image == 0) return -1;  // an empty image lists nothing
+    if (image_size == 0) return -1;  // an empty image lists nothing
     int p = list_next(from);
     for (int i = 0; i < n && p >= 0; ++i, p = list_next(p + 1)) {
         char l[128];
