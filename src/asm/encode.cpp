@@ -47,8 +47,8 @@ enum outcome : std::uint8_t {
     wrong_b,  // an error at the second
 };
 
-// Where a register operand goes: added to the opcode (f_op, f_imm8,
-// f_imm16) or in the ModRM byte's reg field, the other register in rm.
+// Where a register operand goes: added to the opcode (e_op, e_imm8,
+// e_imm16) or in the ModRM byte's reg field, the other register in rm.
 enum from : std::uint8_t { no_reg, reg_a, reg_b };
 
 // The ways out of the two forms NASM writes with an opcode tamrel lacks.
@@ -59,10 +59,10 @@ std::string mov_high_imm(const opnd* a, const opnd*) {
 }
 
 std::string xchg_ax_high(const opnd* a, const opnd* b) {
-    const int other = a->reg == AX ? b->reg : a->reg;
+    const int not_ax = a->reg == AX ? b->reg : a->reg;
     const std::uint8_t same[2] = {0x87, static_cast<std::uint8_t>(0xC0 | a->reg << 3 | b->reg)};
     std::string t = "xchg " + std::string(reg16_names[static_cast<unsigned>(a->reg)]) + ", " +
-                    std::string(reg16_names[static_cast<unsigned>(b->reg)]) + " (NASM's " + hex(0x90 + other) +
+                    std::string(reg16_names[static_cast<unsigned>(b->reg)]) + " (NASM's " + hex(0x90 + not_ax) +
                     "): write ";
     db_text(t, same, spelling::message);
     return t + ", the same exchange as 87 with a ModRM byte";
@@ -72,7 +72,7 @@ struct choice {
     key insn;
     std::uint16_t a, b;  // the operand kinds it takes
     outcome how;
-    form f;                                            // bytes: how they are made
+    encoding enc;                                      // bytes: how they are made
     std::uint8_t op;                                   // bytes: the opcode
     from reg;                                          // bytes: where the register goes
     const char* text;                                  // refuse: what tamrel does not run; wrong_a, wrong_b: the error
@@ -85,42 +85,42 @@ constexpr const char* exchanges = "xchg exchanges two registers, or a register a
 // that matches: the same bytes as the one opcode table of the machine
 // gives (tests/ops_test.cpp holds the two together).
 constexpr choice choices[] = {
-    {w_nop, x_none, x_none, bytes, f_op, 0x90, no_reg, nullptr, nullptr},
-    {w_int3, x_none, x_none, bytes, f_op, 0xCC, no_reg, nullptr, nullptr},
-    {w_int, x_imm, x_none, bytes, f_int, 0xCD, no_reg, nullptr, nullptr},
-    {w_jmp, x_imm, x_none, bytes, f_jmp, 0xEB, no_reg, nullptr, nullptr},
+    {w_nop, x_none, x_none, bytes, e_op, 0x90, no_reg, nullptr, nullptr},
+    {w_int3, x_none, x_none, bytes, e_op, 0xCC, no_reg, nullptr, nullptr},
+    {w_int, x_imm, x_none, bytes, e_int, 0xCD, no_reg, nullptr, nullptr},
+    {w_jmp, x_imm, x_none, bytes, e_jmp, 0xEB, no_reg, nullptr, nullptr},
 
-    {w_mov, x_imm, x_any, wrong_a, f_none, 0, no_reg, "mov cannot write to a value", nullptr},
-    {w_mov, x_high, x_imm, refuse, f_none, 0, no_reg, nullptr, mov_high_imm},
-    {w_mov, x_byte, x_imm, bytes, f_imm8, 0xB0, reg_a, nullptr, nullptr},
-    {w_mov, x_word, x_imm, bytes, f_imm16, 0xB8, reg_a, nullptr, nullptr},
-    {w_mov, x_byte, x_byte, bytes, f_regs, 0x88, reg_b, nullptr, nullptr},
-    {w_mov, x_word, x_word, bytes, f_regs, 0x89, reg_b, nullptr, nullptr},
-    {w_mov, x_al, x_addr, refuse, f_none, 0, no_reg, "mov of a byte register from memory (NASM's A0)", nullptr},
-    {w_mov, x_byte, x_mems, refuse, f_none, 0, no_reg, "mov of a byte register from memory (NASM's 8A)", nullptr},
-    {w_mov, x_word, x_mem, wrong_b, f_none, 0, no_reg,
+    {w_mov, x_imm, x_any, wrong_a, e_none, 0, no_reg, "mov cannot write to a value", nullptr},
+    {w_mov, x_high, x_imm, refuse, e_none, 0, no_reg, nullptr, mov_high_imm},
+    {w_mov, x_byte, x_imm, bytes, e_imm8, 0xB0, reg_a, nullptr, nullptr},
+    {w_mov, x_word, x_imm, bytes, e_imm16, 0xB8, reg_a, nullptr, nullptr},
+    {w_mov, x_byte, x_byte, bytes, e_regs, 0x88, reg_b, nullptr, nullptr},
+    {w_mov, x_word, x_word, bytes, e_regs, 0x89, reg_b, nullptr, nullptr},
+    {w_mov, x_al, x_addr, refuse, e_none, 0, no_reg, "mov of a byte register from memory (NASM's A0)", nullptr},
+    {w_mov, x_byte, x_mems, refuse, e_none, 0, no_reg, "mov of a byte register from memory (NASM's 8A)", nullptr},
+    {w_mov, x_word, x_mem, wrong_b, e_none, 0, no_reg,
      "tamrel runs 8B only as mov r16, [address] with a direct address: it takes every 8B as 4 bytes, the last two the "
      "value; write the bytes with db and dw",
      nullptr},
-    {w_mov, x_ax, x_addr, bytes, f_imm16, 0xA1, no_reg, nullptr, nullptr},
-    {w_mov, x_word, x_addr, bytes, f_load, 0x8B, reg_a, nullptr, nullptr},
-    {w_mov, x_mems, x_imm, refuse, f_none, 0, no_reg, "mov of a value into memory (C6, C7)", nullptr},
-    {w_mov, x_addr, x_ax, refuse, f_none, 0, no_reg, "mov [address], ax (NASM's A3)", nullptr},
-    {w_mov, x_addr, x_al, refuse, f_none, 0, no_reg, "mov [address], al (NASM's A2)", nullptr},
-    {w_mov, x_mems, x_byte, bytes, f_mem, 0x88, reg_b, nullptr, nullptr},
-    {w_mov, x_mems, x_word, bytes, f_mem, 0x89, reg_b, nullptr, nullptr},
+    {w_mov, x_ax, x_addr, bytes, e_imm16, 0xA1, no_reg, nullptr, nullptr},
+    {w_mov, x_word, x_addr, bytes, e_load, 0x8B, reg_a, nullptr, nullptr},
+    {w_mov, x_mems, x_imm, refuse, e_none, 0, no_reg, "mov of a value into memory (C6, C7)", nullptr},
+    {w_mov, x_addr, x_ax, refuse, e_none, 0, no_reg, "mov [address], ax (NASM's A3)", nullptr},
+    {w_mov, x_addr, x_al, refuse, e_none, 0, no_reg, "mov [address], al (NASM's A2)", nullptr},
+    {w_mov, x_mems, x_byte, bytes, e_mem, 0x88, reg_b, nullptr, nullptr},
+    {w_mov, x_mems, x_word, bytes, e_mem, 0x89, reg_b, nullptr, nullptr},
 
-    {w_xchg, x_imm, x_any, wrong_a, f_none, 0, no_reg, exchanges, nullptr},
-    {w_xchg, x_any, x_imm, wrong_b, f_none, 0, no_reg, exchanges, nullptr},
-    {w_xchg, x_byte, x_any, refuse, f_none, 0, no_reg, "xchg of byte registers (86)", nullptr},
-    {w_xchg, x_any, x_byte, refuse, f_none, 0, no_reg, "xchg of byte registers (86)", nullptr},
-    {w_xchg, x_ax, x_high, refuse, f_none, 0, no_reg, nullptr, xchg_ax_high},
-    {w_xchg, x_high, x_ax, refuse, f_none, 0, no_reg, nullptr, xchg_ax_high},
-    {w_xchg, x_ax, x_word, bytes, f_op, 0x90, reg_b, nullptr, nullptr},
-    {w_xchg, x_word, x_ax, bytes, f_op, 0x90, reg_a, nullptr, nullptr},
-    {w_xchg, x_word, x_word, bytes, f_regs, 0x87, reg_a, nullptr, nullptr},
-    {w_xchg, x_mems, x_word, bytes, f_mem, 0x87, reg_b, nullptr, nullptr},
-    {w_xchg, x_word, x_mems, bytes, f_mem, 0x87, reg_a, nullptr, nullptr},
+    {w_xchg, x_imm, x_any, wrong_a, e_none, 0, no_reg, exchanges, nullptr},
+    {w_xchg, x_any, x_imm, wrong_b, e_none, 0, no_reg, exchanges, nullptr},
+    {w_xchg, x_byte, x_any, refuse, e_none, 0, no_reg, "xchg of byte registers (86)", nullptr},
+    {w_xchg, x_any, x_byte, refuse, e_none, 0, no_reg, "xchg of byte registers (86)", nullptr},
+    {w_xchg, x_ax, x_high, refuse, e_none, 0, no_reg, nullptr, xchg_ax_high},
+    {w_xchg, x_high, x_ax, refuse, e_none, 0, no_reg, nullptr, xchg_ax_high},
+    {w_xchg, x_ax, x_word, bytes, e_op, 0x90, reg_b, nullptr, nullptr},
+    {w_xchg, x_word, x_ax, bytes, e_op, 0x90, reg_a, nullptr, nullptr},
+    {w_xchg, x_word, x_word, bytes, e_regs, 0x87, reg_a, nullptr, nullptr},
+    {w_xchg, x_mems, x_word, bytes, e_mem, 0x87, reg_b, nullptr, nullptr},
+    {w_xchg, x_word, x_mems, bytes, e_mem, 0x87, reg_a, nullptr, nullptr},
 };
 
 // Every pair of operand kinds of mov and xchg that the checks before the
@@ -166,7 +166,7 @@ bool pair_fits(state& s, int line, key insn, const opnd& a, const opnd& b) {
 }  // namespace
 
 // Picks the row of an instruction with operands a and b (nullptr for none)
-// and sets the statement's form from it, or gives its error.
+// and sets the statement's encoding from it, or gives its error.
 void choose(state& s, int line, int mcol, key insn, const opnd* a, const opnd* b, stmt& st) {
     if (a && b && !pair_fits(s, line, insn, *a, *b)) return;
     const std::uint16_t ka = kind_of(a), kb = kind_of(b);
@@ -180,15 +180,16 @@ void choose(state& s, int line, int mcol, key insn, const opnd* a, const opnd* b
     case wrong_b: error(s, line, b->col, c->text); return;
     case bytes: break;
     }
-    const opnd* r = c->reg == reg_a ? a : c->reg == reg_b ? b : nullptr;  // the register
-    const opnd* other = r == a ? b : a;                                   // the other operand
-    st.f = c->f;
+    const opnd* reg_op = c->reg == reg_a ? a : c->reg == reg_b ? b : nullptr;  // the register
+    const opnd* rm_op = reg_op == a ? b : a;  // the memory operand, or the register in rm
+    st.enc = c->enc;
     st.op = c->op;
-    if (r && (c->f == f_op || c->f == f_imm8 || c->f == f_imm16)) st.op = static_cast<std::uint8_t>(c->op + r->reg);
-    if (r) st.reg = static_cast<std::uint8_t>(r->reg);
-    if (c->f == f_regs) st.rm = static_cast<std::uint8_t>(other->reg);
-    if (c->f == f_mem) st.m = *other;
-    if (c->f == f_imm8 || c->f == f_imm16 || c->f == f_load || c->f == f_int || c->f == f_jmp) {
+    if (reg_op && (c->enc == e_op || c->enc == e_imm8 || c->enc == e_imm16))
+        st.op = static_cast<std::uint8_t>(c->op + reg_op->reg);
+    if (reg_op) st.reg = static_cast<std::uint8_t>(reg_op->reg);
+    if (c->enc == e_regs) st.rm = static_cast<std::uint8_t>(rm_op->reg);
+    if (c->enc == e_mem) st.m = *rm_op;
+    if (c->enc == e_imm8 || c->enc == e_imm16 || c->enc == e_load || c->enc == e_int || c->enc == e_jmp) {
         const opnd* v = b && (kb & (x_imm | x_addr)) ? b : a;  // the value, or the address
         st.args = v->disp;
         st.col = v->col;
@@ -315,8 +316,8 @@ void jump(state& s, stmt& st) {
 
 // The items of db or dw: strings as their bytes (dw pads one to a word),
 // values as bytes or words.
-void data(state& s, const stmt& st) {
-    const bool w = st.f == f_dw;
+void write_data(state& s, const stmt& st) {
+    const bool w = st.enc == e_dw;
     for (const term& t : st.args) {
         if (t.e < 0) {
             const std::string_view str = s.toks[static_cast<unsigned>(t.b)].s;
@@ -345,7 +346,7 @@ void data(state& s, const stmt& st) {
 std::int64_t immediate(state& s, const stmt& st, int bits) {
     const val v = value_of(s, st.args);
     if (!s.emit || !usable(s, st, v, st.col, st.args)) return 0;
-    if (st.f != f_int) return fits(s, st, st.col, v, bits, "the value") ? v.n : 0;
+    if (st.enc != e_int) return fits(s, st, st.col, v, bits, "the value") ? v.n : 0;
     if (v.n >= 0 && v.n <= 255) return v.n;
     error(s, st.line, st.col, "the interrupt number " + std::to_string(v.n) + " does not fit in a byte (0 to 255)");
     return 0;
@@ -355,32 +356,32 @@ std::int64_t immediate(state& s, const stmt& st, int bits) {
 
 // Lays out (and in the last pass writes) the bytes of one statement, once.
 void encode(state& s, stmt& st) {
-    switch (st.f) {
-    case f_op:
+    switch (st.enc) {
+    case e_op:
         put(s, st, st.op);
         s.pc += 1;
         break;
-    case f_regs:
+    case e_regs:
         put(s, st, st.op);
         put(s, st, static_cast<std::uint8_t>(0xC0 | st.reg << 3 | st.rm));
         s.pc += 2;
         break;
-    case f_imm8:
-    case f_int: {
+    case e_imm8:
+    case e_int: {
         const std::int64_t n = immediate(s, st, 8);
         put(s, st, st.op);
         put(s, st, static_cast<std::uint8_t>(n));
         s.pc += 2;
         break;
     }
-    case f_imm16: {
+    case e_imm16: {
         const std::int64_t n = immediate(s, st, 16);
         put(s, st, st.op);
         put_word(s, st, n);
         s.pc += 3;
         break;
     }
-    case f_load: {  // mov r16, [address]: 8B, ModRM 06 with the reg field, the address
+    case e_load: {  // mov r16, [address]: 8B, ModRM 06 with the reg field, the address
         const std::int64_t n = immediate(s, st, 16);
         put(s, st, st.op);
         put(s, st, static_cast<std::uint8_t>(st.reg << 3 | 6));
@@ -388,13 +389,13 @@ void encode(state& s, stmt& st) {
         s.pc += 4;
         break;
     }
-    case f_mem: memory_form(s, st); break;
-    case f_jmp: jump(s, st); break;
-    case f_db:
-    case f_dw: data(s, st); break;
-    case f_none:
-    case f_equ:
-    case f_org: break;
+    case e_mem: memory_form(s, st); break;
+    case e_jmp: jump(s, st); break;
+    case e_db:
+    case e_dw: write_data(s, st); break;
+    case e_none:
+    case e_equ:
+    case e_org: break;
     }
 }
 

@@ -54,36 +54,36 @@ struct opnd {
 };
 
 // How a statement makes its bytes (encode.cpp writes them).
-enum form : std::uint8_t {
-    f_none,   // nothing (a label alone, a directive)
-    f_op,     // the opcode alone
-    f_regs,   // the opcode and a ModRM byte of two registers
-    f_imm8,   // the opcode and a byte
-    f_imm16,  // the opcode and a word
-    f_load,   // the opcode, a ModRM byte of a direct address, and the address
-    f_mem,    // the opcode, a ModRM byte and a displacement of 0 to 2 bytes
-    f_int,    // CD and the interrupt number
-    f_jmp,    // EB and the distance
-    f_db,     // bytes and strings
-    f_dw,     // words and strings
-    f_equ,    // a symbol := a value
-    f_org,    // the origin
+enum encoding : std::uint8_t {
+    e_none,   // nothing (a label alone, a directive)
+    e_op,     // the opcode alone
+    e_regs,   // the opcode and a ModRM byte of two registers
+    e_imm8,   // the opcode and a byte
+    e_imm16,  // the opcode and a word
+    e_load,   // the opcode, a ModRM byte of a direct address, and the address
+    e_mem,    // the opcode, a ModRM byte and a displacement of 0 to 2 bytes
+    e_int,    // CD and the interrupt number
+    e_jmp,    // EB and the distance
+    e_db,     // bytes and strings
+    e_dw,     // words and strings
+    e_equ,    // a symbol := a value
+    e_org,    // the origin
 };
 
 struct stmt {
     int line;
-    form f = f_none;
+    encoding enc = e_none;
     std::uint8_t op = 0;     // the opcode
-    std::uint8_t reg = 0;    // f_regs, f_load, f_mem: the ModRM byte's reg field
-    std::uint8_t rm = 0;     // f_regs: the ModRM byte's rm field
-    bool near = false;       // f_jmp: written without short
-    bool far_worst = false;  // f_jmp: out of reach in the widest layout
+    std::uint8_t reg = 0;    // e_regs, e_load, e_mem: the ModRM byte's reg field
+    std::uint8_t rm = 0;     // e_regs: the ModRM byte's rm field
+    bool near = false;       // e_jmp: written without short
+    bool far_worst = false;  // e_jmp: out of reach in the widest layout
     int label = -1;          // the symbol this line defines
     int lcol = 1;            // where its name starts
     int tb = -1, te = -1;    // the times count, when the line has one
     int col = 1;             // where the operand that needs a value starts
-    std::vector<term> args;  // f_imm8/16, f_load, f_int, f_jmp, f_equ, f_org: one; f_db/f_dw: each item
-    opnd m{};                // f_mem: the memory operand
+    std::vector<term> args;  // e_imm8/16, e_load, e_int, e_jmp, e_equ, e_org: one; e_db/e_dw: each item
+    opnd m{};                // e_mem: the memory operand
     std::int64_t last = -1;  // the times count or origin of the pass before
     bool shifts = false;     // it changed from one pass to the next
 };

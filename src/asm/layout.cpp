@@ -11,19 +11,19 @@ namespace assembler {
 namespace {
 
 // Notes that the symbol of statement st got a new value in this pass.
-void moves(state& s, const stmt& st) {
+void note_move(state& s, const stmt& st) {
     if (!s.moved) {
         s.moved_line = st.line;
-        s.moved_col = st.f == f_equ ? st.col : st.lcol;
+        s.moved_col = st.enc == e_equ ? st.col : st.lcol;
         s.moved_sym = st.label;
     }
     s.moved = true;
 }
 
 // Gives the symbol of st a value in this pass.
-void define(state& s, const stmt& st, std::int64_t v, int rel, bool fwd) {
+void set_value(state& s, const stmt& st, std::int64_t v, int rel, bool fwd) {
     sym& y = s.syms[static_cast<unsigned>(st.label)];
-    if (y.pass == 0 || y.v != v || y.rel != rel) moves(s, st);
+    if (y.pass == 0 || y.v != v || y.rel != rel) note_move(s, st);
     y.v = v;
     y.rel = rel;
     y.pass = s.pass;
@@ -33,7 +33,7 @@ void define(state& s, const stmt& st, std::int64_t v, int rel, bool fwd) {
 // A label: the address of its line.
 void place(state& s, const stmt& st) {
     sym& y = s.syms[static_cast<unsigned>(st.label)];
-    if (y.pass == 0 || y.v != s.here) moves(s, st);
+    if (y.pass == 0 || y.v != s.here) note_move(s, st);
     y.v = s.here;
     y.rel = 1;
     y.pass = s.pass;
@@ -49,7 +49,7 @@ void equate(state& s, const stmt& st) {
     }
     if (!v.known) {
         const bool first = s.syms[static_cast<unsigned>(st.label)].pass == 0;
-        if (first) moves(s, st);
+        if (first) note_move(s, st);
         sym& y = s.syms[static_cast<unsigned>(st.label)];
         y.v = 0;
         y.rel = 0;
@@ -57,7 +57,7 @@ void equate(state& s, const stmt& st) {
         y.fwd = true;
         return;
     }
-    define(s, st, v.n, v.rel, v.fwd);
+    set_value(s, st, v.n, v.rel, v.fwd);
     if (v.rel != 0 && v.rel != 1) error(s, st.line, st.col, "a value that counts a label's address twice");
 }
 
@@ -131,12 +131,12 @@ void pass(state& s) {
     for (stmt& st : s.st) {
         s.err = false;
         s.here = s.org + s.pc;
-        if (st.f == f_equ) {
+        if (st.enc == e_equ) {
             equate(s, st);
             continue;
         }
         if (st.label >= 0) place(s, st);
-        if (st.f == f_org) {
+        if (st.enc == e_org) {
             origin(s, st);
             continue;
         }
@@ -162,8 +162,8 @@ bool settle(state& s) {
 void widest_layout(state& s) {
     bool near = false, var = false;
     for (const stmt& st : s.st) {
-        if (st.f == f_jmp && st.near) near = true;
-        if (st.f == f_mem && st.m.rm != -1 && !st.m.disp.empty() && !st.m.hint) var = true;
+        if (st.enc == e_jmp && st.near) near = true;
+        if (st.enc == e_mem && st.m.rm != -1 && !st.m.disp.empty() && !st.m.hint) var = true;
     }
     if (!near || !var) return;
     s.widest = true;

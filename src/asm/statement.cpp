@@ -226,8 +226,8 @@ void jump_target(reader& r, stmt& st, opnd& v) {
 }
 
 // The items of db or dw: values, and strings alone between commas.
-void data(reader& r, stmt& st, const tok& t) {
-    st.f = is_key(t, w_db) ? f_db : f_dw;
+void read_data(reader& r, stmt& st, const tok& t) {
+    st.enc = is_key(t, w_db) ? e_db : e_dw;
     st.col = r.col();
     if (!r.peek()) {
         warning(r.s, r.line, r.col(), "no data after " + lower(t.s));
@@ -270,7 +270,7 @@ void instruction(reader& r, stmt& st) {
     case w_mov:
     case w_xchg: moves(r, st, insn, mcol); return;
     case w_db:
-    case w_dw: data(r, st, t); return;
+    case w_dw: read_data(r, st, t); return;
     default: r.error(mcol, "`" + shown(t.s) + "' cannot stand here"); return;
     }
     if (r.ok()) choose(r.s, r.line, mcol, insn, &v, nullptr, st);
@@ -290,7 +290,7 @@ void directive(reader& r, stmt& st, bool bracket) {
     };
     switch (t.x) {
     case w_org:
-        st.f = f_org;
+        st.enc = e_org;
         st.col = r.col();
         if (!r.peek()) {
             r.error(r.col(), "org needs an address");
@@ -329,13 +329,13 @@ bool is_directive(const tok& t) {
 }
 
 // Defines the label of a statement at its line.
-void define(state& s, const stmt& st) {
+void mark_defined(state& s, const stmt& st) {
     if (st.label >= 0) s.syms[static_cast<unsigned>(st.label)].line = st.line;
 }
 
 // Keeps a statement, defining its label.
 void keep(state& s, stmt&& st) {
-    define(s, st);
+    mark_defined(s, st);
     s.st.push_back(std::move(st));
 }
 
@@ -356,9 +356,9 @@ stmt label_of(const stmt& st, bool with_count) {
 
 // A label's value from equ, after the label. Gives false when the value
 // is missing.
-bool equ(reader& r, stmt& st) {
+bool read_equ(reader& r, stmt& st) {
     ++r.p;
-    st.f = f_equ;
+    st.enc = e_equ;
     if (!r.peek()) {
         r.error(r.col(), "equ needs a value");
         return false;
@@ -371,7 +371,7 @@ bool equ(reader& r, stmt& st) {
 
 // The label that starts a line. Gives whether the line goes on after it:
 // not when it fails, nor when the label is alone or has equ.
-bool label(reader& r, stmt& st, std::string_view& scope) {
+bool read_label(reader& r, stmt& st, std::string_view& scope) {
     state& s = r.s;
     const tok& t = *r.peek();
     const bool colon = r.at(1) && is_op(*r.at(1), ':');
@@ -411,24 +411,24 @@ bool label(reader& r, stmt& st, std::string_view& scope) {
         return false;
     }
     if (has_equ) {
-        const bool read = equ(r, st);
+        const bool read = read_equ(r, st);
         if (read && !r.ok()) return false;  // a value that fails defines nothing
         s.syms[static_cast<unsigned>(i)].equ = true;
         if (read)
             keep(s, std::move(st));
         else
-            define(s, st);  // a missing value leaves the label defined, with none
+            mark_defined(s, st);  // a missing value leaves the label defined, with none
         return false;
     }
     return true;
 }
 
 // times and its count. Gives whether the line goes on after it.
-bool times(reader& r, stmt& st) {
+bool read_times(reader& r, stmt& st) {
     ++r.p;
     if (!r.peek()) {
         r.error(r.col(), "times needs a count and an instruction");
-        define(r.s, st);  // the label, with no statement
+        mark_defined(r.s, st);  // the label, with no statement
         return false;
     }
     const term c = r.value();
@@ -450,11 +450,11 @@ void read_line(state& s, int line, int b, int e, std::string_view& scope) {
     if (r.next_is('[') && r.at(1) && is_directive(*r.at(1))) {
         ++r.p;
         directive(r, st, true);
-        if (r.ok() && st.f != f_none) keep(s, std::move(st));
+        if (r.ok() && st.enc != e_none) keep(s, std::move(st));
         return;
     }
-    if (r.peek()->k == k_id && !label(r, st, scope)) return;
-    if (is_key(*r.peek(), w_times) && !times(r, st)) return;
+    if (r.peek()->k == k_id && !read_label(r, st, scope)) return;
+    if (is_key(*r.peek(), w_times) && !read_times(r, st)) return;
     const tok& t = *r.peek();
     if (t.k == k_key && t.x <= w_dw)
         instruction(r, st);
