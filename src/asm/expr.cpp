@@ -5,25 +5,28 @@
 
 namespace assembler {
 
-// Notes the first failure of the expression being read.
-void fail(state& s, int col, std::string msg) {
+// Notes the first failure of the expression being read or evaluated: the
+// statement tells it as its error (read_value, usable), or drops it in a
+// layout pass.
+void note_failure(state& s, int col, std::string msg) {
     if (s.bad) return;
     s.bad = true;
     s.bad_col = col;
     s.bad_msg = std::move(msg);
 }
 
+// Where token p starts, or just after the last token when p is past them.
 static int tok_col(state& s, int p) {
-    return p < s.e ? s.toks[static_cast<unsigned>(p)].col
-                   : (s.e > 0 ? s.toks[static_cast<unsigned>(s.e - 1)].col +
-                                    static_cast<int>(s.toks[static_cast<unsigned>(s.e - 1)].s.size())
-                              : 1);
+    if (p < s.e) return s.toks[static_cast<unsigned>(p)].col;
+    if (s.e == 0) return 1;
+    const tok& last = s.toks[static_cast<unsigned>(s.e - 1)];
+    return last.col + static_cast<int>(last.s.size());
 }
 
 static val primary(state& s) {
     val r;
     if (s.p >= s.e) {
-        fail(s, tok_col(s, s.p), "a value is missing");
+        note_failure(s, tok_col(s, s.p), "a value is missing");
         return r;
     }
     const tok& t = s.toks[static_cast<unsigned>(s.p)];
@@ -32,7 +35,7 @@ static val primary(state& s) {
     case k_num: r.n = static_cast<std::int64_t>(t.v); return r;
     case k_str:
         if (t.s.size() > 8) {
-            fail(s, t.col, "a character constant holds at most 8 characters");
+            note_failure(s, t.col, "a character constant holds at most 8 characters");
             return r;
         }
         for (std::size_t i = t.s.size(); i-- > 0;)
@@ -52,13 +55,13 @@ static val primary(state& s) {
         return r;
     }
     case k_reg8:
-    case k_reg16: fail(s, t.col, "a register cannot be part of a value here: `" + shown(t.s) + "'"); return r;
+    case k_reg16: note_failure(s, t.col, "a register cannot be part of a value here: `" + shown(t.s) + "'"); return r;
     case k_key: {
         const std::string l = lower(t.s);
         if (l == "cs" || l == "ds" || l == "es" || l == "ss")
-            fail(s, t.col, "tamrel has no segment registers: `" + shown(t.s) + "'");
+            note_failure(s, t.col, "tamrel has no segment registers: `" + shown(t.s) + "'");
         else
-            fail(s, t.col, "`" + shown(t.s) + "' cannot be part of a value");
+            note_failure(s, t.col, "`" + shown(t.s) + "' cannot be part of a value");
         return r;
     }
     case k_op:
@@ -77,12 +80,12 @@ static val primary(state& s) {
             if (s.p < s.e && is_op(s.toks[static_cast<unsigned>(s.p)], ')'))
                 ++s.p;
             else
-                fail(s, tok_col(s, s.p), "a `)' is missing");
+                note_failure(s, tok_col(s, s.p), "a `)' is missing");
             return r;
         }
         break;
     }
-    fail(s, t.col, "a value is missing before `" + shown(t.s) + "'");
+    note_failure(s, t.col, "a value is missing before `" + shown(t.s) + "'");
     return r;
 }
 
@@ -100,7 +103,8 @@ static val combine(state& s, val a, val b, char o, int col) {
         return r;
     }
     if ((a.rel || b.rel) && s.lookup) {
-        fail(s, col, "a label's address can only be added to or subtracted from: take a difference of labels first");
+        note_failure(s, col,
+                     "a label's address can only be added to or subtracted from: take a difference of labels first");
         return r;
     }
     switch (o) {
@@ -110,7 +114,7 @@ static val combine(state& s, val a, val b, char o, int col) {
     case '%':
     case 'm':  // d is //, m is %%
         if (y == 0) {
-            if (r.known && s.lookup) fail(s, col, "division by zero");
+            if (r.known && s.lookup) note_failure(s, col, "division by zero");
             return r;
         }
         if (o == '/')
@@ -171,7 +175,7 @@ val binary(state& s, int min) {
 
 static val unary(state& s) {
     if (++s.depth > max_depth) {
-        fail(s, tok_col(s, s.p), "an expression nested too deeply");
+        note_failure(s, tok_col(s, s.p), "an expression nested too deeply");
         --s.depth;
         return {};
     }
@@ -185,7 +189,7 @@ static val unary(state& s) {
             r.n = static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(r.n));
             r.rel = -r.rel;
         } else if (t.x == '~') {
-            if (r.rel && s.lookup) fail(s, t.col, "a label's address cannot be complemented");
+            if (r.rel && s.lookup) note_failure(s, t.col, "a label's address cannot be complemented");
             r.n = ~r.n;
         }
     } else {
@@ -197,7 +201,7 @@ static val unary(state& s) {
 
 val expr(state& s) {
     if (++s.depth > max_depth) {
-        fail(s, tok_col(s, s.p), "an expression nested too deeply");
+        note_failure(s, tok_col(s, s.p), "an expression nested too deeply");
         --s.depth;
         return {};
     }
@@ -208,7 +212,8 @@ val expr(state& s) {
 
 // Evaluates the terms of an operand (each an expression, added or
 // subtracted) with the symbols' values of now.
-static val eval(state& s, std::span<const term> ts) {
+val value_of(state& s, std::span<const term> ts) {
+    s.bad = false;
     val r;
     for (const term& t : ts) {
         s.p = t.b;
@@ -219,8 +224,8 @@ static val eval(state& s, std::span<const term> ts) {
         r = combine(s, r, v, t.neg ? '-' : '+', 0);
     }
     if (r.known && r.rel != 0 && r.rel != 1 && !ts.empty())
-        fail(s, s.toks[static_cast<unsigned>(ts[0].b)].col,
-             "a value can hold one label's address, added: not subtracted, nor two");
+        note_failure(s, s.toks[static_cast<unsigned>(ts[0].b)].col,
+                     "a value can hold one label's address, added: not subtracted, nor two");
     return r;
 }
 
@@ -241,12 +246,6 @@ term read_value(state& s, int line, int& p, int e, bool term_only, bool neg) {
     const term t{neg, p, s.p};
     p = s.p;
     return t;
-}
-
-// The value of terms, evaluated with the symbols' values of now.
-val value_of(state& s, std::span<const term> ts) {
-    s.bad = false;
-    return eval(s, ts);
 }
 
 }  // namespace assembler

@@ -156,7 +156,7 @@ bool lex(state& s, std::string_view ln, int line);
 void classify(tok& t);
 
 // expr.cpp
-void fail(state& s, int col, std::string msg);
+void note_failure(state& s, int col, std::string msg);
 val expr(state& s);
 val binary(state& s, int min);
 constexpr int levels = 6;  // of the binary operators

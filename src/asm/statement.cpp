@@ -387,15 +387,14 @@ bool read_label(reader& r, stmt& st, std::string_view& scope) {
         r.error(t.col, "labels beginning with .. are NASM's special symbols, which tamrel-asm does not take");
         return false;
     }
-    const std::string name(full_name(s, t.s, scope));
     const int skip = colon ? 2 : 1;
     const bool has_equ = r.at(skip) && is_key(*r.at(skip), w_equ);
     if (t.s[0] != '.' && !has_equ) scope = t.s;  // equ keeps the scope
-    const int i = symbol(s, name);
+    const int i = static_cast<int>(t.v);         // its symbol, under the scope before the line
     if (const int first = s.syms[static_cast<unsigned>(i)].line) {
         char at[48];
         std::snprintf(at, sizeof at, " (first defined on line %d)", first);
-        r.error(t.col, "duplicate label `" + shown(name) + "'" + at);
+        r.error(t.col, "duplicate label `" + shown(s.syms[static_cast<unsigned>(i)].name) + "'" + at);
         return false;
     }
     st.label = i;
