@@ -84,6 +84,58 @@ static bool number(std::string_view w, std::uint64_t& v) {
     return true;
 }
 
+// The length of the operator at i of ln (1 or 2), or 0 after an error.
+static std::size_t operator_length(state& s, std::string_view ln, std::size_t i, int line) {
+    const char c = ln[i];
+    const int col = static_cast<int>(i) + 1;
+    std::size_t n = 1;
+    switch (c) {
+    case '$': n = i + 1 < ln.size() && ln[i + 1] == '$' ? 2 : 1; break;
+    case '<':
+    case '>':
+        if (i + 1 >= ln.size() || ln[i + 1] != c) {
+            error(s, line, col,
+                  std::string("cannot read `") + c + "': tamrel-asm takes the operators + - * / % << >> & | ^ ~");
+            return 0;
+        }
+        n = 2;
+        break;
+    case '/': n = i + 1 < ln.size() && ln[i + 1] == '/' ? 2 : 1; break;
+    case '%':
+        if (i == 0 || (i > 0 && ln.find_first_not_of(" \t", 0) == i)) {
+            error(s, line, col, "preprocessor directives (%define, %include, ...) are not supported");
+            return 0;
+        }
+        n = i + 1 < ln.size() && ln[i + 1] == '%' ? 2 : 1;
+        if (i + n < ln.size() && ln[i + n] != ' ' && ln[i + n] != '\t') {
+            error(s, line, col, "write a space after %: NASM's preprocessor reads %2 or %x as a macro parameter");
+            return 0;
+        }
+        break;
+    case '+':
+    case '-':
+    case '*':
+    case '&':
+    case '|':
+    case '^':
+    case '~':
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case ',':
+    case ':': break;
+    default: {
+        const unsigned char u = static_cast<unsigned char>(c);
+        char what[16];
+        std::snprintf(what, sizeof what, u < 0x20 || u >= 0x7f ? "byte 0x%02x" : "`%c'", u < 0x20 || u >= 0x7f ? u : c);
+        error(s, line, col, std::string("cannot read ") + what + " here");
+        return 0;
+    }
+    }
+    return n;
+}
+
 // Splits one line into tokens. Gives false, with a diagnostic, when it
 // cannot.
 bool lex(state& s, std::string_view ln, int line) {
@@ -134,52 +186,8 @@ bool lex(state& s, std::string_view ln, int line) {
             i = j;
             continue;
         }
-        std::size_t n = 1;
-        switch (c) {
-        case '$': n = i + 1 < ln.size() && ln[i + 1] == '$' ? 2 : 1; break;
-        case '<':
-        case '>':
-            if (i + 1 >= ln.size() || ln[i + 1] != c) {
-                error(s, line, col,
-                      std::string("cannot read `") + c + "': tamrel-asm takes the operators + - * / % << >> & | ^ ~");
-                return false;
-            }
-            n = 2;
-            break;
-        case '/': n = i + 1 < ln.size() && ln[i + 1] == '/' ? 2 : 1; break;
-        case '%':
-            if (i == 0 || (i > 0 && ln.find_first_not_of(" \t", 0) == i)) {
-                error(s, line, col, "preprocessor directives (%define, %include, ...) are not supported");
-                return false;
-            }
-            n = i + 1 < ln.size() && ln[i + 1] == '%' ? 2 : 1;
-            if (i + n < ln.size() && ln[i + n] != ' ' && ln[i + n] != '\t') {
-                error(s, line, col, "write a space after %: NASM's preprocessor reads %2 or %x as a macro parameter");
-                return false;
-            }
-            break;
-        case '+':
-        case '-':
-        case '*':
-        case '&':
-        case '|':
-        case '^':
-        case '~':
-        case '(':
-        case ')':
-        case '[':
-        case ']':
-        case ',':
-        case ':': break;
-        default: {
-            const unsigned char u = static_cast<unsigned char>(c);
-            char what[16];
-            std::snprintf(what, sizeof what, u < 0x20 || u >= 0x7f ? "byte 0x%02x" : "`%c'",
-                          u < 0x20 || u >= 0x7f ? u : c);
-            error(s, line, col, std::string("cannot read ") + what + " here");
-            return false;
-        }
-        }
+        const std::size_t n = operator_length(s, ln, i, line);
+        if (n == 0) return false;
         // one char names each operator: // is d, %% is m, $$ is S
         char x = c;
         if (n == 2) x = c == '/' ? 'd' : c == '%' ? 'm' : c == '$' ? 'S' : c;
