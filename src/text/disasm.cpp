@@ -66,6 +66,14 @@ static char* put_reg(char* p, const names& regs, unsigned code) {
 // direct address instead.
 constexpr std::array<const char*, 8> base = {"bx+si", "bx+di", "bp+si", "bp+di", "si", "di", "bp", "bx"};
 
+// The byte at pos of image, 0 outside it; the word there, low byte first.
+static int byte_at(std::span<const std::uint8_t> image, int pos) {
+    return static_cast<unsigned>(pos) < image.size() ? image[static_cast<unsigned>(pos)] : 0;
+}
+static unsigned word_at(std::span<const std::uint8_t> image, int pos) {
+    return static_cast<unsigned>(byte_at(image, pos) | byte_at(image, pos + 1) << 8);
+}
+
 // 0x and v in hex without leading zeros, as NASM writes a number.
 static char* put_num(char* p, unsigned v) { return put_hex(put(p, "0x"), v, 1); }
 
@@ -74,7 +82,7 @@ static char* put_num(char* p, unsigned v) { return put_hex(put(p, "0x"), v, 1); 
 // NASM picks the shortest encoding of an address, so a displacement that
 // the bytes hold in a longer form than needed gets NASM's size hint:
 // [byte bx+si+0x0] is 40 00, [word bx+0x12] is 87 12 00.
-static char* operand(char* p, int m, int at, const names& regs, int& disp) {
+static char* operand(char* p, std::span<const std::uint8_t> image, int m, int at, const names& regs, int& disp) {
     const int mod = m >> 6, rm = m & 7;
     disp = 0;
     if (mod == 3) return put_reg(p, regs, static_cast<unsigned>(rm));
@@ -82,19 +90,19 @@ static char* operand(char* p, int m, int at, const names& regs, int& disp) {
     *p++ = '[';
     if (mod == 0 && rm == 6) {
         disp = 2;
-        p = put_num(p, address(at));
+        p = put_num(p, word_at(image, at));
     } else if (mod == 0) {
         p = put_str(p, b);
     } else if (mod == 1) {
         disp = 1;
-        const int d = static_cast<std::int8_t>(fetch(at));
+        const int d = static_cast<std::int8_t>(byte_at(image, at));
         if (d == 0 && rm != 6) p = put(p, "byte ");  // [bp] has only the form with a 0 byte
         p = put_str(p, b);
         *p++ = d < 0 ? '-' : '+';
         p = put_num(p, static_cast<unsigned>(d < 0 ? -d : d));
     } else {
         disp = 2;
-        const unsigned d = address(at);
+        const unsigned d = word_at(image, at);
         if (d < 0x80 || d >= 0xFF80) p = put(p, "word ");  // NASM would take one signed byte
         p = put_str(p, b);
         *p++ = '+';
@@ -104,27 +112,31 @@ static char* operand(char* p, int m, int at, const names& regs, int& disp) {
     return p;
 }
 
-insn disasm_db(int pos) {
+static insn db_of(std::span<const std::uint8_t> image, int pos) {
     insn in;
     in.len = 1;
     in.more = 0;
     in.known = false;
-    char* t = put_num(put(in.text, "db "), static_cast<unsigned>(fetch(pos)));
+    char* t = put_num(put(in.text, "db "), static_cast<unsigned>(byte_at(image, pos)));
     *t = '\0';
     in.n = static_cast<int>(t - in.text);
     return in;
 }
 
-insn disasm(int pos) {
-    const int op = fetch(pos);
+insn disasm_db(int pos) { return db_of(filebuf, pos); }
+
+insn disasm(int pos) { return disasm(filebuf, pos); }
+
+insn disasm(std::span<const std::uint8_t> image, int pos) {
+    const int op = byte_at(image, pos);
     const row r = rows[static_cast<unsigned>(op)];
-    if (r.f == f_none) return disasm_db(pos);
+    if (r.f == f_none) return db_of(image, pos);
     insn in;
     in.len = r.len;
     in.more = 0;
     in.known = true;
     char* t = in.text;
-    const int m = fetch(pos + 1);
+    const int m = byte_at(image, pos + 1);
     const auto lo = static_cast<unsigned>(op & 7);
     const auto mreg = static_cast<unsigned>(m >> 3 & 7);
     int unused;
@@ -140,31 +152,31 @@ insn disasm(int pos) {
     case f_movw:
         t = put_reg(put(t, "mov "), reg16, lo);
         *t++ = ',';
-        t = put_num(t, address(pos + 1));
+        t = put_num(t, word_at(image, pos + 1));
         break;
     case f_moffs:
-        t = put_num(put(t, "mov ax,["), address(pos + 1));
+        t = put_num(put(t, "mov ax,["), word_at(image, pos + 1));
         *t++ = ']';
         break;
     case f_movrm:
-        t = operand(put(t, "mov "), m, pos + 2, reg16, in.more);
+        t = operand(put(t, "mov "), image, m, pos + 2, reg16, in.more);
         *t++ = ',';
         t = put_reg(t, reg16, mreg);
         break;
     case f_movrm8:
-        t = operand(put(t, "mov "), m, pos + 2, reg8, in.more);
+        t = operand(put(t, "mov "), image, m, pos + 2, reg8, in.more);
         *t++ = ',';
         t = put_reg(t, reg8, mreg);
         break;
     case f_xchgrm:  // NASM's order: the reg field first
         t = put_reg(put(t, "xchg "), reg16, mreg);
         *t++ = ',';
-        t = operand(t, m, pos + 2, reg16, in.more);
+        t = operand(t, image, m, pos + 2, reg16, in.more);
         break;
     case f_load:  // tamrel takes all 4 bytes whatever the 8086 would
         t = put_reg(put(t, "mov "), reg16, mreg);
         *t++ = ',';
-        t = operand(t, m, pos + 2, reg16, unused);
+        t = operand(t, image, m, pos + 2, reg16, unused);
         break;
     case f_int3: t = put(t, "int3"); break;
     case f_int: t = put_num(put(t, "int "), static_cast<unsigned>(m)); break;

@@ -7,7 +7,9 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <span>
 
 // What disasm gives for the instruction at an image offset.
 struct insn {
@@ -22,6 +24,10 @@ struct insn {
 // The instruction at image offset pos; jump targets are program addresses
 // (image offset + 0100h). Bytes outside the buffer read 0, as for parse.
 insn disasm(int pos);
+
+// The same for the bytes of image, which need not be the machine's: bytes
+// beyond it read 0.
+insn disasm(std::span<const std::uint8_t> image, int pos);
 
 // The byte at pos as data, as disasm gives an unsupported opcode: db 0x42.
 insn disasm_db(int pos);
