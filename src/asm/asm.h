@@ -10,17 +10,17 @@
 #include <vector>
 
 struct asm_diag {
-    int line;             // 1-based
-    int col;              // 1-based
-    bool error;           // else a warning
+    int line;    // 1-based
+    int col;     // 1-based
+    bool error;  // else a warning
     std::string message;
 };
 
 struct asm_out {
-    std::vector<std::uint8_t> bytes;   // the COM image (from org), at most 65,535 bytes
-    std::vector<std::uint32_t> map;    // map[i]: 1-based source line of bytes[i], 0 for none
-    std::vector<asm_diag> diags;       // in source order
-    bool ok() const;                   // no error among diags
+    std::vector<std::uint8_t> bytes;  // the COM image (from org), at most 65,535 bytes
+    std::vector<std::uint32_t> map;   // map[i]: 1-based source line of bytes[i], 0 for none
+    std::vector<asm_diag> diags;      // in source order
+    bool ok() const;                  // no error among diags
 };
 
 // Assembles a whole source.
@@ -29,4 +29,4 @@ asm_out assemble(std::string_view text);
 // An image as a complete source (org 100h, its instructions as the debugger
 // lists them, db lines where bytes are no instruction) that assembles back
 // to the same bytes.
-std::string asm_source(const std::uint8_t *image, std::size_t size);
+std::string asm_source(const std::uint8_t* image, std::size_t size);

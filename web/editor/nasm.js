@@ -1,13 +1,11 @@
 // NASM's syntax for CodeMirror's StreamLanguage: comments, labels,
 // mnemonics and directives, registers, numbers in NASM's forms, strings,
 // and $ / $$. Mnemonics tamrel does not run are still mnemonics here: the
-// assembler's diagnostic says what to write instead.
-const mnemonics = new Set(("aaa aad aam aas adc add and call cbw clc cld cli cmc cmp cmpsb cmpsw cwd daa das dec " +
-  "div hlt idiv imul in inc int int3 into iret ja jae jb jbe jc jcxz je jg jge jl jle jmp jna jnae jnb jnbe jnc " +
-  "jne jng jnge jnl jnle jno jnp jns jnz jo jp jpe jpo js jz lahf lds lea les lock lodsb lodsw loop loope loopne " +
-  "loopnz loopz mov movsb movsw mul neg nop not or out pop popf push pushf rcl rcr rep repe repne repnz repz ret " +
-  "retf rol ror sahf sal sar sbb scasb scasw shl shr stc std sti stosb stosw sub test wait xchg xlat xlatb xor")
-  .split(" "));
+// assembler's diagnostic says what to write instead. The list of them is
+// the assembler's own (src/asm/words.h), written at build time.
+import {mnemonics as mnemonicList} from "./mnemonics.js";
+
+const mnemonics = new Set(mnemonicList);
 const directives = new Set(("db dw dd dq dt resb resw resd times equ org bits cpu section segment global extern " +
   "align alignb incbin short near far byte word dword ptr").split(" "));
 const registers = new Set("al ah ax bl bh bx cl ch cx dl dh dx sp bp si di cs ds es ss".split(" "));

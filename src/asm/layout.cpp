@@ -1,0 +1,237 @@
+// The assembler's layout: passes over the statements until no label moves,
+// as NASM's own passes do, then a last pass that writes the bytes and
+// reports. Sizes vary only where NASM's do: a displacement of a memory
+// operand is one or two bytes by its value.
+#include <algorithm>
+
+#include "asm/internal.h"
+
+namespace assembler {
+
+namespace {
+
+// Notes that the symbol of statement st got a new value in this pass.
+void note_move(state& s, const stmt& st) {
+    if (!s.moved) {
+        s.moved_line = st.line;
+        s.moved_col = st.enc == e_equ ? st.col : st.lcol;
+        s.moved_sym = st.label;
+    }
+    s.moved = true;
+}
+
+// Gives the symbol of st a value in this pass.
+void set_value(state& s, const stmt& st, std::int64_t v, int rel, bool fwd) {
+    sym& y = s.syms[static_cast<unsigned>(st.label)];
+    if (y.pass == 0 || y.v != v || y.rel != rel) note_move(s, st);
+    y.v = v;
+    y.rel = rel;
+    y.pass = s.pass;
+    y.fwd = fwd;
+}
+
+// A label: the address of its line.
+void place(state& s, const stmt& st) {
+    sym& y = s.syms[static_cast<unsigned>(st.label)];
+    if (y.pass == 0 || y.v != s.here) note_move(s, st);
+    y.v = s.here;
+    y.rel = 1;
+    y.pass = s.pass;
+}
+
+// A symbol := a value. An unknown value is as NASM's: in the first pass,
+// 0 for the lines after it; after that, an error.
+void equate(state& s, const stmt& st) {
+    const val v = value_of(s, st.args);
+    if (s.bad || (!v.known && (s.pass > 1 || s.widest))) {
+        if (s.emit) usable(s, st, v, st.col, st.args);
+        return;
+    }
+    if (!v.known) {
+        const bool first = s.syms[static_cast<unsigned>(st.label)].pass == 0;
+        if (first) note_move(s, st);
+        sym& y = s.syms[static_cast<unsigned>(st.label)];
+        y.v = 0;
+        y.rel = 0;
+        y.pass = s.pass;
+        y.fwd = true;
+        return;
+    }
+    set_value(s, st, v.n, v.rel, v.fwd);
+    if (v.rel != 0 && v.rel != 1) error(s, st.line, st.col, "a value that counts a label's address twice");
+}
+
+// The origin: a number, once, that the code before it does not change.
+void origin(state& s, stmt& st) {
+    const val v = value_of(s, st.args);
+    const bool offset = v.n >= 0 && v.n <= 0xFFFF;
+    if (s.emit) {
+        if (!usable(s, st, v, st.col, st.args)) return;
+        if (v.fwd)
+            error(s, st.line, st.col, "org cannot use a symbol defined further on");
+        else if (v.rel)
+            error(s, st.line, st.col, "org needs a number, not a label's address");
+        else if (!offset)
+            error(s, st.line, st.col, "org " + std::to_string(v.n) + " is not an offset (0 to 0FFFFh)");
+        else if (s.org_line && s.org_line != st.line)
+            error(s, st.line, st.col, "a second org: the first is on line " + std::to_string(s.org_line));
+    }
+    if (s.bad || !v.known || v.rel || s.org_line || !offset) return;
+    s.org = v.n;
+    s.org_line = st.line;
+    if (!s.emit && st.last >= 0 && st.last != v.n) st.shifts = true;
+    st.last = v.n;
+    if (s.emit && st.shifts)
+        report(s, st.line, st.col, true, "org changes with the sizes of the code before it: write a number");
+}
+
+// The count of times of st, or -1 when it fails.
+std::int64_t count_of(state& s, stmt& st) {
+    if (st.tb < 0) return 1;
+    const term times{false, st.tb, st.te};
+    const val v = value_of(s, std::span<const term>(&times, 1));
+    const int col = s.toks[static_cast<unsigned>(st.tb)].col;
+    if (s.bad)
+        error(s, st.line, s.bad_col, s.bad_msg);
+    else if (!v.known || v.fwd)
+        error(s, st.line, col, "the count of times cannot use a symbol defined further on");
+    else if (v.rel)
+        error(s, st.line, col, "the count of times is a label's address: write a difference such as $-$$");
+    else if (v.n < 0)
+        error(s, st.line, col, "the count of times is negative: " + std::to_string(v.n));
+    else if (v.n > image_max + 1)
+        error(s, st.line, col, "the count of times " + std::to_string(v.n) + " makes more than 65,535 bytes");
+    if (s.err) return -1;
+    if (!s.emit && st.last >= 0 && st.last != v.n) st.shifts = true;
+    st.last = v.n;
+    if (st.shifts && s.emit) {
+        error(s, st.line, col,
+              "the count of times changes with the sizes of the code before it, which NASM settles in passes of "
+              "its own: write a count that does not");
+        return -1;
+    }
+    return v.n;
+}
+
+// The bytes of st, count times, up to the image's limit.
+void repeat(state& s, stmt& st, std::int64_t count) {
+    for (std::int64_t i = 0; i < count && !s.over && s.pc <= image_max; ++i) {
+        const std::int64_t pc = s.pc;
+        encode(s, st);
+        if ((s.err && s.emit) || s.pc == pc) break;  // a repeat of nothing is nothing
+    }
+    if (s.pc > image_max && s.emit && !s.over) over_limit(s, st);
+}
+
+// One pass over every statement.
+void pass(state& s) {
+    s.pc = 0;
+    s.over = false;
+    s.tell = s.emit;
+    for (stmt& st : s.st) {
+        s.err = false;
+        s.here = s.org + s.pc;
+        if (st.enc == e_equ) {
+            equate(s, st);
+            continue;
+        }
+        if (st.label >= 0) place(s, st);
+        if (st.enc == e_org) {
+            origin(s, st);
+            continue;
+        }
+        const std::int64_t count = count_of(s, st);
+        if (count >= 0) repeat(s, st, count);
+    }
+}
+
+// Passes until no symbol moves; gives false when they do not settle.
+bool settle(state& s) {
+    for (s.pass = 1; s.pass <= max_passes; ++s.pass) {
+        s.org_line = 0;
+        s.moved = false;
+        pass(s);
+        if (!s.moved) return true;
+    }
+    return false;
+}
+
+// Which jumps written without short NASM could make near: their reach in
+// a layout with every variable displacement at two bytes, settled. Needed
+// only where both are in the source.
+void widest_layout(state& s) {
+    bool near = false, var = false;
+    for (const stmt& st : s.st) {
+        if (st.enc == e_jmp && st.near) near = true;
+        if (st.enc == e_mem && st.m.rm != -1 && !st.m.disp.empty() && !st.m.hint) var = true;
+    }
+    if (!near || !var) return;
+    s.widest = true;
+    const std::vector<sym> before = s.syms;
+    settle(s);
+    for (stmt& st : s.st) st.far_worst = false;
+    s.pass = max_passes + 1;
+    pass(s);  // the jumps' reach in the settled widest layout
+    s.syms = before;
+    s.widest = false;
+    s.org = 0;
+    for (stmt& st : s.st) {
+        st.last = -1;
+        st.shifts = false;
+    }
+}
+
+// The diagnostics of the whole: a layout that did not settle, and org.
+void report_layout(state& s, bool settled, std::int64_t org) {
+    if (!settled) {
+        const std::string name = s.moved_sym >= 0 ? shown(s.syms[static_cast<unsigned>(s.moved_sym)].name) : "?";
+        report(s, s.moved_line ? s.moved_line : 1, s.moved_col ? s.moved_col : 1, true,
+               "the sizes of the code do not settle: `" + name +
+                   "' moves from pass to pass, as a value depends on its own size");
+    }
+    if (s.org_line == 0) {
+        report(s, 1, 1, false, "no org 100h: addresses start at 0, while tamrel loads a COM program at 100h");
+        return;
+    }
+    if (org == 0x100) return;
+    for (const stmt& st : s.st)
+        if (st.line == s.org_line)
+            report(s, st.line, st.args[0].b >= 0 ? s.toks[static_cast<unsigned>(st.args[0].b)].col : 1, false,
+                   "org is not 100h: tamrel loads a COM program at 100h");
+}
+
+}  // namespace
+
+}  // namespace assembler
+
+bool asm_out::ok() const {
+    for (const asm_diag& d : diags)
+        if (d.error) return false;
+    return true;
+}
+
+asm_out assemble(std::string_view text) {
+    using namespace assembler;
+    asm_out out;
+    state s;
+    s.out = &out;
+    read_all(s, text);
+    widest_layout(s);
+    bool settled = settle(s);
+    ++s.pass;
+    s.emit = true;
+    s.org_line = 0;
+    s.moved = false;
+    const std::int64_t org = s.org;
+    pass(s);
+    if (s.moved) settled = false;  // never bytes of a layout that has not settled
+    report_layout(s, settled, org);
+    std::stable_sort(out.diags.begin(), out.diags.end(), [](const asm_diag& a, const asm_diag& b) {
+        return a.line != b.line ? a.line < b.line : a.col < b.col;
+    });
+    if (!out.ok()) {
+        out.bytes.clear();
+        out.map.clear();
+    }
+    return out;
+}
