@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "machine/end.h"
 #include "engine/engine.h"
-#include "text/trace.h"
+#include "machine/end.h"
 #include "machine/x86.h"
+#include "text/trace.h"
 
 int load(const char* path) {
     std::FILE* f = std::fopen(path, "rb");

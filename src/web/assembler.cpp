@@ -42,9 +42,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* asm_map() { return last.map.data(); }
 EMSCRIPTEN_KEEPALIVE int asm_map_size() { return static_cast<int>(last.map.size()); }
 
 // The input as an image: its source, in asm_text.
-EMSCRIPTEN_KEEPALIVE void asm_dis() {
-    text = asm_source(reinterpret_cast<const std::uint8_t*>(in.data()), in.size());
-}
+EMSCRIPTEN_KEEPALIVE void asm_dis() { text = asm_source(reinterpret_cast<const std::uint8_t*>(in.data()), in.size()); }
 
 EMSCRIPTEN_KEEPALIVE const char* asm_text() { return text.data(); }
 EMSCRIPTEN_KEEPALIVE int asm_text_size() { return static_cast<int>(text.size()); }
