@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/sys.h"
 #include "console/cp932.h"
 #include "console/keys.h"
+#include "console/sys.h"
 
 static struct termios orig;                 // the terminal's own settings
 static struct termios raw;                  // single-key mode
@@ -262,15 +262,32 @@ long sys_read(unsigned char* p, std::size_t n) {
     }
 }
 
-int sys_create(const char* path) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0 || fd > 2) return fd;
+// Opened without O_TRUNC, so that the check comes before anything is lost.
+int sys_create(const char* path, const char* keep) {
+    int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    struct stat st, k;
+    if (keep && fstat(fd, &st) == 0 && stat(keep, &k) == 0 && st.st_dev == k.st_dev && st.st_ino == k.st_ino) {
+        close(fd);
+        return -2;
+    }
     // On 0, 1 or 2 (closed by the caller) the file would take their place.
-    const int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    const int e = errno;
-    close(fd);
-    errno = e;
-    return high;
+    if (fd <= 2) {
+        const int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        const int e = errno;
+        close(fd);
+        errno = e;
+        fd = high;
+    }
+    // Emptied as O_TRUNC would: a regular file only (a FIFO or a terminal
+    // has nothing to empty).
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+        const int e = errno;
+        close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
 }
 
 void sys_close(int fd) { close(fd); }

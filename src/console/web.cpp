@@ -13,9 +13,9 @@
 #include <cstring>
 #include <vector>
 
+#include "console/keys.h"
 #include "console/sys.h"
 #include "machine/end.h"
-#include "console/keys.h"
 
 // The worker's side, defined in web/worker.js; own marks tamrel's own
 // texts, which the page shows as CP932 whatever code page it shows the
@@ -58,7 +58,7 @@ long sys_read(unsigned char* p, std::size_t n) { return web_read(p, n); }
 
 // The page has no files: the debugger takes the trace's lines itself.
 long sys_write_to(int, const char*, std::size_t n) { return static_cast<long>(n); }
-int sys_create(const char*) {
+int sys_create(const char*, const char*) {
     errno = ENOSYS;
     return -1;
 }

@@ -11,11 +11,11 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "text/disasm.h"
+#include "engine/engine.h"
 #include "machine/dos.h"
 #include "machine/end.h"
-#include "engine/engine.h"
 #include "machine/x86.h"
+#include "text/disasm.h"
 
 static int file = -1;  // -1 when tracing is off or has stopped
 static const char* name;
@@ -28,15 +28,18 @@ static int at;          // the scan position between steps
 static bool live;       // a run has started and not ended
 static trace_sink_fn sink;
 static trace_keep_fn keeper;
-static char* into;       // trace_format's line, else nullptr: lines go out
+static char* into;  // trace_format's line, else nullptr: lines go out
 static int into_len;
 static int ended_then = -1;  // trace_format: con_ended() then, else -1
 static std::bitset<0x10000> breaks;
 
-bool trace_open(const char* path) {
+bool trace_open(const char* path, const char* program) {
     name = path;
-    if (const int e = con_file_open(lines, path)) {
-        con_error("tamrel: cannot open trace file %s: %s\n", path, std::strerror(e));
+    if (const int e = con_file_open(lines, path, program)) {
+        if (e == con_same)
+            con_error("tamrel: cannot open trace file %s: it is the program itself; name another file\n", path);
+        else
+            con_error("tamrel: cannot open trace file %s: %s\n", path, std::strerror(e));
         return false;
     }
     file = lines.fd;
@@ -71,8 +74,7 @@ static char spare[line_max];  // a line's room when there is no file to write
 // Room for a line: at the end of the buffer, written out first when a line
 // might not fit, or spare when nothing goes to the file.
 static char* room() {
-    if (file >= 0 && lines.len.load(std::memory_order_relaxed) + line_max > static_cast<int>(sizeof lines.buf))
-        flush();
+    if (file >= 0 && lines.len.load(std::memory_order_relaxed) + line_max > static_cast<int>(sizeof lines.buf)) flush();
     return file >= 0 ? lines.buf + lines.len.load(std::memory_order_relaxed) : spare;
 }
 
