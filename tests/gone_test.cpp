@@ -81,3 +81,171 @@ TEST(Gone, TraceThatNamesTheProgram_RefusedAndTheProgramKept) {
     EXPECT_EQ(trace.substr(0, 5), "0000 ");
     EXPECT_EQ(slurp(in_scratch(image)), want);
 }
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double since(clock_type::time_point t0) { return std::chrono::duration<double>(clock_type::now() - t0).count(); }
+
+// The test's own end of a pipe or socket, which tamrel must not inherit.
+void cloexec(int fd) { fcntl(fd, F_SETFD, FD_CLOEXEC); }
+
+// Reads from fd until want bytes came or 5 s passed.
+std::string read_for(int fd, std::size_t want) {
+    std::string s;
+    const auto t0 = clock_type::now();
+    while (s.size() < want && since(t0) < 5) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) continue;
+        char b[4096];
+        const ssize_t n = read(fd, b, std::min(sizeof b, want - s.size()));
+        if (n <= 0) break;
+        s.append(b, static_cast<std::size_t>(n));
+    }
+    return s;
+}
+
+// Waits at most 2 s for the child to end, without reaping it: the seconds
+// it took, or a negative number when it is still running. (2 s tells a
+// run that waits for ever from one that ends; it measures no speed.)
+double ends_within(const child& c, clock_type::time_point t0) {
+    siginfo_t e{};
+    for (int n = 0; n < 2000; ++n, usleep(1000)) {
+        e.si_pid = 0;
+        if (waitid(P_PID, static_cast<id_t>(c.pid), &e, WEXITED | WNOHANG | WNOWAIT) == 0 && e.si_pid != 0)
+            return since(t0);
+    }
+    return -1;
+}
+
+// A connected pair of stream sockets: over the loopback (TCP) or a UNIX
+// socketpair. ours is the test's end, theirs goes to tamrel.
+bool socket_pair(bool tcp, int& ours, int& theirs) {
+    if (!tcp) {
+        int sv[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return false;
+        ours = sv[0];
+        theirs = sv[1];
+        cloexec(ours);
+        return true;
+    }
+    const int lst = socket(AF_INET, SOCK_STREAM, 0);
+    if (lst < 0) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t al = sizeof a;
+    ours = theirs = -1;
+    if (bind(lst, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(lst, reinterpret_cast<sockaddr*>(&a), &al) == 0 && listen(lst, 1) == 0) {
+        ours = socket(AF_INET, SOCK_STREAM, 0);
+        if (ours >= 0 && connect(ours, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+            theirs = accept(lst, nullptr, nullptr);
+    }
+    close(lst);
+    if (ours >= 0) cloexec(ours);
+    return ours >= 0 && theirs >= 0;
+}
+
+// Where the system tells of a peer's shutdown of its sending side.
+constexpr bool rdhup =
+#if defined(POLLRDHUP)
+    true;
+#else
+    false;
+#endif
+
+// "hi", then a key read (08h), then INT 20h.
+const bytes hi_then_key = {
+    0xB4, 0x09,        // MOV AH, 09h
+    0xBA, 0x0D, 0x01,  // MOV DX, 010Dh
+    0xCD, 0x21,        // INT 21h     write "hi"
+    0xB4, 0x08,        // MOV AH, 08h
+    0xCD, 0x21,        // INT 21h     read a key
+    0xCD, 0x20,        // INT 20h
+    'h',  'i',  '$',
+};
+
+enum keys_from { keys_pipe, keys_tty, keys_socket };
+enum out_to { out_pipe, out_unix, out_tcp };
+
+const char* keys_name(keys_from k) {
+    return k == keys_pipe ? "keys from a pipe" : k == keys_tty ? "from a tty" : "from a socket";
+}
+const char* out_name(out_to o) {
+    return o == out_pipe ? ", out to a pipe" : o == out_unix ? ", a UNIX socket" : ", TCP";
+}
+
+}  // namespace
+
+// A reader of standard output that leaves while the program waits for a
+// key ends the run quietly (status 0), though no key ever comes: the key
+// read waits for standard output's hang-up too. On a terminal its settings
+// are given back and the key typed after is still there for the next
+// reader. Every kind of keys with every kind of output.
+TEST(Gone, ReaderLeavesWhileAKeyReadWaits_RunEnds) {
+    if (foreign()) GTEST_SKIP() << "POSIX pipes, sockets and terminals; TAMREL_CMD is set";
+    const std::string image = write_image("hikey.com", hi_then_key);
+    for (const keys_from k : {keys_pipe, keys_tty, keys_socket}) {
+        for (const out_to o : {out_pipe, out_unix, out_tcp}) {
+            if (o == out_tcp && !rdhup) continue;  // no TCP FIN is seen without a write
+            for (int i = 0; i < 3; ++i) {
+                SCOPED_TRACE(std::string(keys_name(k)) + out_name(o) + ", run " + std::to_string(i));
+                int in = -1, keys = -1;  // tamrel's standard input, the test's end of it
+                if (k == keys_pipe) {
+                    int p[2];
+                    ASSERT_EQ(pipe(p), 0);
+                    in = p[0];
+                    keys = p[1];
+                    cloexec(keys);
+                } else if (k == keys_tty) {
+                    ASSERT_EQ(openpty(&keys, &in, nullptr, nullptr, nullptr), 0);
+                    cloexec(keys);
+                } else {
+                    ASSERT_TRUE(socket_pair(false, keys, in));
+                }
+                termios before{};
+                if (k == keys_tty) {
+                    ASSERT_EQ(tcgetattr(in, &before), 0);
+                }
+                int reader = -1, out = -1;
+                if (o == out_pipe) {
+                    int p[2];
+                    ASSERT_EQ(pipe(p), 0);
+                    reader = p[0];
+                    out = p[1];
+                    cloexec(reader);
+                } else {
+                    ASSERT_TRUE(socket_pair(o == out_tcp, reader, out));
+                }
+                child c(image, in, out);
+                close(out);
+                EXPECT_EQ(read_for(reader, 2), "hi");  // flushed before the read waits
+                if (k == keys_tty) {                   // the key read has taken single-key mode
+                    termios now{};
+                    for (int n = 0; n < 5000 && tcgetattr(in, &now) == 0 && (now.c_lflag & ICANON); ++n) usleep(1000);
+                    EXPECT_FALSE(now.c_lflag & ICANON);
+                }
+                usleep(static_cast<useconds_t>(1000 * i));  // waiting in the read a little longer each run
+                const auto t0 = clock_type::now();
+                close(reader);
+                const double took = ends_within(c, t0);
+                EXPECT_GE(took, 0) << "still waiting for a key";
+                if (took < 0) kill(c.pid, SIGKILL);
+                EXPECT_EQ(c.finish(), 0);
+                EXPECT_EQ(c.stderr_text(), "");
+                if (k == keys_tty) {
+                    termios after{};
+                    ASSERT_EQ(tcgetattr(in, &after), 0);
+                    EXPECT_EQ(after.c_lflag, before.c_lflag);
+                    EXPECT_EQ(after.c_iflag, before.c_iflag);
+                    ASSERT_EQ(write(keys, "k\n", 2), 2);  // the line is there for the next reader
+                    EXPECT_EQ(read_for(in, 2), "k\n");
+                }
+                close(in);
+                close(keys);
+            }
+        }
+    }
+}

@@ -232,6 +232,8 @@ void sys_last() {
 void sys_stop() {}
 void sys_go() {}
 
+static bool hung(const pollfd& p) { return p.revents & (POLLERR | POLLHUP | peergone); }
+
 // A non-blocking descriptor (its flag belongs to the caller, and stays)
 // is written as a blocking one would be: tamrel waits until there is room.
 // A wait that a signal cuts short gives EINTR, so that the caller sees
@@ -252,13 +254,49 @@ long sys_write(const char* p, std::size_t n) { return put(1, p, n); }
 
 long sys_write_to(int fd, const char* p, std::size_t n) { return put(fd, p, n); }
 
+// Waits until standard input can be read (a key, its end or an error):
+// > 0, or -1 with errno set. Meanwhile a reader of standard output that
+// goes away ends the run quietly, as in sys_idle: poll waits on both.
+// (poll on macOS does not take a terminal: there select waits 50 ms at a
+// time, and the hang-up is asked between.)
+static int await_key() {
+    if (!outpipe) return await(0, true, -1);
+#if defined(__APPLE__)
+    if (isatty(0)) {
+        for (;;) {
+            const int r = await(0, true, 50);
+            if (r != 0) return r;
+            if (sys_gone()) con_gone();
+        }
+    }
+#endif
+    for (;;) {
+        pollfd f[2] = {{0, POLLIN, 0}, {1, peergone, 0}};
+        if (poll(f, 2, -1) < 0) return -1;
+        if (hung(f[1])) con_gone();
+        if (f[0].revents) return 1;  // a key, the end, an error: the read tells which
+        if (f[1].revents & POLLNVAL) return await(0, true, -1);
+    }
+}
+
+// Where standard input is no regular file (whose reads never wait) and
+// standard output a pipe or socket, each read waits in await_key first.
 // EAGAIN is never the end of input: the read waits until a key can be read.
 long sys_read(unsigned char* p, std::size_t n) {
-    for (;;) {
+    static int watch = -1;
+    if (watch < 0) {
+        struct stat st;
+        watch = outpipe && !(fstat(0, &st) == 0 && S_ISREG(st.st_mode));
+    }
+    for (bool wait = watch;;) {
+        if (wait && await_key() < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
         const ssize_t r = read(0, p, n);
         if (r >= 0) return r;
-        if (errno == EINTR) continue;
-        if (!again(errno) || (await(0, true, -1) < 0 && errno != EINTR)) return -1;
+        if (errno != EINTR && !again(errno)) return -1;
+        wait = watch || errno != EINTR;
     }
 }
 
@@ -344,8 +382,6 @@ void sys_restore() {
     reading = 0;
     if (taken) tcsetattr(0, TCSANOW, &orig);
 }
-
-static bool hung(const pollfd& p) { return p.revents & (POLLERR | POLLHUP | peergone); }
 
 bool sys_gone() {
     if (!outpipe) return false;
