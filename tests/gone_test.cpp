@@ -249,3 +249,81 @@ TEST(Gone, ReaderLeavesWhileAKeyReadWaits_RunEnds) {
         }
     }
 }
+
+namespace {
+
+// Writes a 40,000-byte string five times (200,000 bytes: three whole
+// buffers and a part), then calls the unsupported function 4Ch for ever.
+bytes five_strings() {
+    bytes b = {
+        0xB4, 0x09,        // MOV AH, 09h
+        0xBA, 0x15, 0x01,  // MOV DX, 0115h
+        0xCD, 0x21,        // INT 21h
+        0xCD, 0x21,        // INT 21h
+        0xCD, 0x21,        // INT 21h
+        0xCD, 0x21,        // INT 21h
+        0xCD, 0x21,        // INT 21h
+        0xB4, 0x4C,        // MOV AH, 4Ch
+        0xCD, 0x21,        // INT 21h     does nothing
+        0xEB, 0xFC,        // JMP 0011
+    };
+    b.reserve(b.size() + 40001);  // (g++ 12 warns wrongly of bounds without it)
+    b.insert(b.end(), 40000, 's');
+    b.push_back('$');
+    return b;
+}
+
+// Bytes waiting in a pipe, read end fd.
+int waiting(int fd) {
+    int n = 0;
+    return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
+
+}  // namespace
+
+// SIGTERM while tamrel waits for room in a full pipe whose reader has
+// paused, then SIGALRMs from outside: the end's time for its last writes
+// (about 80 ms) is its own timer's, so a reader that resumes 20 ms after
+// the SIGTERM still gets every byte written before it, the whole buffer
+// that was waiting. Without the outside alarms as well.
+TEST(Gone, OutsideAlarmDuringTheEnd_TheWaitingBufferStillArrives) {
+    if (foreign()) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set";
+    const std::string image = write_image("five.com", five_strings());
+    const int size = 2 << 16;  // a size of the test's choosing, which tamrel keeps
+    for (const int alarms : {3, 0}) {
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(std::to_string(alarms) + " outside alarms, run " + std::to_string(i));
+            int p[2];
+            ASSERT_EQ(pipe(p), 0);
+            cloexec(p[0]);
+            if (fcntl(p[1], F_SETPIPE_SZ, size) != size) GTEST_SKIP() << "the pipe's size cannot be set";
+            const int in = open("/dev/null", O_RDONLY);
+            child c(image, in, p[1]);
+            close(in);
+            close(p[1]);
+            for (int n = 0; n < 5000 && waiting(p[0]) < size; ++n) usleep(1000);
+            ASSERT_EQ(waiting(p[0]), size);
+            usleep(30000);  // tamrel is in the third buffer's write, which has no room
+            const auto t0 = clock_type::now();
+            kill(c.pid, SIGTERM);
+            for (int a = 0; a < alarms; ++a) {
+                usleep(5000);
+                kill(c.pid, SIGALRM);
+            }
+            while (since(t0) < 0.020) usleep(1000);
+            const double resumed = since(t0);
+            std::string got;
+            char b[65536];
+            for (ssize_t n; (n = read(p[0], b, sizeof b)) > 0;) got.append(b, static_cast<std::size_t>(n));
+            close(p[0]);
+            EXPECT_EQ(c.finish(), 128 + SIGTERM);
+            EXPECT_EQ(c.stderr_text(), "");
+            EXPECT_EQ(got.find_first_not_of('s'), std::string::npos);
+            // A reader held up past the end's time (a loaded machine) may
+            // rightly lose the last buffer; one back in time may not.
+            if (resumed < 0.060) {
+                EXPECT_EQ(got.size(), 3u << 16) << "resumed after " << resumed << " s";
+            }
+        }
+    }
+}

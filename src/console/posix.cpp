@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,7 @@ static sigset_t held;                       // the caller's signal mask, from be
 static bool holding;                        // sys_hold has blocked the signals sys_init sets
 static volatile std::sig_atomic_t ending;   // sys_last was called: the timer is the end's
 static volatile std::sig_atomic_t late;     // the end's time for writing is up
+static timespec deadline;                   // when it is up (CLOCK_MONOTONIC)
 
 // The signals whose default action ends the process, each of which ends a
 // run as SIGTERM does. Those that tell of a fault in tamrel itself (SIGSEGV,
@@ -206,7 +208,13 @@ static int await(int fd, bool in, int ms) {
 // A descriptor the caller made non-blocking has nothing to give or no room.
 static bool again(int e) { return e == EAGAIN || e == EWOULDBLOCK; }
 
-static void on_late(int) { late = 1; }
+// Only the end's own timer ends its time: a SIGALRM from outside that
+// comes sooner cuts a write short, which then goes on.
+static void on_late(int) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec > deadline.tv_sec || (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec)) late = 1;
+}
 
 // The end's writes get 80 ms. The timer then goes off every 5 ms, each
 // time cutting short the write under way (a blocked write returns what it
@@ -215,6 +223,12 @@ static void on_late(int) { late = 1; }
 void sys_last() {
     if (ending) return;
     ending = 1;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_nsec += 80000000;
+    if (deadline.tv_nsec >= 1000000000) {
+        deadline.tv_nsec -= 1000000000;
+        ++deadline.tv_sec;
+    }
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = on_late;  // no SA_RESTART
