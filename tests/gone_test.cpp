@@ -327,3 +327,59 @@ TEST(Gone, OutsideAlarmDuringTheEnd_TheWaitingBufferStillArrives) {
         }
     }
 }
+
+namespace {
+
+// Writes "Loop\n" with 09h for ever.
+const bytes loop_lines = {
+    0xB4, 0x09,        // MOV AH, 09h
+    0xBA, 0x09, 0x01,  // MOV DX, 0109h
+    0xCD, 0x21,        // INT 21h
+    0xEB, 0xFC,        // JMP 0005
+    'L',  'o',  'o',  'p', '\n', '$',
+};
+
+// Writes 'A' with 02h for ever.
+const bytes char_loop = {0xB2, 'A', 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xFC};
+
+}  // namespace
+
+// A socket's peer that reads a little, shuts down its sending side and
+// reads no more, while the program writes on: the peer counts as gone,
+// and the run ends quietly once a write finds no room, rather than wait
+// for room for ever. (Where standard input is the same socket, the FIN
+// is the end of the keys and the run goes on: see io_test.)
+TEST(Gone, PeerShutsDownAndStopsReadingWhileTheProgramWrites_RunEnds) {
+    if (foreign()) GTEST_SKIP() << "a POSIX socket's shutdown; TAMREL_CMD is set";
+    if (!rdhup) GTEST_SKIP() << "no POLLRDHUP: the system does not tell of a peer's shutdown";
+    struct row {
+        const char* name;
+        bytes image;
+    };
+    const std::vector<row> rows = {{"string loop", loop_lines}, {"char loop", char_loop}};
+    int n = 0;
+    for (const row& r : rows) {
+        const std::string image = write_image("halfw" + std::to_string(n++) + ".com", r.image);
+        for (const bool tcp : {true, false}) {
+            for (int i = 0; i < 3; ++i) {
+                SCOPED_TRACE(std::string(r.name) + (tcp ? ", TCP" : ", UNIX") + ", run " + std::to_string(i));
+                int peer = -1, s = -1;
+                ASSERT_TRUE(socket_pair(tcp, peer, s));
+                const int in = open("/dev/null", O_RDONLY);
+                child c(image, in, s);
+                close(in);
+                close(s);
+                EXPECT_EQ(read_for(peer, 1000 + 30000 * static_cast<std::size_t>(i)).size(),
+                          1000 + 30000 * static_cast<std::size_t>(i));
+                const auto t0 = clock_type::now();
+                shutdown(peer, SHUT_WR);  // and reads no more
+                const double took = ends_within(c, t0);
+                EXPECT_GE(took, 0) << "still blocked in a write";
+                if (took < 0) kill(c.pid, SIGKILL);
+                EXPECT_EQ(c.finish(), 0);
+                EXPECT_EQ(c.stderr_text(), "");
+                close(peer);
+            }
+        }
+    }
+}

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/select.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <termios.h>
@@ -24,6 +25,7 @@ static struct termios raw;                  // single-key mode
 static volatile std::sig_atomic_t reading;  // raw is in force: from the first key read to the end
 static volatile std::sig_atomic_t taken;    // raw was set once: the end restores orig
 static bool outpipe;                        // standard output is a pipe or socket
+static bool outsock;                        // standard output is a socket
 static short peergone;                      // poll's event for a socket's peer that has closed (or 0)
 static bool timing;                         // the flush timer is set up
 static sigset_t ours;                       // the signals tamrel catches
@@ -148,6 +150,7 @@ sys_out sys_init() {
     sigdelset(&mask, SIGALRM);
     struct stat st;
     outpipe = fstat(1, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+    outsock = outpipe && S_ISSOCK(st.st_mode);
 #if defined(POLLRDHUP)
     // A TCP peer that closes sends only a FIN, which poll tells as POLLRDHUP
     // (a reset, or a UNIX socket's close, as a hang-up). Where standard
@@ -264,7 +267,29 @@ static long put(int fd, const char* p, std::size_t n) {
     }
 }
 
-long sys_write(const char* p, std::size_t n) { return put(1, p, n); }
+// A socket is written without blocking (MSG_DONTWAIT, the descriptor's
+// flags untouched): where it has no room, poll waits for room and for the
+// peer's close together, so a peer that has gone (a shutdown of its
+// sending side counts, as in sys_gone) ends the run though it reads no
+// more. A write that finds room at once costs no more than write(2).
+static long put_socket(const char* p, std::size_t n) {
+    for (;;) {
+        if (late) {
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        const ssize_t w = send(1, p, n, MSG_DONTWAIT);
+        if (w >= 0 || !again(errno)) return w;
+        pollfd f{1, static_cast<short>(POLLOUT | peergone), 0};
+        if (poll(&f, 1, -1) < 0) return -1;
+        if (f.revents & peergone) {  // an error or hang-up the next send tells of itself
+            errno = EPIPE;
+            return -1;
+        }
+    }
+}
+
+long sys_write(const char* p, std::size_t n) { return outsock ? put_socket(p, n) : put(1, p, n); }
 
 long sys_write_to(int fd, const char* p, std::size_t n) { return put(fd, p, n); }
 
