@@ -279,6 +279,22 @@ int waiting(int fd) {
     return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
 }
 
+// Waits up to 5 s until the process sleeps (in a write with no room), as
+// /proc tells; where there is no /proc to ask, 30 ms.
+void until_asleep(pid_t pid) {
+    std::ifstream probe("/proc/" + std::to_string(pid) + "/stat");
+    if (!probe) {
+        usleep(30000);
+        return;
+    }
+    for (int n = 0; n < 5000; ++n, usleep(1000)) {
+        std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        const std::size_t at = stat.rfind(')');  // the name in parentheses, then the state
+        if (at != std::string::npos && at + 2 < stat.size() && stat[at + 2] == 'S') return;
+    }
+}
+
 }  // namespace
 
 // SIGTERM while tamrel waits for room in a full pipe whose reader has
@@ -303,7 +319,7 @@ TEST(Gone, OutsideAlarmDuringTheEnd_TheWaitingBufferStillArrives) {
             close(p[1]);
             for (int n = 0; n < 5000 && waiting(p[0]) < size; ++n) usleep(1000);
             ASSERT_EQ(waiting(p[0]), size);
-            usleep(30000);  // tamrel is in the third buffer's write, which has no room
+            until_asleep(c.pid);  // in the third buffer's write, which has no room
             const auto t0 = clock_type::now();
             kill(c.pid, SIGTERM);
             for (int a = 0; a < alarms; ++a) {
