@@ -224,10 +224,12 @@ inline bool failed_start(const result& r) {
 }
 
 // A run in which wine itself failed and said so on standard error
-// ("wine client error:…", its link to the wineserver broken). Every line
-// tamrel writes there starts with "tamrel: ", so none of them is taken
-// for wine's.
-inline bool wine_failed(const result& r) { return foreign() && r.err.rfind("wine", 0) == 0; }
+// ("wine client error:…", its link to the wineserver broken), before or
+// after tamrel's own line. Every line tamrel writes there starts with
+// "tamrel: ", so none of them is taken for wine's.
+inline bool wine_failed(const result& r) {
+    return foreign() && (r.err.rfind("wine", 0) == 0 || r.err.find("\nwine") != std::string::npos);
+}
 
 // Runs tamrel with args; a failed start of TAMREL_CMD is retried once, and
 // said so on standard error. A second failed start is the test's result.
@@ -237,7 +239,7 @@ inline result run(const std::vector<std::string>& args, const run_opts& o = {}) 
         std::fprintf(stderr, "runner: %s did not start (status 1, no output, empty stderr): retried once\n", foreign());
     else if (wine_failed(r))
         std::fprintf(stderr, "runner: %s failed itself (%.*s): retried once\n", foreign(),
-                     static_cast<int>(r.err.find('\n')), r.err.c_str());
+                     static_cast<int>(r.err.size()), r.err.c_str());
     else
         return r;
     return run_once(args, o);

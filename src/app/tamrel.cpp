@@ -30,11 +30,12 @@ int load(const char* path) {
 int tamrel(int argc, char** argv) {
     con_init();
     if (argc < 2 || std::strcmp(argv[1], "-v") == 0) end(term_version);
-    // TAMREL_TRACE=FILE: the traced reference engine, whatever TAMREL_ENGINE says.
+    const int size = load(argv[1]);
+    // TAMREL_TRACE=FILE: the traced reference engine, whatever TAMREL_ENGINE
+    // says. Opened after the load, and never on the program itself.
     const char* t = std::getenv("TAMREL_TRACE");
     const bool traced = t && *t;
-    if (traced && !trace_open(t)) return 1;
-    const int size = load(argv[1]);
+    if (traced && !trace_open(t, argv[1])) return 1;
     const char* e = std::getenv("TAMREL_ENGINE");
     if (traced)
         trace_scan(size);

@@ -160,9 +160,10 @@ int con_file_flush(con_file& f) {
 
 void con_also(con_file* f) { also = f; }
 
-int con_file_open(con_file& f, const char* path) {
-    f.fd = sys_create(path);
-    return f.fd < 0 ? errno : 0;
+int con_file_open(con_file& f, const char* path, const char* keep) {
+    const int fd = sys_create(path, keep);
+    f.fd = fd < 0 ? -1 : fd;
+    return fd == -2 ? con_same : fd < 0 ? errno : 0;
 }
 
 void con_file_close(con_file& f) {

@@ -58,8 +58,10 @@ struct con_file {
     char buf[1 << 16];
     std::atomic<int> off{0}, len{0};
 };
-// Creates (or empties) the file at path for f: 0, or the errno.
-int con_file_open(con_file& f, const char* path);
+// Creates (or empties) the file at path for f: 0, or the errno, or
+// con_same when path names the file keep (the program), left as it is.
+constexpr int con_same = -1;
+int con_file_open(con_file& f, const char* path, const char* keep = nullptr);
 // Writes out f's buffer and empties it: 0, or the errno of the write that
 // failed (then what is left stays buffered).
 int con_file_flush(con_file& f);

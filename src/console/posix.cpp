@@ -5,24 +5,27 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/select.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "console/sys.h"
 #include "console/cp932.h"
 #include "console/keys.h"
+#include "console/sys.h"
 
 static struct termios orig;                 // the terminal's own settings
 static struct termios raw;                  // single-key mode
 static volatile std::sig_atomic_t reading;  // raw is in force: from the first key read to the end
 static volatile std::sig_atomic_t taken;    // raw was set once: the end restores orig
 static bool outpipe;                        // standard output is a pipe or socket
+static bool outsock;                        // standard output is a socket
 static short peergone;                      // poll's event for a socket's peer that has closed (or 0)
 static bool timing;                         // the flush timer is set up
 static sigset_t ours;                       // the signals tamrel catches
@@ -30,6 +33,7 @@ static sigset_t held;                       // the caller's signal mask, from be
 static bool holding;                        // sys_hold has blocked the signals sys_init sets
 static volatile std::sig_atomic_t ending;   // sys_last was called: the timer is the end's
 static volatile std::sig_atomic_t late;     // the end's time for writing is up
+static timespec deadline;                   // when it is up (CLOCK_MONOTONIC)
 
 // The signals whose default action ends the process, each of which ends a
 // run as SIGTERM does. Those that tell of a fault in tamrel itself (SIGSEGV,
@@ -146,6 +150,7 @@ sys_out sys_init() {
     sigdelset(&mask, SIGALRM);
     struct stat st;
     outpipe = fstat(1, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+    outsock = outpipe && S_ISSOCK(st.st_mode);
 #if defined(POLLRDHUP)
     // A TCP peer that closes sends only a FIN, which poll tells as POLLRDHUP
     // (a reset, or a UNIX socket's close, as a hang-up). Where standard
@@ -206,7 +211,13 @@ static int await(int fd, bool in, int ms) {
 // A descriptor the caller made non-blocking has nothing to give or no room.
 static bool again(int e) { return e == EAGAIN || e == EWOULDBLOCK; }
 
-static void on_late(int) { late = 1; }
+// Only the end's own timer ends its time: a SIGALRM from outside that
+// comes sooner cuts a write short, which then goes on.
+static void on_late(int) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec > deadline.tv_sec || (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec)) late = 1;
+}
 
 // The end's writes get 80 ms. The timer then goes off every 5 ms, each
 // time cutting short the write under way (a blocked write returns what it
@@ -215,6 +226,12 @@ static void on_late(int) { late = 1; }
 void sys_last() {
     if (ending) return;
     ending = 1;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_nsec += 80000000;
+    if (deadline.tv_nsec >= 1000000000) {
+        deadline.tv_nsec -= 1000000000;
+        ++deadline.tv_sec;
+    }
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = on_late;  // no SA_RESTART
@@ -232,6 +249,8 @@ void sys_last() {
 void sys_stop() {}
 void sys_go() {}
 
+static bool hung(const pollfd& p) { return p.revents & (POLLERR | POLLHUP | peergone); }
+
 // A non-blocking descriptor (its flag belongs to the caller, and stays)
 // is written as a blocking one would be: tamrel waits until there is room.
 // A wait that a signal cuts short gives EINTR, so that the caller sees
@@ -248,29 +267,104 @@ static long put(int fd, const char* p, std::size_t n) {
     }
 }
 
-long sys_write(const char* p, std::size_t n) { return put(1, p, n); }
-
-long sys_write_to(int fd, const char* p, std::size_t n) { return put(fd, p, n); }
-
-// EAGAIN is never the end of input: the read waits until a key can be read.
-long sys_read(unsigned char* p, std::size_t n) {
+// A socket is written without blocking (MSG_DONTWAIT, the descriptor's
+// flags untouched): where it has no room, poll waits for room and for the
+// peer's close together, so a peer that has gone (a shutdown of its
+// sending side counts, as in sys_gone) ends the run though it reads no
+// more. A write that finds room at once costs no more than write(2).
+static long put_socket(const char* p, std::size_t n) {
     for (;;) {
-        const ssize_t r = read(0, p, n);
-        if (r >= 0) return r;
-        if (errno == EINTR) continue;
-        if (!again(errno) || (await(0, true, -1) < 0 && errno != EINTR)) return -1;
+        if (late) {
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        const ssize_t w = send(1, p, n, MSG_DONTWAIT);
+        if (w >= 0 || !again(errno)) return w;
+        pollfd f{1, static_cast<short>(POLLOUT | peergone), 0};
+        if (poll(&f, 1, -1) < 0) return -1;
+        if (f.revents & peergone) {  // an error or hang-up the next send tells of itself
+            errno = EPIPE;
+            return -1;
+        }
     }
 }
 
-int sys_create(const char* path) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0 || fd > 2) return fd;
+long sys_write(const char* p, std::size_t n) { return outsock ? put_socket(p, n) : put(1, p, n); }
+
+long sys_write_to(int fd, const char* p, std::size_t n) { return put(fd, p, n); }
+
+// Waits until standard input can be read (a key, its end or an error):
+// > 0, or -1 with errno set. Meanwhile a reader of standard output that
+// goes away ends the run quietly, as in sys_idle: poll waits on both.
+// (poll on macOS does not take a terminal: there select waits 50 ms at a
+// time, and the hang-up is asked between.)
+static int await_key() {
+    if (!outpipe) return await(0, true, -1);
+#if defined(__APPLE__)
+    if (isatty(0)) {
+        for (;;) {
+            const int r = await(0, true, 50);
+            if (r != 0) return r;
+            if (sys_gone()) con_gone();
+        }
+    }
+#endif
+    for (;;) {
+        pollfd f[2] = {{0, POLLIN, 0}, {1, peergone, 0}};
+        if (poll(f, 2, -1) < 0) return -1;
+        if (hung(f[1])) con_gone();
+        if (f[0].revents) return 1;  // a key, the end, an error: the read tells which
+        if (f[1].revents & POLLNVAL) return await(0, true, -1);
+    }
+}
+
+// Where standard input is no regular file (whose reads never wait) and
+// standard output a pipe or socket, each read waits in await_key first.
+// EAGAIN is never the end of input: the read waits until a key can be read.
+long sys_read(unsigned char* p, std::size_t n) {
+    static int watch = -1;
+    if (watch < 0) {
+        struct stat st;
+        watch = outpipe && !(fstat(0, &st) == 0 && S_ISREG(st.st_mode));
+    }
+    for (bool wait = watch;;) {
+        if (wait && await_key() < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        const ssize_t r = read(0, p, n);
+        if (r >= 0) return r;
+        if (errno != EINTR && !again(errno)) return -1;
+        wait = watch || errno != EINTR;
+    }
+}
+
+// Opened without O_TRUNC, so that the check comes before anything is lost.
+int sys_create(const char* path, const char* keep) {
+    int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    struct stat st, k;
+    if (keep && fstat(fd, &st) == 0 && stat(keep, &k) == 0 && st.st_dev == k.st_dev && st.st_ino == k.st_ino) {
+        close(fd);
+        return -2;
+    }
     // On 0, 1 or 2 (closed by the caller) the file would take their place.
-    const int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    const int e = errno;
-    close(fd);
-    errno = e;
-    return high;
+    if (fd <= 2) {
+        const int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        const int e = errno;
+        close(fd);
+        errno = e;
+        fd = high;
+    }
+    // Emptied as O_TRUNC would: a regular file only (a FIFO or a terminal
+    // has nothing to empty).
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+        const int e = errno;
+        close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
 }
 
 void sys_close(int fd) { close(fd); }
@@ -327,8 +421,6 @@ void sys_restore() {
     reading = 0;
     if (taken) tcsetattr(0, TCSANOW, &orig);
 }
-
-static bool hung(const pollfd& p) { return p.revents & (POLLERR | POLLHUP | peergone); }
 
 bool sys_gone() {
     if (!outpipe) return false;

@@ -39,8 +39,9 @@ long sys_write_to(int fd, const char* p, std::size_t n);
 long sys_read(unsigned char* p, std::size_t n);
 // The trace file: created (or emptied) for writing on a descriptor above
 // 2, so that it never stands in for a closed standard one; -1 with errno
-// set when it cannot be.
-int sys_create(const char* path);
+// set when it cannot be; -2, with the file left as it is, when it is the
+// file at keep (the program; nullptr: no such check).
+int sys_create(const char* path, const char* keep);
 void sys_close(int fd);
 // Whether standard input is a terminal (or the console); if so, makes
 // ready its single-key mode. Asked once, at the first key read.

@@ -58,7 +58,7 @@ long sys_read(unsigned char* p, std::size_t n) { return web_read(p, n); }
 
 // The page has no files: the debugger takes the trace's lines itself.
 long sys_write_to(int, const char*, std::size_t n) { return static_cast<long>(n); }
-int sys_create(const char*) {
+int sys_create(const char*, const char*) {
     errno = ENOSYS;
     return -1;
 }

@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/sys.h"
 #include "console/cp932.h"
+#include "console/sys.h"
 
 static HANDLE timer;   // the flush timer while it is armed
 static bool timing;    // the flush timer is set up
@@ -128,8 +128,30 @@ long sys_write_to(int fd, const char* p, std::size_t n) {
 
 long sys_read(unsigned char* p, std::size_t n) { return _read(0, p, static_cast<unsigned>(n)); }
 
-int sys_create(const char* path) {
-    int fd = _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+// The file's volume and index, which name it whatever path leads there.
+static bool identity(HANDLE h, BY_HANDLE_FILE_INFORMATION& i) {
+    return h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &i) != 0;
+}
+
+// Whether the open descriptor fd is the file at path.
+static bool same_file(int fd, const char* path) {
+    BY_HANDLE_FILE_INFORMATION a, b;
+    if (!identity(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), a)) return false;
+    const HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool same = identity(h, b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                      a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    return same;
+}
+
+// Opened without _O_TRUNC, so that the check comes before anything is lost.
+int sys_create(const char* path, const char* keep) {
+    int fd = _open(path, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (fd >= 0 && keep && same_file(fd, keep)) {
+        _close(fd);
+        return -2;
+    }
     // On 0, 1 or 2 (closed by the caller) the file would take their place:
     // the runtime gives the lowest free descriptor, so a copy goes higher.
     int low[3], n = 0;
@@ -138,6 +160,14 @@ int sys_create(const char* path) {
         fd = _dup(fd);
     }
     for (int i = 0; i < n; ++i) _close(low[i]);
+    // Emptied as _O_TRUNC would: a file on disk only (NUL, a pipe or the
+    // console has nothing to empty).
+    if (fd >= 0 && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) == FILE_TYPE_DISK && _chsize(fd, 0) != 0) {
+        const int e = errno;
+        _close(fd);
+        errno = e;
+        return -1;
+    }
     return fd;
 }
 

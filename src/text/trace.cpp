@@ -34,10 +34,13 @@ static int into_len;
 static int ended_then = -1;  // trace_format: con_ended() then, else -1
 static std::bitset<0x10000> breaks;
 
-bool trace_open(const char* path) {
+bool trace_open(const char* path, const char* program) {
     name = path;
-    if (const int e = con_file_open(lines, path)) {
-        con_error("tamrel: cannot open trace file %s: %s\n", path, std::strerror(e));
+    if (const int e = con_file_open(lines, path, program)) {
+        if (e == con_same)
+            con_error("tamrel: cannot open trace file %s: it is the program itself; name another file\n", path);
+        else
+            con_error("tamrel: cannot open trace file %s: %s\n", path, std::strerror(e));
         return false;
     }
     file = lines.fd;

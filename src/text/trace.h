@@ -5,9 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// Opens path for the trace. When it cannot, writes one line on standard
-// error and gives false; nothing has run then.
-bool trace_open(const char* path);
+// Opens path for the trace. When it cannot, or when it names the file
+// program (the loaded COM file, which it would empty), writes one line on
+// standard error and gives false; nothing has run then.
+bool trace_open(const char* path, const char* program = nullptr);
 
 // Runs the image as scan does, with the same output, and traces it. When
 // the file cannot be written any more, says so once on standard error and
