@@ -32,23 +32,23 @@ namespace {
 double cpu() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 constexpr std::uint64_t least_sample = 64, most_sample = 4096;
 constexpr unsigned most_stretch = 256;
-constexpr double spare = 1.0 / 32;  // of the run's time, what tries may lose
+constexpr double spare = 1.0 / 32;   // of the run's time, what tries may lose
 constexpr double least_try = 32e-6;  // a shorter try learns too little to tell
 int mode;
-std::uint64_t sample;   // ways in a sample now
-std::uint64_t done;     // ways in this sample
-std::uint64_t learnt;   // of them, ways recorded as hops
-std::uint64_t all;      // ways in this run
-bool plainly;           // this sample runs plainly
-double began = -1;      // the sample began here (-1: no way from a read yet)
-double start;           // the run's first way from a read began here
-double by_plain;        // seconds a way plainly, as last measured (0: not yet)
-double by_hops;         // and by hops (0: not yet)
-double lost;            // seconds the tries took beyond what the plain path would have
-double room;            // what the try under way may lose
-bool hops_won;          // hops have won a measurement in this run
-bool hops_last;         // and the last one
-bool nearing;           // in the last try, at least a quarter of the ways found their hop
+std::uint64_t sample;  // ways in a sample now
+std::uint64_t done;    // ways in this sample
+std::uint64_t learnt;  // of them, ways recorded as hops
+std::uint64_t all;     // ways in this run
+bool plainly;          // this sample runs plainly
+double began = -1;     // the sample began here (-1: no way from a read yet)
+double start;          // the run's first way from a read began here
+double by_plain;       // seconds a way plainly, as last measured (0: not yet)
+double by_hops;        // and by hops (0: not yet)
+double lost;           // seconds the tries took beyond what the plain path would have
+double room;           // what the try under way may lose
+bool hops_won;         // hops have won a measurement in this run
+bool hops_last;        // and the last one
+bool nearing;          // in the last try, at least a quarter of the ways found their hop
 unsigned stretch, left;
 int phase;  // 0: a try of hops, 1: measuring plainly, 2: the faster
 

@@ -1,13 +1,12 @@
 // The translating engine's entry: blocks run from event to event, a key
 // read hands over to the key hops, and Brent's cycle search over the
 // states at block entries finds output that repeats.
-#include "engine/xlat/xlat.h"
-
 #include <array>
 #include <cstdint>
 
 #include "console/console.h"
 #include "engine/engine.h"
+#include "engine/xlat/xlat.h"
 
 using namespace xlat;
 
