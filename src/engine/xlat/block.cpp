@@ -388,8 +388,12 @@ int ended(scan_why why, int pos) {
 
 }  // namespace
 
+// Flattened: parse and the DOS services inlined, as in the scan loop.
+// Aligned to a cache line: where its loop falls in the lines otherwise
+// moves with any code linked before it, which was seen to cost a tenth of
+// the plain path's speed.
 #if defined(__GNUC__)
-[[gnu::flatten]]  // parse and the DOS services inlined, as in the scan loop
+[[gnu::flatten, gnu::aligned(64)]]
 #endif
 int run_plainly(int pos, long budget, bool& live, long& reads) {
     new_epoch();
