@@ -34,10 +34,11 @@ constexpr std::uint64_t least_sample = 64, most_sample = 4096;
 constexpr unsigned most_stretch = 256;
 constexpr double spare = 1.0 / 32;   // of the run's time, what tries may lose
 constexpr double least_try = 32e-6;  // a shorter try learns too little to tell
+
 // What the samples do, in the order they follow each other.
 enum phase : std::uint8_t {
     trying,     // a try of hops (or hops that won, measured again)
-    measuring,  // the plain path measured, against the try before it
+    measuring,  // the plain path measured, against the try before it (a run starts here)
     faster,     // the faster of the two runs its samples up to the next try
 };
 
