@@ -57,8 +57,9 @@ struct walk_map {
 };
 
 walk_map unchanged() {
-    walk_map w{};
+    walk_map w;
     for (unsigned i = 0; i < 16; ++i) w.m[i] = static_cast<std::uint8_t>(i);
+    w.k = {};
     return w;
 }
 
@@ -162,40 +163,46 @@ std::uint8_t walk_to_event(int& p, walk_map& w) {
     }
 }
 
-// The map in words, for apply (see block).
-void words_of(block& b) {
+// The map w in words, for apply (see block).
+void words_of(block& b, const walk_map& w) {
+    bool same = true;
     b.keep = b.set = {};
     b.nmv = 0;
-    b.same = true;
     for (unsigned i = 0; i < 16; ++i) {
         const unsigned shift = i % 8 * 8;
-        if (b.map[i] == i) {
+        if (w.m[i] == i) {
             b.keep[i / 8] |= std::uint64_t{0xFF} << shift;
             continue;
         }
-        b.same = false;
-        if (b.map[i] >= 16) {
-            b.set[i / 8] |= std::uint64_t{b.k[i]} << shift;  // a constant at byte i is always k[i]
+        same = false;
+        if (w.m[i] >= 16) {
+            b.set[i / 8] |= std::uint64_t{w.k[i]} << shift;  // a constant at byte i is always k[i]
         } else {
-            if (b.nmv < b.mv.size()) b.mv[b.nmv] = {static_cast<std::uint8_t>(i), b.map[i]};
+            if (b.nmv < b.mv.size()) b.mv[b.nmv] = {static_cast<std::uint8_t>(i), w.m[i]};
             ++b.nmv;
         }
     }
+    b.same = same;
     b.nw = 0;
     for (unsigned i = 0; i < 8; ++i)
         if ((b.keep[i / 4] >> i % 4 * 16 & 0xFFFF) != 0xFFFF) b.w[b.nw++] = static_cast<std::uint8_t>(i);
 }
 
-// The block of the path from entry to its event.
+// The block of the path from entry to its event (out of line, so that
+// get's common case, a block already made, stays a few instructions).
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
 void make(block& b, int entry) {
     walk_map w = unchanged();
     int p = entry;
-    b.kind = walk_to_event(p, w);
+    const std::uint8_t kind = walk_to_event(p, w);
     b.map = w.m;
     b.k = w.k;
     b.at = p;
-    b.dos = b.kind == ev_exec && fetch(p) == 0xCD && fetch(p + 1) == 0x21;
-    words_of(b);
+    b.kind = kind;
+    b.dos = kind == ev_exec && fetch(p) == 0xCD && fetch(p + 1) == 0x21;
+    words_of(b, w);
     b.gen = gen;
 }
 

@@ -124,11 +124,11 @@ inline std::uint32_t offset_of(unsigned j) { return static_cast<std::uint32_t>(j
 inline hop& guess(const hop& l, unsigned key) { return at_offset(l.next[key]); }
 inline bool keyonly(const wide& mask) { return mask.b == 0 && (mask.a & ~std::uint64_t{0xFFFF}) == 0; }
 
-// By entry, in this run: the masks its hops were made with (the latest
-// first: a way that depends on more bytes than the one before it does not
-// hide the hops made before), and the visits to wait before a way from
-// here is tried again after one could not be kept (the wait doubles each
-// time). Made with the hops.
+// What each entry keeps of its hops, in this run: the masks they were
+// made with (the latest first: a way that depends on more bytes than the
+// one before it does not hide the hops made before), the visits to wait
+// before a way from here is tried again after one could not be kept (the
+// wait doubles each time), and its table by key. Made with the hops.
 constexpr unsigned masks = 4;
 struct entry_hops {
     std::array<wide, masks> mask;
