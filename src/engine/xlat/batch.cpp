@@ -6,11 +6,11 @@
 #include <bit>
 #include <cstring>
 
-#include "console/console.h"
 #include "console/capture.h"
-#include "machine/dos.h"
+#include "console/console.h"
 #include "engine/engine.h"
 #include "engine/xlat/hop.h"
+#include "machine/dos.h"
 
 namespace xlat {
 
@@ -55,12 +55,12 @@ bool map_hop(const hop& h, std::uint64_t t, const wide& keep, unsigned ah) {
 const bytemap* byte_map(std::uint64_t t, const wide& r) {
     const auto* d = by_key_of(entryof(t));
     if (!d) return nullptr;
-    if (bm.tag == t && bm.stamp == dirstamp) return bm.ok ? &bm : nullptr;
+    if (bm.tag == t && bm.stamp == key_stamp) return bm.ok ? &bm : nullptr;
     const hop& first = at_offset((*d)[r.a & 0xFF]);
     if (first.then != t) return nullptr;  // not a loop of one entry: not worth a look
     const unsigned ah = static_cast<unsigned>(first.set.a >> 8 & 0xFF);
     bm.tag = t;
-    bm.stamp = dirstamp;
+    bm.stamp = key_stamp;
     bm.echo = ah == dos_read_echo;
     unsigned good = 0;
     for (unsigned c = 0; c < 256; ++c) {
@@ -123,59 +123,53 @@ void by_map(cursor& s, const bytemap& f, const unsigned char*& k, const unsigned
 // The most bytes a key gives in the batch loop: a hop's and an echo.
 constexpr std::size_t most_per_key = sizeof(hop::out) + 1;
 
-// In turns of as many keys as there is room for their bytes, however many
-// each writes: while the guessed hop (or the entry's by key) fits, runs it
-// and takes the next key, as the loop in hop_on would. A hop whose bytes
-// are out of line writes more: the turn then ends sooner, where the room
-// left holds the keys after it. Gives false at the first hop it cannot
-// run.
-bool turns(cursor& s, const unsigned char*& k, const unsigned char* kend, char*& o, const char* oend) {
+// Keys in turns, each of as many keys as there is room for their bytes
+// however many each writes, so that no key asks for room: while the
+// guessed hop (or the entry's by key) fits, runs it and takes the next
+// key, as the loop in hop_on would. A hop whose bytes are out of line
+// writes more: the turn then ends sooner, where the room left holds the
+// keys after it. Stops at the first hop it cannot run, or when there is
+// no key or no room left.
+void turns(cursor& s, const unsigned char*& k, const unsigned char* kend, char*& o, const char* oend) {
     std::uint64_t t = tagof(s.pos);
     wide r = s.now;
     hop* l = s.last;
     unsigned c = s.key;
-    bool ok = true;
-    for (std::size_t m; ok && (m = std::min(static_cast<std::size_t>(kend - k),
-                                            static_cast<std::size_t>(oend - o) / most_per_key));) {
-        const unsigned char* stop = k + m;
-        while (k != stop) {
-            hop* hp = &guess(*l, c);
-            if (hp->rtag != t || !fits(*hp, r)) [[unlikely]] {
-                hp = other(*l, c, t, r);
-                if (!hp) {
-                    ok = false;
-                    break;
-                }
-            }
-            const hop& h = *hp;
-            const char* bytes = h.out;
-            if (h.n > sizeof h.out) {  // out of line: taken while the room holds them and the turn's keys after
-                const std::size_t room = static_cast<std::size_t>(oend - o);
-                if (room < h.n + 1) {
-                    ok = false;
-                    break;
-                }
-                stop = std::min(stop, k + 1 + (room - h.n - 1) / most_per_key);
-                bytes = far + h.far;
-            }
-            r = jump(h, r);
-            if (h.n == 1)
-                *o = *bytes;
-            else
-                std::memcpy(o, bytes, h.n);
-            o += h.n;
-            c = *k++;
-            if (ah_of(r) == dos_read_echo) *o++ = static_cast<char>(c);  // 01h shows the key
-            r = with_ax(r, c);
-            t = h.then;
-            l = hp;
+    const unsigned char* stop = k;  // the end of this turn
+    for (;;) {
+        if (k == stop) {  // a new turn
+            stop = k + std::min(static_cast<std::size_t>(kend - k), static_cast<std::size_t>(oend - o) / most_per_key);
+            if (k == stop) break;
         }
+        hop* hp = &guess(*l, c);
+        if (hp->rtag != t || !fits(*hp, r)) [[unlikely]] {
+            hp = fallback(*l, c, t, r);
+            if (!hp) break;
+        }
+        const hop& h = *hp;
+        const char* bytes = h.out;
+        if (h.n > sizeof h.out) {  // out of line: taken while the room holds them and the turn's keys after
+            const std::size_t room = static_cast<std::size_t>(oend - o);
+            if (room < h.n + 1) break;
+            stop = std::min(stop, k + 1 + (room - h.n - 1) / most_per_key);
+            bytes = far + h.far_at;
+        }
+        r = jump(h, r);
+        if (h.n == 1)
+            *o = *bytes;
+        else
+            std::memcpy(o, bytes, h.n);
+        o += h.n;
+        c = *k++;
+        if (ah_of(r) == dos_read_echo) *o++ = static_cast<char>(c);  // 01h shows the key
+        r = with_ax(r, c);
+        t = h.then;
+        l = hp;
     }
     s.pos = entryof(t);
     s.now = r;
     s.last = l;
     s.key = c;
-    return ok;
 }
 
 // The common case, without a call per key, on the keys read ahead and the
@@ -209,7 +203,7 @@ bool hop_on(cursor& s) {
         const hop& h = guess(*s.last, s.key);
         if (h.tag == tagof(s.pos) && fits(h, s.now)) hit = static_cast<unsigned>(&h - hops);
     }
-    need& e = entry(s.pos);
+    entry_hops& e = entry(s.pos);
     if (hit == ~0u) hit = find(s.pos, e, s.now);
     if (hit != ~0u) {
         if (s.last) s.last->next[s.key] = offset_of(hit);
@@ -218,7 +212,7 @@ bool hop_on(cursor& s) {
         if (h.n == 1)
             con_putc(h.out[0]);
         else
-            con_write(h.n <= sizeof h.out ? h.out : far + h.far, h.n);
+            con_write(h.n <= sizeof h.out ? h.out : far + h.far_at, h.n);
         s.pos = entryof(h.then) - 2;
         s.now = jump(h, s.now);
         s.last = &h;
@@ -228,8 +222,8 @@ bool hop_on(cursor& s) {
         if (e.wait) {  // no way from here could be kept of late: plainly, to just after the read
             --e.wait;
             bool live;
-            long one = 1;
-            s.pos = plain(s.pos, live, one);
+            long ways = 1;
+            s.pos = plain(s.pos, live, ways);
             floor_ways(1);
             s.now = widen();
             s.last = nullptr;

@@ -13,9 +13,9 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "machine/dos.h"
 #include "engine/engine.h"
 #include "engine/xlat/xlat.h"
+#include "machine/dos.h"
 
 namespace xlat {
 
@@ -27,7 +27,7 @@ namespace {
 // By position. The blocks are kept in pages of 32, each made (from the
 // heap, without a system call for a small program) when a block is first
 // made there, so memory grows only with the blocks a run makes; the walk
-// marks are plain zeroed memory, whose pages are untouched until used.
+// numbers are plain zeroed memory, whose pages are untouched until used.
 constexpr unsigned page_bits = 5, page_size = 1u << page_bits;
 std::array<block*, (span >> page_bits) + 1> pages;
 std::array<std::uint32_t, span> walked;  // the walk that last passed each position
@@ -41,7 +41,7 @@ std::array<std::uint32_t, span> met;
 // only has a short stretch run by its block, which gives the same result.
 std::array<std::uint8_t, span> longs;
 constexpr long long_stretch = 16;
-std::uint8_t mark() { return static_cast<std::uint8_t>(gen % 255 + 1); }
+std::uint8_t long_mark() { return static_cast<std::uint8_t>(gen % 255 + 1); }
 
 // After a page could not be made: the pages asked for before another try.
 std::uint32_t page_wait, page_strikes;
@@ -49,80 +49,89 @@ std::uint32_t page_wait, page_strikes;
 int wbyte(int w, int half) { return 2 * w + half; }
 int bbyte(int code) { return 2 * (code & 3) + (code >> 2 & 1); }
 
-// Walks the path from entry to its event, composing each instruction's
-// effect into the map. The decoding follows parse, opcode for opcode, in
-// a walk of its own for speed; Make_EveryOpcode_WalksAsTheTable in
-// tests/ops_test.cpp holds it to the opcode table (machine/ops.h).
-void make(block& b, int entry) {
+// A block's map as its walk composes it: register byte i now holds byte
+// m[i] of the registers at entry (below 16), or the constant k[i] (16 + i).
+struct walk_map {
     std::array<std::uint8_t, 16> m;
-    std::array<std::uint8_t, 16> k{};
-    for (int i = 0; i < 16; ++i) m[static_cast<unsigned>(i)] = static_cast<std::uint8_t>(i);
-    auto konst = [&](int i, int v) {
-        m[static_cast<unsigned>(i)] = static_cast<std::uint8_t>(16 + i);
-        k[static_cast<unsigned>(i)] = static_cast<std::uint8_t>(v);
-    };
-    auto copy = [&](int dst, int src) {  // byte dst := byte src, as of now
-        const std::uint8_t s = m[static_cast<unsigned>(src)];
-        if (s >= 16)
-            konst(dst, k[s - 16u]);
-        else
-            m[static_cast<unsigned>(dst)] = s;
-    };
-    auto swapw = [&](int a, int c) {
-        for (int h = 0; h < 2; ++h) {
-            const unsigned x = static_cast<unsigned>(wbyte(a, h)), y = static_cast<unsigned>(wbyte(c, h));
-            std::swap(m[x], m[y]);
-            std::swap(k[x], k[y]);
-            // a constant keeps its value but now lives at the other byte
-            if (m[x] >= 16) m[x] = static_cast<std::uint8_t>(16 + x);
-            if (m[y] >= 16) m[y] = static_cast<std::uint8_t>(16 + y);
-        }
-    };
-    if (++walk == 0) {  // after 2^32 walks: start over so no old mark matches
+    std::array<std::uint8_t, 16> k;
+};
+
+walk_map unchanged() {
+    walk_map w;
+    for (unsigned i = 0; i < 16; ++i) w.m[i] = static_cast<std::uint8_t>(i);
+    w.k = {};
+    return w;
+}
+
+// Byte i := the constant v.
+void set_const(walk_map& w, int i, int v) {
+    w.m[static_cast<unsigned>(i)] = static_cast<std::uint8_t>(16 + i);
+    w.k[static_cast<unsigned>(i)] = static_cast<std::uint8_t>(v);
+}
+
+// Byte dst := byte src, as of now.
+void copy_byte(walk_map& w, int dst, int src) {
+    const std::uint8_t s = w.m[static_cast<unsigned>(src)];
+    if (s >= 16)
+        set_const(w, dst, w.k[s - 16u]);
+    else
+        w.m[static_cast<unsigned>(dst)] = s;
+}
+
+// Words a and c exchanged.
+void swap_words(walk_map& w, int a, int c) {
+    for (int h = 0; h < 2; ++h) {
+        const unsigned x = static_cast<unsigned>(wbyte(a, h)), y = static_cast<unsigned>(wbyte(c, h));
+        std::swap(w.m[x], w.m[y]);
+        std::swap(w.k[x], w.k[y]);
+        // a constant keeps its value but now lives at the other byte
+        if (w.m[x] >= 16) w.m[x] = static_cast<std::uint8_t>(16 + x);
+        if (w.m[y] >= 16) w.m[y] = static_cast<std::uint8_t>(16 + y);
+    }
+}
+
+// Walks the path from p to its event, composing each instruction's effect
+// into w, and leaves p at the event: gives what ends the block. The
+// decoding follows parse, opcode for opcode, in a walk of its own for
+// speed; Make_EveryOpcode_WalksAsTheTable in tests/ops_test.cpp holds it
+// to the opcode table (machine/ops.h).
+std::uint8_t walk_to_event(int& p, walk_map& w) {
+    if (++walk == 0) {  // after 2^32 walks: start over so no old walk matches
         walked.fill(0);
         walk = 1;
     }
-    int p = entry;
-    std::uint8_t kind = ev_exec;
     for (;;) {
-        if (p == size) {
-            kind = ev_size;
-            break;
-        }
-        std::uint32_t& w = walked[place(p)];
-        if (w == walk) {
-            kind = ev_loop;
-            break;
-        }
-        w = walk;
+        if (p == size) return ev_size;
+        std::uint32_t& seen = walked[place(p)];
+        if (seen == walk) return ev_loop;
+        seen = walk;
         const int op = fetch(p);
         const int x = fetch(p + 1);
         const int dst = x & 7, src = x >> 3 & 7;
-        bool event = false;
         switch (op) {
         case 0x87:  // XCHG r16, r/m16: register forms only
-            if (x >= 0xC0) swapw(dst, src);
+            if (x >= 0xC0) swap_words(w, dst, src);
             p += 2;
             break;
         case 0x88:  // MOV r/m8, r8
-            if (x >= 0xC0) copy(bbyte(dst), bbyte(src));
+            if (x >= 0xC0) copy_byte(w, bbyte(dst), bbyte(src));
             p += 2;
             break;
         case 0x89:  // MOV r/m16, r16
             if (x >= 0xC0 && dst != src) {
-                copy(wbyte(dst, 0), wbyte(src, 0));
-                copy(wbyte(dst, 1), wbyte(src, 1));
+                copy_byte(w, wbyte(dst, 0), wbyte(src, 0));
+                copy_byte(w, wbyte(dst, 1), wbyte(src, 1));
             }
             p += 2;
             break;
-        case 0x8B:                       // MOV r16, [addr16]: prints a trace line
-        case 0xA1:                       // MOV AX, [addr16]: prints a trace line
-        case 0xCC: event = true; break;  // INT 3
-        case 0x90: p += 1; break;        // NOP
-        case 0x91:                       // XCHG AX, CX
-        case 0x92:                       // XCHG AX, DX
-        case 0x93:                       // XCHG AX, BX
-            swapw(AX, op & 7);
+        case 0x8B:                  // MOV r16, [addr16]: prints a trace line
+        case 0xA1:                  // MOV AX, [addr16]: prints a trace line
+        case 0xCC: return ev_exec;  // INT 3
+        case 0x90: p += 1; break;   // NOP
+        case 0x91:                  // XCHG AX, CX
+        case 0x92:                  // XCHG AX, DX
+        case 0x93:                  // XCHG AX, BX
+            swap_words(w, AX, op & 7);
             p += 1;
             break;
         case 0xB0:
@@ -133,7 +142,7 @@ void make(block& b, int entry) {
         case 0xB5:
         case 0xB6:
         case 0xB7:  // MOV r8, imm8
-            konst(bbyte(op & 7), x);
+            set_const(w, bbyte(op & 7), x);
             p += 2;
             break;
         case 0xB8:
@@ -141,44 +150,37 @@ void make(block& b, int entry) {
         case 0xBA:
         case 0xBB: {  // MOV r16, imm16
             const std::uint16_t v = address(p + 1);
-            konst(wbyte(op & 7, 0), v & 0xFF);
-            konst(wbyte(op & 7, 1), v >> 8);
+            set_const(w, wbyte(op & 7, 0), v & 0xFF);
+            set_const(w, wbyte(op & 7, 1), v >> 8);
             p += 3;
             break;
         }
         case 0xCD:  // INT imm8: 3, 20h and 21h act, any other vector does nothing
-            if (x == 0x03 || x == 0x20 || x == 0x21)
-                event = true;
-            else
-                p += 2;
+            if (x == 0x03 || x == 0x20 || x == 0x21) return ev_exec;
+            p += 2;
             break;
         case 0xEB: p += 2 + static_cast<std::int8_t>(x); break;  // JMP short: EB FE meets itself next
-        default:
-            kind = ev_bad;
-            event = true;
-            break;
+        default: return ev_bad;
         }
-        if (event) break;
     }
-    b.map = m;
-    b.k = k;
-    b.at = p;
-    b.kind = kind;
-    b.dos = kind == ev_exec && fetch(p) == 0xCD && fetch(p + 1) == 0x21;
+}
+
+// The map w in words, for apply (see block).
+void words_of(block& b, const walk_map& w) {
     bool same = true;
     b.keep = b.set = {};
     b.nmv = 0;
     for (unsigned i = 0; i < 16; ++i) {
         const unsigned shift = i % 8 * 8;
-        if (m[i] == i) {
+        if (w.m[i] == i) {
             b.keep[i / 8] |= std::uint64_t{0xFF} << shift;
             continue;
         }
         same = false;
-        if (m[i] >= 16) {
-            b.set[i / 8] |= std::uint64_t{k[i]} << shift;  // a constant at byte i is always k[i]
+        if (w.m[i] >= 16) {
+            b.set[i / 8] |= std::uint64_t{w.k[i]} << shift;  // a constant at byte i is always k[i]
         } else {
-            if (b.nmv < b.mv.size()) b.mv[b.nmv] = {static_cast<std::uint8_t>(i), m[i]};
+            if (b.nmv < b.mv.size()) b.mv[b.nmv] = {static_cast<std::uint8_t>(i), w.m[i]};
             ++b.nmv;
         }
     }
@@ -186,6 +188,23 @@ void make(block& b, int entry) {
     b.nw = 0;
     for (unsigned i = 0; i < 8; ++i)
         if ((b.keep[i / 4] >> i % 4 * 16 & 0xFFFF) != 0xFFFF) b.w[b.nw++] = static_cast<std::uint8_t>(i);
+}
+
+// The block of the path from entry to its event (out of line, so that
+// get's common case, a block already made, stays a few instructions).
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+void make(block& b, int entry) {
+    walk_map w = unchanged();
+    int p = entry;
+    const std::uint8_t kind = walk_to_event(p, w);
+    b.map = w.m;
+    b.k = w.k;
+    b.at = p;
+    b.kind = kind;
+    b.dos = kind == ev_exec && calls_dos(p);
+    words_of(b, w);
     b.gen = gen;
 }
 
@@ -273,7 +292,7 @@ struct stretches {
     long from = 0;  // n at the entry whose stretch runs
     int entry = 0;
     std::uint32_t seen_epoch = epoch;
-    std::uint8_t mark = xlat::mark();
+    std::uint8_t mark = long_mark();  // this run's mark of a long stretch
     bool before(int) {
         ++n;
         return true;
@@ -297,15 +316,15 @@ struct stretches {
 // reads that can still give a key (live) and stops just after the last,
 // or after an event once budget instructions have run since the last such
 // read, so that it stops where a block begins. At each entry (the start,
-// and just after each event) it stops before a stretch known to be long,
-// which runs by its block.
+// and just after each event) it stops before a stretch known to be long
+// (long_next), which runs by its block.
 struct until_read : stretches {
     long budget, reads;
-    long passed = 0;        // live key reads passed
-    bool by_block = false;  // stopped before a long stretch
+    long passed = 0;  // live key reads passed
     bool live = false;
+    bool long_next = false;  // stopped before a long stretch
     until_read(long b, long r) : budget(b), reads(r) {}
-    bool after(int at, int next) { return passed_event() && (event(at) || at_entry(next)); }
+    bool after(int at, int next) { return passed_event() && (event(at) || (long_next = at_entry(next))); }
     // The event at at has run (by parse or at the end of a block).
     bool event(int at) {
         seen_epoch = epoch;
@@ -315,62 +334,59 @@ struct until_read : stretches {
         }
         return n > budget;
     }
-    // The entry pos begins a stretch: stops before it when it is long.
+    // The entry pos begins a stretch: whether it is long.
     bool at_entry(int pos) {
         enter(pos);
-        return by_block = longs[place(pos)] == mark;
+        return longs[place(pos)] == mark;
     }
 };
 
 // A long stretch from the entry pos, by its block (its own function, so
-// that the flattened plain path keeps one copy of parse in its loop):
-// gives its event's position, and pos just after it (-1: the run is
-// over); no_block when there is no memory for the block's page.
-constexpr int no_block = -0x10000;
+// that the flattened plain path keeps one copy of parse in its loop): at
+// becomes its event's position and pos the position just after it (-1:
+// the run is over). False, with nothing run, when there is no memory for
+// the block's page.
 #if defined(__GNUC__)
 [[gnu::noinline]]
 #endif
-int by_long(int& pos) {
+bool by_long(int& pos, int& at) {
     const block* b = get(pos);
     if (!b) {
-        longs[place(pos)] = 0;
-        return no_block;
+        longs[place(pos)] = 0;  // this stretch runs plainly from now on
+        return false;
     }
     bool live;
     pos = by_block(*b, live);
-    return b->at;
+    at = b->at;
+    return true;
 }
 
-}  // namespace
-
-#if defined(__GNUC__)
-[[gnu::flatten]]  // parse and the DOS services inlined, as in the scan loop
-#endif
-int run_plainly(int pos, long budget, bool& live, long& reads) {
-    new_epoch();
-    until_read h{budget, reads};
-    scan_why why = scan_stop;
-    bool go = !h.at_entry(pos);
+// The plain path from the entry pos, as the scan loop runs it, but with
+// each stretch marked long, where it begins at an entry, run by its block.
+// Leaves pos where it stopped and says why, as scan_until does.
+scan_why plain_or_long(int& pos, until_read& h) {
+    bool is_long = h.at_entry(pos);
     for (;;) {
-        if (go) why = scan_until(pos, size, h);
-        go = true;
-        if (!h.by_block) break;
-        h.by_block = false;
-        const int at = by_long(pos);
-        if (at == no_block) continue;  // no memory for its page: this stretch runs plainly
+        if (!is_long) {
+            h.long_next = false;
+            const scan_why why = scan_until(pos, size, h);
+            if (!h.long_next) return why;
+        }
+        int at = 0;
+        if (!by_long(pos, at)) {
+            is_long = false;
+            continue;
+        }
         h.n += long_stretch;
-        if (pos < 0) {
-            why = scan_size;
-            break;
-        }
-        if (h.event(at)) {
-            why = scan_stop;
-            break;
-        }
-        go = !h.at_entry(pos);
+        if (pos < 0) return scan_size;
+        if (h.event(at)) return scan_stop;
+        is_long = h.at_entry(pos);
     }
-    live = h.live;
-    reads = h.passed;
+}
+
+// Where a scan that stopped for why at pos leaves the run: pos, or -1 when
+// the run is over (after the report of an unsupported opcode at pos).
+int ended(scan_why why, int pos) {
     if (why == scan_size) return -1;
     if (why == scan_bad) {
         illegal(pos);
@@ -379,9 +395,27 @@ int run_plainly(int pos, long budget, bool& live, long& reads) {
     return pos;
 }
 
+}  // namespace
+
+// Flattened: parse and the DOS services inlined, as in the scan loop.
+// Aligned to a cache line: where its loop falls in the lines otherwise
+// moves with any code linked before it, which was seen to cost a tenth of
+// the plain path's speed.
+#if defined(__GNUC__)
+[[gnu::flatten, gnu::aligned(64)]]
+#endif
+int run_plainly(int pos, long budget, bool& live, long& reads) {
+    new_epoch();
+    until_read h{budget, reads};
+    const scan_why why = plain_or_long(pos, h);
+    live = h.live;
+    reads = h.passed;
+    return ended(why, pos);
+}
+
 int run_plainly(int pos, long budget, bool& live) {
-    long one = 1;
-    return run_plainly(pos, budget, live, one);
+    long reads = 1;
+    return run_plainly(pos, budget, live, reads);
 }
 
 namespace {
@@ -443,12 +477,7 @@ int step_on(int pos, bool& live, long& entries) {
     const scan_why why = scan_until(pos, size, h);
     live = h.live;
     entries = std::max(h.entries, 1L);
-    if (why == scan_size) return -1;
-    if (why == scan_bad) {
-        illegal(pos);
-        return -1;
-    }
-    return pos;
+    return ended(why, pos);
 }
 
 }  // namespace xlat

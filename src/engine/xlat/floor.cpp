@@ -32,127 +32,158 @@ namespace {
 double cpu() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 constexpr std::uint64_t least_sample = 64, most_sample = 4096;
 constexpr unsigned most_stretch = 256;
-constexpr double spare = 1.0 / 32;  // of the run's time, what tries may lose
+constexpr double spare = 1.0 / 32;   // of the run's time, what tries may lose
 constexpr double least_try = 32e-6;  // a shorter try learns too little to tell
-int mode;
-std::uint64_t sample;   // ways in a sample now
-std::uint64_t done;     // ways in this sample
-std::uint64_t learnt;   // of them, ways recorded as hops
-std::uint64_t all;      // ways in this run
-bool plainly;           // this sample runs plainly
-double began = -1;      // the sample began here (-1: no way from a read yet)
-double start;           // the run's first way from a read began here
-double by_plain;        // seconds a way plainly, as last measured (0: not yet)
-double by_hops;         // and by hops (0: not yet)
-double lost;            // seconds the tries took beyond what the plain path would have
-double room;            // what the try under way may lose
-bool hops_won;          // hops have won a measurement in this run
-bool hops_last;         // and the last one
-bool nearing;           // in the last try, at least a quarter of the ways found their hop
-unsigned stretch, left;
-int phase;  // 0: a try of hops, 1: measuring plainly, 2: the faster
+
+// What the samples do, in the order they follow each other.
+enum phase : std::uint8_t {
+    trying,     // a try of hops (or hops that won, measured again)
+    measuring,  // the plain path measured, against the try before it (a run starts here)
+    faster,     // the faster of the two runs its samples up to the next try
+};
+
+struct floor_state {
+    int mode = mode_default;
+    phase now = measuring;
+    // The sample under way.
+    std::uint64_t sample = least_sample;  // ways in a sample now
+    std::uint64_t done = 0;               // ways in this sample
+    std::uint64_t learnt = 0;             // of them, ways recorded as hops
+    bool plainly = true;                  // this sample runs plainly
+    double began = -1;                    // the sample began here (-1: no way from a read yet)
+    // The run so far.
+    std::uint64_t all = 0;  // ways in this run
+    double start = 0;       // the run's first way from a read began here
+    double lost = 0;        // seconds the tries took beyond what the plain path would have
+    double room = 0;        // what the try under way may lose
+    // The measures.
+    double by_plain = 0;     // seconds a way plainly, as last measured (0: not yet)
+    double by_hops = 0;      // and by hops (0: not yet)
+    bool hops_won = false;   // hops have won a measurement in this run
+    bool hops_last = false;  // and the last one
+    bool nearing = false;    // in the last try, at least a quarter of the ways found their hop
+    unsigned stretch = 4;    // the samples hops that win run before they are measured again
+    unsigned left = 0;       // the samples left to the faster before the next try
+};
+floor_state fl;
 
 // The sample being measured has lost: a try that has lost its room, or a
 // plain sample that has already taken longer than the hops' whole sample
 // would. Looked at after 1, 2, 4, ... ways and then every 64: a sample runs at
 // least one way.
 bool behind() {
-    if (phase == 2 || (phase == 1 && by_hops == 0) || done == 0 || ((done & (done - 1)) != 0 && done % 64 != 0))
-        return false;
-    const double spent = cpu() - began;
-    if (phase == 1) return spent > by_hops * static_cast<double>(sample);
-    return spent - by_plain * static_cast<double>(done) > room;
+    const std::uint64_t done = fl.done;
+    if (done == 0 || ((done & (done - 1)) != 0 && done % 64 != 0)) return false;
+    switch (fl.now) {
+    case trying: return cpu() - fl.began - fl.by_plain * static_cast<double>(done) > fl.room;
+    case measuring: return fl.by_hops > 0 && cpu() - fl.began > fl.by_hops * static_cast<double>(fl.sample);
+    case faster: return false;
+    }
+    return false;
 }
 
 // What a try may lose now: eight times as much when the last try found a
 // good part of its hops, so that a program whose hops are being learnt is
 // not kept waiting for the rest (where ways do not come back, as with two
 // keys or thousands of read sites, a try finds next to none).
-double to_spare(double now) { return (now - start) * spare * (nearing ? 8 : 1) - lost; }
+double to_spare(double now) { return (now - fl.start) * spare * (fl.nearing ? 8 : 1) - fl.lost; }
 
 }  // namespace
 
 void floor_begin(int m) {
-    mode = m;
-    sample = least_sample;
-    done = all = learnt = 0;
-    plainly = m == mode_default;
-    hops_won = hops_last = nearing = false;
-    by_plain = by_hops = lost = room = 0;
-    phase = 1;
-    stretch = 4;
-    left = 0;
-    began = -1;
+    fl = {};
+    fl.mode = m;
+    fl.plainly = m == mode_default;
 }
 
 void floor_start() {
-    if (began < 0) start = began = cpu();  // the run's first way from a read
+    if (fl.began < 0) fl.start = fl.began = cpu();  // the run's first way from a read
 }
 
-bool floor_plain() { return plainly; }
+bool floor_plain() { return fl.plainly; }
 
-bool floor_grow() { return hops_won || mode == mode_hops || (done >= least_sample && 2 * learnt <= done); }
+bool floor_grow() {
+    return fl.hops_won || fl.mode == mode_hops || (fl.done >= least_sample && 2 * fl.learnt <= fl.done);
+}
 
-void floor_learnt() { ++learnt; }
+void floor_learnt() { ++fl.learnt; }
 
 void floor_ways(std::uint64_t n) {
-    done += n;
-    all += n;
+    fl.done += n;
+    fl.all += n;
 }
 
-bool floor_due() { return mode != mode_hops && (done >= sample || behind()); }
+bool floor_due() { return fl.mode != mode_hops && (fl.done >= fl.sample || behind()); }
+
+namespace {
+
+// A try is over: the plain path is measured against it.
+void tried(double now, double per) {
+    fl.by_hops = per;
+    if (!fl.hops_last) {
+        fl.lost = std::max(0.0, fl.lost + now - fl.began - fl.by_plain * static_cast<double>(fl.done));
+        fl.nearing = fl.done >= 8 && 4 * fl.learnt <= 3 * fl.done;
+    }
+    fl.now = measuring;
+    fl.plainly = true;
+}
+
+// The plain path has been measured: the faster runs on.
+void measured(double per) {
+    fl.by_plain = per;
+    fl.now = faster;
+    if (fl.by_hops == 0) {  // the run's first measure: nothing to compare yet
+        fl.left = 1;
+        return;
+    }
+    const bool hops = fl.by_hops < fl.by_plain;
+    fl.stretch = hops && fl.hops_last ? std::min(2 * fl.stretch, most_stretch) : 4;
+    fl.hops_won = fl.hops_won || hops;
+    fl.hops_last = hops;
+    fl.left = hops ? fl.stretch : 1;
+    fl.plainly = !hops;
+}
+
+// A sample of the faster has run: after the last of them, a try.
+void ran_faster(double now, double per) {
+    if (fl.plainly) fl.by_plain = per;  // the plain path speeds up as its caches fill
+    if (--fl.left != 0) return;
+    if (fl.plainly && to_spare(now) < least_try) {
+        fl.left = 1;  // no time to spare yet: asked again after the next sample
+        return;
+    }
+    fl.now = trying;
+    fl.room = fl.plainly ? to_spare(now) : HUGE_VAL;  // hops that won are measured, not tried
+    fl.plainly = false;
+}
+
+}  // namespace
 
 void floor_next() {
     const double now = cpu();
-    const double per = (now - began) / static_cast<double>(std::max<std::uint64_t>(done, 1));
-    sample = std::clamp(all / 8, least_sample, most_sample);
-    if (phase == 0) {  // the try is over: the plain path measured against it
-        by_hops = per;
-        if (!hops_last) {
-            lost = std::max(0.0, lost + now - began - by_plain * static_cast<double>(done));
-            nearing = done >= 8 && 4 * learnt <= 3 * done;
-        }
-        phase = 1;
-        plainly = true;
-    } else if (phase == 1 && by_hops == 0) {  // the run's first measure
-        by_plain = per;
-        phase = 2;
-        left = 1;
-    } else if (phase == 1) {
-        by_plain = per;
-        const bool hops = by_hops < by_plain;
-        stretch = hops && hops_last ? std::min(2 * stretch, most_stretch) : 4;
-        hops_won = hops_won || hops;
-        hops_last = hops;
-        left = hops ? stretch : 1;
-        phase = 2;
-        plainly = !hops;
-    } else {
-        if (plainly) by_plain = per;  // the plain path speeds up as its caches fill
-        if (--left == 0) {
-            if (plainly && to_spare(now) < least_try) {
-                left = 1;  // no time to spare yet: asked again after the next sample
-            } else {
-                phase = 0;
-                room = plainly ? to_spare(now) : HUGE_VAL;  // hops that won are measured, not tried
-                plainly = false;
-            }
-        }
+    const double per = (now - fl.began) / static_cast<double>(std::max<std::uint64_t>(fl.done, 1));
+    fl.sample = std::clamp(fl.all / 8, least_sample, most_sample);
+    switch (fl.now) {
+    case trying: tried(now, per); break;
+    case measuring: measured(per); break;
+    case faster: ran_faster(now, per); break;
     }
-    done = learnt = 0;
-    began = now;
-    if (phase == 0 && !hops_bytes()) {  // the tables are made before the first try, and what that takes is lost
+    fl.done = fl.learnt = 0;
+    fl.began = now;
+    if (fl.now == trying && !hops_bytes()) {  // the tables are made before the first try, and what that takes is lost
         hops_ready();
-        began = cpu();
-        lost += began - now;
-        room -= began - now;
+        fl.began = cpu();
+        fl.lost += fl.began - now;
+        fl.room -= fl.began - now;
     }
 }
 
 // To the end of the sample, or to the next point where behind() looks.
 long floor_chunk() {
-    std::uint64_t n = sample > done ? sample - done : 1;
-    if (phase == 1 && by_hops > 0) n = std::min(n, (done < 64 ? std::bit_floor(done) * 2 : done / 64 * 64 + 64) - done);
+    const std::uint64_t done = fl.done;
+    std::uint64_t n = fl.sample > done ? fl.sample - done : 1;
+    if (fl.now == measuring && fl.by_hops > 0)
+        n = std::min(n, (done < 64 ? std::bit_floor(done) * 2 : done / 64 * 64 + 64) - done);
     return static_cast<long>(std::max<std::uint64_t>(n, 1));
 }
 

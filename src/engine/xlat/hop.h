@@ -38,7 +38,8 @@ inline std::uint64_t& half(wide& w, unsigned byte) { return byte < 8 ? w.a : w.b
 inline unsigned byteof(const wide& w, unsigned byte) {
     return static_cast<unsigned>((byte < 8 ? w.a : w.b) >> byte % 8 * 8 & 0xFF);
 }
-inline void mark(wide& w, unsigned byte) { half(w, byte) |= std::uint64_t{0xFF} << byte % 8 * 8; }
+// Adds register byte `byte` to mask (all ones there).
+inline void add_byte(wide& mask, unsigned byte) { half(mask, byte) |= std::uint64_t{0xFF} << byte % 8 * 8; }
 inline std::uint64_t rotl(std::uint64_t x, unsigned n) { return x << n | x >> (-n & 63); }
 // Register byte AH of a, and a with the key c just read in AX.
 inline unsigned ah_of(const wide& r) { return static_cast<unsigned>(r.a >> 8 & 0xFF); }
@@ -65,8 +66,8 @@ struct alignas(64) hop {
     // within AX..BX: rotated left by r0 and r1 and kept under m0 and m1.
     std::uint64_t m0, m1;
     std::uint64_t tag;  // tagof(the entry after a read), in the run it was made in
-    std::uint32_t n;    // bytes written on the way: in out, or from far on in the far bytes
-    std::uint32_t far;
+    std::uint32_t n;    // bytes written on the way: in out, or in far from far_at on
+    std::uint32_t far_at;
     std::uint8_t r0, r1;
     bool narrow;
     std::uint8_t moves;
@@ -123,29 +124,29 @@ inline std::uint32_t offset_of(unsigned j) { return static_cast<std::uint32_t>(j
 inline hop& guess(const hop& l, unsigned key) { return at_offset(l.next[key]); }
 inline bool keyonly(const wide& mask) { return mask.b == 0 && (mask.a & ~std::uint64_t{0xFFFF}) == 0; }
 
-// By entry, in this run: the masks its hops were made with (the latest
-// first: a way that depends on more bytes than the one before it does not
-// hide the hops made before), and the visits to wait before a way from
-// here is tried again after one could not be kept (the wait doubles each
-// time). Made with the hops.
+// What each entry keeps of its hops, in this run: the masks they were
+// made with (the latest first: a way that depends on more bytes than the
+// one before it does not hide the hops made before), the visits to wait
+// before a way from here is tried again after one could not be kept (the
+// wait doubles each time), and its table by key. Made with the hops.
 constexpr unsigned masks = 4;
-struct need {
+struct entry_hops {
     std::array<wide, masks> mask;
     std::uint32_t gen;
     std::uint32_t wait;
-    std::uint32_t dir;  // its table by key (from 1), or 0
+    std::uint32_t keyed;  // its table by key (from 1), or 0
     std::uint8_t nmask;
     std::uint8_t strikes;
 };
-need& entry(int pos);
+entry_hops& entry(int pos);
 // The entry's table by key, or nullptr: the offsets of its hops that
 // depend on the key alone.
 const std::array<std::uint32_t, 256>* by_key_of(int pos);
 // The entry's hops depend on the key alone: keeps hop j under key.
-void by_key(need& n, unsigned key, unsigned j);
+void by_key(entry_hops& n, unsigned key, unsigned j);
 // Counts the changes to any table by key (a byte map made from one is
 // made again after any).
-extern std::uint64_t dirstamp;
+extern std::uint64_t key_stamp;
 
 // Whether the tables can be used: made at the first hop; where there is
 // no memory for them, false, and not asked again for a while.
@@ -154,15 +155,15 @@ bool hops_ready();
 void give_up(int pos);
 // The hop at pos for the registers now, under the entry's masks: its index
 // in hops, or ~0u.
-unsigned find(int pos, const need& e, const wide& now);
+unsigned find(int pos, const entry_hops& e, const wide& now);
 // The hop for key c at the entry of tag t when the guess of the hop l
 // before it is not the batch loop's: the guess itself when its bytes are
 // out of line, else the entry's by key, if it fits r. Becomes the guess.
-hop* other(hop& l, unsigned c, std::uint64_t t, const wide& r);
+hop* fallback(hop& l, unsigned c, std::uint64_t t, const wide& r);
 // A place for a new hop of pos under key, the table grown if it pays.
 unsigned place_for(int pos, const wide& key);
 // Keeps mask first among the entry's masks.
-void remember(need& n, const wide& mask);
+void remember(entry_hops& n, const wide& mask);
 // Room for n more bytes out of line: their offset in far, or -1.
 long far_room(std::size_t n);
 
@@ -175,8 +176,7 @@ long far_room(std::size_t n);
 int record(int& pos, unsigned& made);
 
 // ------------------------------------------------ the floor (floor.cpp)
-// A new run in the given mode (engine.h), and its first way from a read.
-void floor_begin(int mode);
+// The run's first way from a read (a new run is floor_begin, xlat.h).
 void floor_start();
 // Whether the ways run plainly now (the floor's choice, never in mode_hops).
 bool floor_plain();

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/console.h"
 #include "console/capture.h"
+#include "console/console.h"
 #include "engine/xlat/xlat.h"
 
 namespace xlat {

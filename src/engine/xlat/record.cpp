@@ -5,10 +5,10 @@
 #include <bit>
 #include <cstring>
 
-#include "console/console.h"
 #include "console/capture.h"
-#include "machine/dos.h"
+#include "console/console.h"
 #include "engine/xlat/hop.h"
+#include "machine/dos.h"
 
 namespace xlat {
 
@@ -42,7 +42,7 @@ struct follow {
         for (unsigned i = 0; i < 16; ++i) src[i] = static_cast<std::uint8_t>(i);
     }
     void depend(unsigned byte) {
-        if (src[byte] < 16) mark(deps, src[byte]);
+        if (src[byte] < 16) add_byte(deps, src[byte]);
     }
     void map(const block& b) {
         std::array<std::uint8_t, 16> s;
@@ -53,7 +53,7 @@ struct follow {
     void event(const block& b) {
         if (b.dos) {
             const int ah = ah_after(b);
-            depend(1);  // AH: the function
+            depend(1);                         // AH: the function
             if (dos_writes_dl(ah)) depend(4);  // DL: the character, or with DH the string
             if (ah == dos_put_string) depend(5);
         } else if (b.kind == ev_exec) {
@@ -76,7 +76,7 @@ void fill(hop& h, int from, int at, const follow& f, const wide& key, std::size_
     h.moves = 0;
     for (unsigned t = 0; t < 16; ++t) {
         if (f.src[t] == t) {
-            mark(h.keep, t);
+            add_byte(h.keep, t);
         } else if (f.src[t] == 16) {
             half(h.set, t) |= std::uint64_t{byteof(now, t)} << t % 8 * 8;
         } else {
@@ -134,23 +134,23 @@ int record(int& pos, unsigned& made) {
         return b.at;
     }
     const std::size_t un = static_cast<std::size_t>(n);
-    long far_at = 0;
-    if (un > sizeof(hop::out) && (far_at = far_room(un)) < 0) {
+    long off = 0;
+    if (un > sizeof(hop::out) && (off = far_room(un)) < 0) {
         give_up(from);
         return b.at;
     }
-    need& e = entry(from);
+    entry_hops& e = entry(from);
     remember(e, f.deps);
     const wide key = fromreg & f.deps;
     const unsigned j = place_for(from, key);
     hop& h = hops[j];
-    ++dirstamp;  // a byte map may hold the hop this one replaces
+    ++key_stamp;  // a byte map may hold the hop this one replaces
     if (un <= sizeof h.out) {
         if (un) std::memcpy(h.out, way.buf, un);  // a way that writes nothing may have no buffer
         h.rtag = tagof(from);
     } else {  // out of line
-        std::memcpy(far + far_at, way.buf, un);
-        h.far = static_cast<std::uint32_t>(far_at);
+        std::memcpy(far + off, way.buf, un);
+        h.far_at = static_cast<std::uint32_t>(off);
         h.rtag = 0;  // the batch loop leaves it to the loop after it
     }
     fill(h, from, b.at, f, key, un);

@@ -1,16 +1,28 @@
 // The translating engine's entry: blocks run from event to event, a key
 // read hands over to the key hops, and Brent's cycle search over the
 // states at block entries finds output that repeats.
-#include "engine/xlat/xlat.h"
-
 #include <array>
 #include <cstdint>
 
-#include "console/console.h"
 #include "console/capture.h"
+#include "console/console.h"
 #include "engine/engine.h"
+#include "engine/xlat/xlat.h"
 
 using namespace xlat;
+
+namespace {
+
+// A state at a block entry, with the bytes written by then.
+struct saved {
+    int pos;
+    std::array<std::uint16_t, 8> reg;
+    std::uint64_t out;
+};
+
+saved save(int pos) { return {pos, reg, con_count()}; }
+
+}  // namespace
 
 void run(int n, int mode) {
     size = n;
@@ -21,47 +33,33 @@ void run(int n, int mode) {
     }
     hops_begin();
     floor_begin(mode);
-    // The saved state, the blocks run since it was saved, and the count at
-    // which it moves on; fresh: save the state here and start over.
     int pos = 0;
-    bool fresh = true;
-    int seenpos = 0;
-    std::array<std::uint16_t, 8> seenreg{};
-    std::uint64_t seenout = 0;  // the bytes written when it was saved
-    long lam = 0, power = 1;
+    // Brent's cycle search, started afresh at the start, after a key read
+    // and after a period not worth capturing: the state is saved, and each
+    // entry after it is compared with it; once as many entries have passed
+    // as the limit, the state there is saved instead and the limit doubles.
     for (;;) {
-        if (fresh) {
-            seenpos = pos;
-            seenreg = reg;
-            seenout = con_count();
-            lam = 0;
-            power = 1;
-            fresh = false;
-        } else {
-            if (pos == seenpos && reg == seenreg) {
+        saved was = save(pos);
+        long passed = 0, limit = 1;  // entries since was
+        for (;;) {
+            bool live = false;
+            long entries = 1;
+            pos = step_on(pos, live, entries);
+            passed += entries;
+            if (live && mode != mode_blocks) pos = hopping(pos);
+            if (pos < 0) return;
+            if (live) break;
+            if (pos == was.pos && reg == was.reg) {
                 // Gives back only when the period is not worth capturing
-                // (or there is no memory for it): the search starts over
-                // from there.
-                pos = repeat(pos, lam, con_count() - seenout);
-                fresh = true;
-                continue;
+                // (or there is no memory for it).
+                pos = repeat(pos, passed, con_count() - was.out);
+                break;
             }
-            if (lam >= power) {
-                seenpos = pos;
-                seenreg = reg;
-                seenout = con_count();
-                power *= 2;
-                lam = 0;
+            if (passed >= limit) {
+                was = save(pos);
+                limit *= 2;
+                passed = 0;
             }
         }
-        bool live = false;
-        long passed = 1;
-        pos = step_on(pos, live, passed);
-        lam += passed;
-        if (live) {
-            fresh = true;
-            if (mode != mode_blocks) pos = hopping(pos);
-        }
-        if (pos < 0) return;
     }
 }

@@ -14,7 +14,7 @@ namespace xlat {
 
 hop* hops;
 char* far;
-std::uint64_t dirstamp;
+std::uint64_t key_stamp;
 
 namespace {
 
@@ -31,21 +31,21 @@ unsigned hop_bits;
 void* hops_mem;
 unsigned victim;  // the place of four a new hop takes when all are in use
 
-need* needs;
+entry_hops* by_entry;
 
 // An entry whose hops depend on the key alone (AH is 0 after every read)
 // also finds them in a table by key, as byte offsets in hops: there the
 // batch loop looks when the guess of the hop before does not fit, so that
 // a program with many read sites learns each site's keys once, not once
 // for each hop that comes before. Checked before use, like a guess.
-using bykey = std::array<std::uint32_t, 256>;
-constexpr std::uint32_t most_dirs = 4096;  // 4 MiB
-bykey* dirs;
-std::uint32_t ndirs, dirsize;
+using key_table = std::array<std::uint32_t, 256>;
+constexpr std::uint32_t most_key_tables = 4096;  // 4 MiB
+key_table* key_tables;
+std::uint32_t nkey_tables, key_tables_room;
 
 // The bytes of all hops kept out of line, in one buffer made at the first.
-constexpr std::size_t far_bytes = std::size_t{4} << 20;
-std::size_t farn;
+constexpr std::size_t far_size = std::size_t{4} << 20;
+std::size_t far_used;
 
 // After an allocation failed: the uses to wait before it is tried again.
 struct backoff {
@@ -60,7 +60,7 @@ struct backoff {
         ++strikes;
     }
 };
-backoff ready_wait, grow_wait, dir_wait, far_wait;
+backoff ready_wait, grow_wait, key_table_wait, far_wait;
 
 // The first of the hop's four places in its first (which 0) or second
 // bucket, by two parts of one hash.
@@ -94,7 +94,7 @@ bool hops_make(unsigned bits) {
     const unsigned oldbits = hop_bits;
     hops = reinterpret_cast<hop*>(a);
     hops_mem = mem;
-    ++dirstamp;  // every hop moves
+    ++key_stamp;  // every hop moves
     hop_bits = bits;
     if (old) {
         const std::uint64_t g = std::uint64_t{gen} << 32;
@@ -112,55 +112,56 @@ bool hops_make(unsigned bits) {
 }  // namespace
 
 bool hops_ready() {
-    if (needs && hops) [[likely]]
+    if (by_entry && hops) [[likely]]
         return true;
     if (!ready_wait.ready()) return false;
-    if (!needs) needs = static_cast<need*>(std::calloc(span, sizeof(need)));
-    if (needs && (hops || hops_make(first_bits))) return true;
+    if (!by_entry) by_entry = static_cast<entry_hops*>(std::calloc(span, sizeof(entry_hops)));
+    if (by_entry && (hops || hops_make(first_bits))) return true;
     ready_wait.failed();
     return false;
 }
 
-need& entry(int pos) {
-    need& n = needs[place(pos)];
+entry_hops& entry(int pos) {
+    entry_hops& n = by_entry[place(pos)];
     if (n.gen != gen) n = {{}, gen, 0, 0, 0, 0};
     return n;
 }
 
-const bykey* by_key_of(int pos) {
-    const need& e = needs[place(pos)];
-    return e.gen == gen && e.dir ? &dirs[e.dir - 1] : nullptr;
+const key_table* by_key_of(int pos) {
+    const entry_hops& e = by_entry[place(pos)];
+    return e.gen == gen && e.keyed ? &key_tables[e.keyed - 1] : nullptr;
 }
 
-void by_key(need& n, unsigned key, unsigned j) {
-    if (!n.dir) {
-        if (ndirs == most_dirs) return;
-        if (ndirs == dirsize) {
-            if (!dir_wait.ready()) return;
-            const std::uint32_t s = dirsize ? 2 * dirsize : 16;
-            bykey* const p = static_cast<bykey*>(std::realloc(static_cast<void*>(dirs), s * sizeof(bykey)));
+void by_key(entry_hops& n, unsigned key, unsigned j) {
+    if (!n.keyed) {
+        if (nkey_tables == most_key_tables) return;
+        if (nkey_tables == key_tables_room) {
+            if (!key_table_wait.ready()) return;
+            const std::uint32_t s = key_tables_room ? 2 * key_tables_room : 16;
+            key_table* const p =
+                static_cast<key_table*>(std::realloc(static_cast<void*>(key_tables), s * sizeof(key_table)));
             if (!p) {
-                dir_wait.failed();
+                key_table_wait.failed();
                 return;
             }
-            dirs = p;
-            dirsize = s;
+            key_tables = p;
+            key_tables_room = s;
         }
-        n.dir = ++ndirs;
-        dirs[n.dir - 1].fill(0);  // every offset a place in the table (hop 0)
+        n.keyed = ++nkey_tables;
+        key_tables[n.keyed - 1].fill(0);  // every offset a place in the table (hop 0)
     }
     const std::uint32_t off = offset_of(j);
-    if (dirs[n.dir - 1][key] != off) ++dirstamp;
-    dirs[n.dir - 1][key] = off;
+    if (key_tables[n.keyed - 1][key] != off) ++key_stamp;
+    key_tables[n.keyed - 1][key] = off;
 }
 
 void give_up(int pos) {
-    need& n = entry(pos);
+    entry_hops& n = entry(pos);
     n.wait = 16u << std::min<unsigned>(n.strikes, 20);
     if (n.strikes < 255) ++n.strikes;
 }
 
-unsigned find(int pos, const need& e, const wide& now) {
+unsigned find(int pos, const entry_hops& e, const wide& now) {
     const std::uint64_t t = tagof(pos);
     for (unsigned q = 0; q < e.nmask; ++q) {
         const wide mask = e.mask[q];
@@ -176,10 +177,10 @@ unsigned find(int pos, const need& e, const wide& now) {
     return ~0u;
 }
 
-hop* other(hop& l, unsigned c, std::uint64_t t, const wide& r) {
+hop* fallback(hop& l, unsigned c, std::uint64_t t, const wide& r) {
     hop& g = guess(l, c);
     if (g.tag == t && fits(g, r)) return &g;
-    const bykey* d = by_key_of(entryof(t));
+    const key_table* d = by_key_of(entryof(t));
     if (!d) return nullptr;
     hop& h = at_offset((*d)[c]);
     if (h.tag != t || !fits(h, r)) return nullptr;
@@ -202,7 +203,7 @@ unsigned place_for(int pos, const wide& key) {
     return slot(pos, key, victim / ways % 2) + victim % ways;
 }
 
-void remember(need& n, const wide& mask) {
+void remember(entry_hops& n, const wide& mask) {
     unsigned i = 0;
     while (i < n.nmask && !(n.mask[i] == mask)) ++i;
     if (i == n.nmask && n.nmask < masks) ++n.nmask;
@@ -211,35 +212,36 @@ void remember(need& n, const wide& mask) {
 }
 
 long far_room(std::size_t n) {
-    if (farn + n > far_bytes) return -1;
+    if (far_used + n > far_size) return -1;
     if (!far) {
         if (!far_wait.ready()) return -1;
-        far = static_cast<char*>(std::malloc(far_bytes));
+        far = static_cast<char*>(std::malloc(far_size));
         if (!far) {
             far_wait.failed();
             return -1;
         }
     }
-    const long at = static_cast<long>(farn);
-    farn += n;
+    const long at = static_cast<long>(far_used);
+    far_used += n;
     return at;
 }
 
 void hops_begin() {
-    farn = 0;
-    ndirs = 0;
-    ready_wait = grow_wait = dir_wait = far_wait = {};
+    far_used = 0;
+    nkey_tables = 0;
+    ready_wait = grow_wait = key_table_wait = far_wait = {};
 }
 
 std::size_t hops_bytes() {
     const std::size_t table = hops ? (std::size_t{1} << hop_bits) * sizeof(hop) : 0;
-    return table + (needs ? span * sizeof(need) : 0) + dirsize * sizeof(bykey) + (far ? far_bytes : 0);
+    return table + (by_entry ? span * sizeof(entry_hops) : 0) + key_tables_room * sizeof(key_table) +
+           (far ? far_size : 0);
 }
 
 void hops_forget() {
     if (hops) std::memset(hops, 0, (std::size_t{1} << hop_bits) * sizeof(hop));
-    if (needs) std::memset(needs, 0, span * sizeof(need));
-    farn = 0;
+    if (by_entry) std::memset(by_entry, 0, span * sizeof(entry_hops));
+    far_used = 0;
 }
 
 }  // namespace xlat

@@ -1,8 +1,8 @@
 // The translating engine's own declarations, shared by its parts: the
-// blocks and the plain path (block.cpp), the period search's capture
-// and repeat (period.cpp) and the key hops (hop.h and its
-// files). The entry, run, is in xlat.cpp. Nothing outside the engine
-// includes it.
+// blocks and the plain path (block.cpp), the capture and repeat of a
+// period (period.cpp) and the key hops (hop.h and its files). The entry,
+// run, and its period search are in run.cpp. Outside the engine only the
+// unit tests include it.
 #pragma once
 
 #include <array>
@@ -92,7 +92,7 @@ int repeat(int pos, long period, std::uint64_t bytes);
 // Just after a key read that gave a key: hops from read to read while the
 // reads give keys; gives the entry at which the run goes on (-1: over).
 int hopping(int pos);
-void hops_begin();  // a new run: no table out of line or by key in use
+void hops_begin();           // a new run: no table out of line or by key in use
 void floor_begin(int mode);  // a new run in mode (engine.h): nothing learnt about what pays
 void hops_forget();
 std::size_t hops_bytes();  // the memory the hops' tables take
