@@ -97,7 +97,7 @@ TEST_F(machine, Disasm_EveryOpcode_AgreesWithTheTable) {
 TEST_F(machine, Make_EveryOpcode_WalksAsTheTable) {
     // The vectors that act (x86.cpp's interrupt): 3 and 20h end the run, 21h calls DOS.
     const auto acts = [](int x) { return x == 0x03 || x == 0x20 || x == 0x21; };
-    xlat::size = 0x1000;
+    xlat::image_size = 0x1000;
     for (int op = 0; op < 256; ++op) {
         const op_row& r = opcodes[static_cast<unsigned>(op)];
         for (const int x : {0x00, 0x03, 0x0E, 0x20, 0x21, 0x5A, 0xCA}) {

@@ -402,7 +402,7 @@ TEST_F(machine, PlainPath_StopsJustAfterKeyRead) {
                'o',  'k',  '$',   // 0011 the string
            });
     keyq = {'a', 'b', 'c'};
-    xlat::size = 0x14;
+    xlat::image_size = 0x14;
     ++xlat::gen;  // a run of its own: nothing met before
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
@@ -446,7 +446,7 @@ TEST_F(machine, PlainPath_ReadsInARow_LongStretchByItsBlock) {
     EXPECT_EQ(want.substr(0, 8), "abcdefgh");
 
     load();
-    xlat::size = size;
+    xlat::image_size = size;
     ++xlat::gen;
     bool live = false;
     long reads = 5;

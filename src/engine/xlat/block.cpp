@@ -20,7 +20,7 @@
 namespace xlat {
 
 std::uint32_t gen;
-int size;
+int image_size;
 
 namespace {
 
@@ -101,7 +101,7 @@ std::uint8_t walk_to_event(int& p, walk_map& w) {
         walk = 1;
     }
     for (;;) {
-        if (p == size) return ev_size;
+        if (p == image_size) return ev_size;
         std::uint32_t& seen = walked[place(p)];
         if (seen == walk) return ev_loop;
         seen = walk;
@@ -369,7 +369,7 @@ scan_why plain_or_long(int& pos, until_read& h) {
     for (;;) {
         if (!is_long) {
             h.long_next = false;
-            const scan_why why = scan_until(pos, size, h);
+            const scan_why why = scan_until(pos, image_size, h);
             if (!h.long_next) return why;
         }
         int at = 0;
@@ -474,7 +474,7 @@ int step_on(int pos, bool& live, long& entries) {
     new_epoch();
     first_visits h;
     h.enter(pos);
-    const scan_why why = scan_until(pos, size, h);
+    const scan_why why = scan_until(pos, image_size, h);
     live = h.live;
     entries = std::max(h.entries, 1L);
     return ended(why, pos);

@@ -25,7 +25,7 @@ saved save(int pos) { return {pos, reg, con_count()}; }
 }  // namespace
 
 void run(int n, int mode) {
-    size = n;
+    image_size = n;
     if (++gen == 0) {  // after 2^32 runs in one process: forget every block and hop
         blocks_forget();
         hops_forget();

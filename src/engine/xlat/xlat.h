@@ -52,7 +52,7 @@ constexpr unsigned span = 0x10000 + 2 * bias;
 inline unsigned place(int pos) { return static_cast<unsigned>(pos + bias); }
 
 extern std::uint32_t gen;  // this run, from 1: a table entry of another run is stale
-extern int size;           // the image size: a scan that reaches it ends the run
+extern int image_size;     // the image size: a scan that reaches it ends the run
 
 // A new run: every block of the runs before is stale.
 void blocks_forget();
