@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "machine/ops.h"
+
 namespace assembler {
 
 // The registers by their code, in the 8086's order.
@@ -50,6 +52,21 @@ static_assert([] {
 
 // The instructions tamrel runs: the first keywords, up to jmp.
 inline constexpr int runs_count = w_jmp + 1;
+
+// They are the mnemonics of the opcode table, no more and no fewer.
+static_assert([] {
+    for (int i = 0; i < runs_count; ++i) {
+        bool found = false;
+        for (const op_row& r : opcodes) found = found || (r.name && keywords[i].name == r.name);
+        if (!found) return false;
+    }
+    for (const op_row& r : opcodes) {
+        bool found = !r.name;
+        for (int i = 0; i < runs_count; ++i) found = found || keywords[i].name == r.name;
+        if (!found) return false;
+    }
+    return true;
+}());
 
 // The 8086's other instructions (and prefixes): an error names them as
 // instructions tamrel does not run.
