@@ -20,11 +20,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/tamrel.h"
 #include "console/console.h"
 #include "console/seam.h"
-#include "machine/end.h"
 #include "engine/engine.h"
-#include "app/tamrel.h"
+#include "machine/end.h"
 #include "machine/x86.h"
 
 namespace {
@@ -331,13 +331,13 @@ void follow(int size, std::size_t want) {
 enum class ends { returned, quitted, full, idled };
 
 // The translating engine over the same image and keys.
-ends translate(const std::uint8_t* data, std::size_t cut, int mode) {
+ends by_translation(const std::uint8_t* data, std::size_t cut, int mode) {
     reset();
     const int n = load_image(data, cut);
     xlating = true;
     ends e = ends::returned;
     try {
-        run(n, mode);
+        translate(n, mode);
         con_flush();
     } catch (const quitted& q) {
         check(q.status == 0, "exit status not 0");
@@ -413,7 +413,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string xouts[3];  // the translating engine's, in each mode
         std::size_t most = 0;
         for (int mode : {mode_default, mode_blocks, mode_hops}) {
-            translate(data, cut, mode);
+            by_translation(data, cut, mode);
             most = std::max(most, out.size());
             xouts[mode] = std::move(out);
         }
@@ -456,7 +456,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // And through the translating engine in each mode: the same end, bytes
     // and registers.
     for (int mode : {mode_default, mode_blocks, mode_hops}) {
-        const ends e = translate(data, cut, mode);
+        const ends e = by_translation(data, cut, mode);
         check(e == (h == how::ended ? ends::quitted : ends::returned), "the engines ended the run differently");
         check(out == first, "the engines wrote different output");
         check(reg == r, "the engines left different registers");

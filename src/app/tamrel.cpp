@@ -42,11 +42,11 @@ int tamrel(int argc, char** argv) {
     else if (e && std::strcmp(e, "scan") == 0)
         scan(size);
     else if (e && std::strcmp(e, "blocks") == 0)
-        run(size, mode_blocks);
+        translate(size, mode_blocks);
     else if (e && std::strcmp(e, "hops") == 0)
-        run(size, mode_hops);
+        translate(size, mode_hops);
     else
-        run(size);
+        translate(size);
     con_flush();
     return 0;
 }

@@ -65,7 +65,7 @@ enum xlat_mode : int { mode_default, mode_blocks, mode_hops };
 
 // The default: each path from one event to the next translated once into
 // a map of the register bytes, and output that repeats written in bulk.
-void run(int size, int mode = mode_default);
+void translate(int size, int mode = mode_default);
 
 // The illegal-instruction report for the opcode at scan position pos.
 void illegal(int pos);

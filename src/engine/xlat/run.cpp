@@ -24,7 +24,7 @@ saved save(int pos) { return {pos, reg, con_count()}; }
 
 }  // namespace
 
-void run(int n, int mode) {
+void translate(int n, int mode) {
     image_size = n;
     if (++gen == 0) {  // after 2^32 runs in one process: forget every block and hop
         blocks_forget();
