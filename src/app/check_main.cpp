@@ -251,6 +251,8 @@ int main(int argc, char** argv) {
     if (jobs > 1 && n > 1)
         passed = grade_parallel(files, n, jobs < n ? jobs : n, ex, json, files_passed);
     else
+#else
+    (void)jobs;  // one after the other: the machine state is the process's
 #endif
         passed = grade_all(files, n, ex, json, files_passed);
     const std::size_t tests = ex.tests.size() * static_cast<std::size_t>(n);
