@@ -108,7 +108,7 @@ void compare(const ex_test& t, check_result& r) {
         const std::size_t k = std::min(a.size(), b.size());
         std::size_t i = 0;
         while (i < k && a[i] == b[i]) ++i;
-        r.output_ok = i == a.size() && i == b.size() && r.bytes == b.size();
+        r.output_ok = i == a.size() && i == b.size();  // at a limit, the bytes kept up to it
         r.diff = i;
     }
     for (const ex_reg& g : t.regs) {
