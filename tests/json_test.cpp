@@ -103,6 +103,16 @@ TEST(json, writes_bytes_that_read_back_as_the_same_bytes) {
     EXPECT_EQ(ex.tests[0].output, all);
 }
 
+TEST(json, writes_any_bytes_as_a_string_that_reads_back) {
+    std::string j;
+    json_put_string(j, "a\xFF\xC3\xA9\"\n\x01\xED\xA0\x80");
+    EXPECT_EQ(j, "\"a\\ufffd\xC3\xA9\\\"\\n\\u0001\\ufffd\\ufffd\\ufffd\"");
+    json v;
+    std::string error;
+    ASSERT_TRUE(json_read(j, v, error)) << error;
+    EXPECT_EQ(v.str, "a\xEF\xBF\xBD\xC3\xA9\"\n\x01\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 // ------------------------------------------------------------ exercises
 struct ex_row {
     const char* text;

@@ -314,12 +314,17 @@ static void put_char(std::string& out, unsigned c) {
 
 void json_put_string(std::string& out, std::string_view s) {
     out += '"';
-    for (const char ch : s) {
-        const unsigned c = static_cast<unsigned char>(ch);
-        if (c < 0x80)
-            put_char(out, c);
-        else
-            out += ch;  // UTF-8 goes as it is
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    for (std::size_t i = 0; i < s.size();) {
+        if (p[i] < 0x80) {
+            put_char(out, p[i++]);
+        } else if (const std::size_t k = utf8_len(p + i, s.size() - i)) {
+            out.append(s.data() + i, k);  // UTF-8 goes as it is
+            i += k;
+        } else {
+            out += "\\ufffd";  // a byte that is no UTF-8 (a file name's): the replacement character
+            ++i;
+        }
     }
     out += '"';
 }

@@ -33,8 +33,8 @@ const json* json_get(const json& obj, std::string_view name);
 // The name of a kind, for messages: "a string", "an object", ...
 const char* json_kind_name(json_kind k);
 
-// Appends s as a JSON string, quoted; bytes that are not valid UTF-8 are
-// not expected (callers give UTF-8 or Latin-1 via json_put_bytes).
+// Appends s, UTF-8, as a JSON string, quoted; a byte that is no UTF-8
+// becomes U+FFFD, so that the output is always JSON.
 void json_put_string(std::string& out, std::string_view s);
 // Appends bytes as a JSON string whose characters are U+0000..U+00FF, one
 // a byte: the form exercise files give bytes in.
