@@ -9,6 +9,7 @@
 
 #include "check/exercise.h"
 #include "check/json.h"
+#include "examples.h"
 
 namespace {
 
@@ -166,6 +167,41 @@ TEST(check, tells_the_first_difference_in_json) {
     EXPECT_EQ(check_text(&ex.tests[0], rs[0]),
               "FAIL: abc: output differs at byte 11: expected \"3456789ABCDEFGHI\", received \"3456789AbCDEFGH\\xe9\" "
               "(terminated at 0007, 4 instructions, 19 bytes)");
+}
+
+// The checker's bytes are tamrel's: every example's .out (what tamrel
+// writes) is the program's bytes the checker gives, then tamrel's end
+// line for the end the checker tells.
+TEST(check, gives_the_bytes_tamrel_writes_for_every_example) {
+    int n = 0;
+    for (const std::filesystem::path& com : example_coms()) {
+        SCOPED_TRACE(com.filename().string());
+        const std::string image = slurp(com), out = slurp(beside(com, ".out"));
+        ex_test t;
+        t.input = example_keys(com).value_or("");
+        if (endless(com)) t.limit.output = out.size();  // its .out holds the first bytes
+        const check_result r = check_run(reinterpret_cast<const std::uint8_t*>(image.data()), image.size(), t);
+        ASSERT_LE(r.output.size(), out.size());
+        EXPECT_EQ(out.substr(0, r.output.size()), r.output);
+        const std::string rest = out.substr(r.output.size());
+        char at[64];
+        std::snprintf(at, sizeof at, " OF: 0x%04x\n", static_cast<unsigned>(r.at));
+        switch (r.end) {
+        case end_terminated: EXPECT_EQ(rest, "\nProgram terminated normally\n"); break;
+        case end_breakpoint: EXPECT_EQ(rest, "tamrel: [breakpoint]@int3\n"); break;
+        case end_illegal:
+            EXPECT_EQ(rest.rfind("Tamrel(\x89\xBC)CPU", 0), 0u);
+            EXPECT_NE(rest.find(at), std::string::npos) << rest;
+            break;
+        case end_limit: EXPECT_EQ(rest, ""); break;
+        case end_input:  // filter: tamrel's read at the end of input leaves AL 00h, and 00h terminates
+            EXPECT_EQ(rest, "\nProgram terminated normally\n");
+            break;
+        default: ADD_FAILURE() << "an example ends as " << end_name(r.end);
+        }
+        ++n;
+    }
+    EXPECT_GE(n, 6);
 }
 
 }  // namespace
