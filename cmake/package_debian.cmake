@@ -11,12 +11,12 @@ set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(doc "${root}/share/doc/${CPACK_PACKAGE_NAME}")
 find_program(GZIP gzip REQUIRED)
 
-foreach(page tamrel tamrel-asm)
+foreach(page tamrel tamrel-asm tamrel-check)
   execute_process(COMMAND "${GZIP}" -9nf "${root}/share/man/man1/${page}.1" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 file(REMOVE "${doc}/LICENSE")  # the copyright file holds it
 if(CPACK_TAMREL_STRIP)
-  foreach(bin tamrel tamrel-asm)
+  foreach(bin tamrel tamrel-asm tamrel-check)
     execute_process(COMMAND "${CPACK_TAMREL_STRIP}" --remove-section=.comment --remove-section=.note "${root}/bin/${bin}"
                     COMMAND_ERROR_IS_FATAL ANY)
   endforeach()
@@ -35,5 +35,6 @@ if(CPACK_TAMREL_STATIC)
   file(WRITE "${root}/share/lintian/overrides/${CPACK_PACKAGE_NAME}"
        "# Linked statically on purpose: no dynamic loader and no relocations at start-up.\n"
        "${CPACK_PACKAGE_NAME}: statically-linked-binary [usr/bin/tamrel]\n"
-       "${CPACK_PACKAGE_NAME}: statically-linked-binary [usr/bin/tamrel-asm]\n")
+       "${CPACK_PACKAGE_NAME}: statically-linked-binary [usr/bin/tamrel-asm]\n"
+       "${CPACK_PACKAGE_NAME}: statically-linked-binary [usr/bin/tamrel-check]\n")
 endif()

@@ -4,7 +4,8 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREF
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-foreach(f bin/tamrel share/man/man1/tamrel.1 bin/tamrel-asm share/man/man1/tamrel-asm.1)
+foreach(f bin/tamrel share/man/man1/tamrel.1 bin/tamrel-asm share/man/man1/tamrel-asm.1 bin/tamrel-check
+          share/man/man1/tamrel-check.1)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()

@@ -1,6 +1,6 @@
 # The rooms of src/ include one way: a room includes only itself and the
 # rooms below it. Run: cmake -DSRC=<src> -P layers_check.cmake
-set(rooms console machine engine text asm app web)  # lowest first
+set(rooms console machine engine text asm check app web)  # lowest first
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.cpp ${SRC}/*.h)
 set(bad "")
 foreach(f ${files})

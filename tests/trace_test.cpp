@@ -338,3 +338,76 @@ TEST(Trace, EndlessRun_TraceKeepsUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// A trace at its bound (TAMREL_TRACE_MAX): the lines that fit, then one
+// line that says so, and the run goes on untraced with its usual output.
+const std::string stop_line(unsigned long bound) {
+    return "tamrel: the trace stops here, at its bound of " + std::to_string(bound) +
+           " bytes (TAMREL_TRACE_MAX); the run goes on untraced\n";
+}
+
+TEST(Trace, Bound_StopsWithOneLine_RunGoesOnUntraced) {
+    bytes longer(40000, 0x90);  // 40,000 lines of nop before hello
+    const unsigned text = 0x100 + 40000 + 9;
+    const bytes tail = {0xB4, 0x09, 0xBA, text & 0xFF, text >> 8, 0xCD, 0x21, 0xCD, 0x20, 'H', 'i', '$'};
+    longer.insert(longer.end(), tail.begin(), tail.end());
+    const std::size_t line = 0x5c + 1;  // a nop's line, newline included
+    for (const unsigned long bound : {1ul, 1000ul, 100000ul, 1ul << 20}) {
+        SCOPED_TRACE(bound);
+        setenv("TAMREL_TRACE_MAX", std::to_string(bound).c_str(), 1);
+        const std::string t = trace_of(longer);
+        unsetenv("TAMREL_TRACE_MAX");
+        ASSERT_GE(t.size(), stop_line(bound).size());
+        EXPECT_EQ(t.substr(t.size() - stop_line(bound).size()), stop_line(bound));
+        const std::size_t kept = t.size() - stop_line(bound).size();
+        EXPECT_LE(kept, bound);
+        EXPECT_GT(kept + line, bound);  // every line that fits is there
+        setenv("TAMREL_TRACE_MAX", std::to_string(bound).c_str(), 1);
+        expect_run(run_traced(longer, "b.trace"), "Hi" + normal);
+        unsetenv("TAMREL_TRACE_MAX");
+    }
+    // 0 is no bound; so is a bound the trace does not reach.
+    for (const char* bound : {"0", "1073741824"}) {
+        setenv("TAMREL_TRACE_MAX", bound, 1);
+        const std::string t = trace_of(longer);
+        unsetenv("TAMREL_TRACE_MAX");
+        EXPECT_NE(last_line(t).find("; end: INT 20h"), std::string::npos) << bound;
+        EXPECT_GT(t.size(), 40000 * line) << bound;
+    }
+}
+
+// A flood: the trace stops at its bound and the output goes on as
+// without a trace.
+TEST(Trace, Bound_FloodGoesOnAsWithoutTrace) {
+    const bytes flood = {0xB4, 0x02, 0xB2, 'A', 0xCD, 0x21, 0xEB, 0xFC};
+    run_opts o;
+    o.stop_after = 1 << 20;
+    setenv("TAMREL_TRACE_MAX", "4096", 1);
+    const result traced = run_traced(flood, "f.trace", o);
+    unsetenv("TAMREL_TRACE_MAX");
+    const result plain = run_image(flood, o);
+    ASSERT_GE(traced.out.size(), o.stop_after);
+    EXPECT_EQ(traced.out.substr(0, o.stop_after), plain.out.substr(0, o.stop_after));
+    EXPECT_EQ(traced.err, "");
+    const std::string t = slurp(in_scratch("f.trace"));
+    EXPECT_LE(t.size(), 4096 + stop_line(4096).size());
+    EXPECT_EQ(last_line(t), stop_line(4096));
+    unlink(in_scratch("f.trace").c_str());
+}
+
+TEST(Trace, Bound_NotANumber_OneStderrLine_Status1_NothingRun) {
+    for (const char* bad : {"x", "-1", "12k", " 5", "99999999999999999999999"}) {
+        setenv("TAMREL_TRACE_MAX", bad, 1);
+        const result r = run_traced(hello, "n.trace");
+        unsetenv("TAMREL_TRACE_MAX");
+        EXPECT_EQ(r.out, "") << bad;
+        EXPECT_EQ(r.err,
+                  std::string("tamrel: TAMREL_TRACE_MAX must be a number of bytes (0 for no bound): ") + bad + "\n");
+        EXPECT_EQ(r.status, 1) << bad;
+        EXPECT_FALSE(fs::exists(in_scratch("n.trace"))) << bad;
+    }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // hops pick a mode of the translating engine, for diagnosis).
 #include "app/tamrel.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,18 @@ int tamrel(int argc, char** argv) {
     // says. Opened after the load, and never on the program itself.
     const char* t = std::getenv("TAMREL_TRACE");
     const bool traced = t && *t;
+    // TAMREL_TRACE_MAX=BYTES: the trace's bound (0: none), checked before
+    // the file is made.
+    if (const char* m = std::getenv("TAMREL_TRACE_MAX"); traced && m && *m) {
+        char* e;
+        errno = 0;
+        const unsigned long long v = std::strtoull(m, &e, 10);
+        if (*e || errno || *m < '0' || *m > '9') {
+            con_error("tamrel: TAMREL_TRACE_MAX must be a number of bytes (0 for no bound): %s\n", m);
+            return 1;
+        }
+        trace_limit(v);
+    }
     if (traced && !trace_open(t, argv[1])) return 1;
     const char* e = std::getenv("TAMREL_ENGINE");
     if (traced)

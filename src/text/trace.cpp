@@ -33,6 +33,10 @@ static char* into;  // trace_format's line, else nullptr: lines go out
 static int into_len;
 static int ended_then = -1;  // trace_format: con_ended() then, else -1
 static std::bitset<0x10000> breaks;
+static std::uint64_t max_bytes = trace_default_max;  // the file's bound (0: none)
+static std::uint64_t file_bytes;                     // the lines given to the file
+
+void trace_limit(std::uint64_t max) { max_bytes = max; }
 
 bool trace_open(const char* path, const char* program) {
     name = path;
@@ -44,6 +48,7 @@ bool trace_open(const char* path, const char* program) {
         return false;
     }
     file = lines.fd;
+    file_bytes = 0;
     return true;
 }
 
@@ -79,12 +84,31 @@ static char* room() {
     return file >= 0 ? lines.buf + lines.len.load(std::memory_order_relaxed) : spare;
 }
 
+// A count in decimal.
+static char* put_dec(char* p, std::uint64_t v) {
+    char t[24];
+    int n = 0;
+    do t[n++] = static_cast<char>('0' + v % 10);
+    while ((v /= 10) != 0);
+    while (n > 0) *p++ = t[--n];
+    return p;
+}
+
 // The k bytes written at room() join the buffer (a fatal signal's path
-// writes them out from now on).
-static void commit(const char* l, int k) {
+// writes them out from now on). A line that would pass the bound is
+// replaced by the one that says the trace stops, and the trace ends there.
+static void commit(char* l, int k) {
     if (l == spare) return;
+    const bool last = max_bytes && file_bytes + static_cast<std::uint64_t>(k) > max_bytes;
+    if (last) {
+        char* p = put(l, "tamrel: the trace stops here, at its bound of ");
+        p = put(put_dec(p, max_bytes), " bytes (TAMREL_TRACE_MAX); the run goes on untraced\n");
+        k = static_cast<int>(p - l);
+    }
+    file_bytes += static_cast<std::uint64_t>(k);
     std::atomic_signal_fence(std::memory_order_release);
     lines.len.store(lines.len.load(std::memory_order_relaxed) + k, std::memory_order_relaxed);
+    if (last) finish();
 }
 
 // " AX=0000 BX=0000 ...": the registers in DEBUG's order, by hand.
@@ -114,16 +138,6 @@ static void line(int pos, const insn* in, const char* note) {
     }
     if (sink) sink(l, static_cast<std::size_t>(k));
     commit(l, k);
-}
-
-// A count in decimal.
-static char* put_dec(char* p, std::size_t v) {
-    char t[24];
-    int n = 0;
-    do t[n++] = static_cast<char>('0' + v % 10);
-    while ((v /= 10) != 0);
-    while (n > 0) *p++ = t[--n];
-    return p;
 }
 
 // Up to 16 of the count bytes at s, escaped as in C, in quotes, with
@@ -299,7 +313,7 @@ struct stepping {
         func = reg[AX] >> 8;
     }
     bool after(int pos, int) {
-        traced(pos);
+        if (file >= 0 || sink || keeper) traced(pos);  // a trace that has stopped costs nothing more
         ++i;
         if (flags & step_dos && calls_dos(pos)) {
             why = stop_dos;

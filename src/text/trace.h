@@ -10,6 +10,12 @@
 // standard error and gives false; nothing has run then.
 bool trace_open(const char* path, const char* program = nullptr);
 
+// The trace file's bound in bytes (0: none), 1 GiB unless set: the lines
+// that would pass it are not written; one line says so instead, the file is
+// closed and the run goes on untraced. Set before trace_open.
+constexpr std::uint64_t trace_default_max = std::uint64_t{1} << 30;
+void trace_limit(std::uint64_t max);
+
 // Runs the image as scan does, with the same output, and traces it. When
 // the file cannot be written any more, says so once on standard error and
 // runs on untraced.

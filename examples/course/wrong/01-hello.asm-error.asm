@@ -1,0 +1,4 @@
+; push is no instruction that tamrel runs.
+        org     100h
+        push    ax
+        int     20h
