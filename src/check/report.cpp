@@ -54,6 +54,9 @@ std::string quoted(const std::string& s) {
 
 std::string num(std::uint64_t v) { return std::to_string(v); }
 
+// n and the noun, plural but for one: "1 byte", "5 bytes".
+std::string counted(std::uint64_t n, const char* noun) { return num(n) + " " + noun + (n == 1 ? "" : "s"); }
+
 }  // namespace
 
 std::string check_json(const ex_test* t, const check_result& r) {
@@ -123,7 +126,7 @@ std::string check_text(const ex_test* t, const check_result& r) {
     if (!r.output_ok && t) {
         l += ": output differs at byte " + num(r.diff) + ": expected " + quoted(window(t->output, r.diff)) +
              ", received " + quoted(window(r.output, r.diff));
-        if (r.bytes > r.output.size()) l += " (" + num(r.bytes) + " bytes written)";
+        if (r.bytes > r.output.size()) l += " (" + counted(r.bytes, "byte") + " written)";
     }
     if (!r.end_ok && t) l += std::string(": ended ") + end_name(r.end) + ", expected " + end_name(t->end);
     if (!r.regs_ok && t)
@@ -136,7 +139,7 @@ std::string check_text(const ex_test* t, const check_result& r) {
                 l += x;
             }
         }
-    l += " (" + std::string(end_name(r.end)) + " at " + hex(r.at) + ", " + num(r.instructions) + " instructions, " +
-         num(r.bytes) + " bytes)";
+    l += " (" + std::string(end_name(r.end)) + " at " + hex(r.at) + ", " + counted(r.instructions, "instruction") +
+         ", " + counted(r.bytes, "byte") + ")";
     return l;
 }
