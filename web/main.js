@@ -12,11 +12,12 @@ import {Program} from "./program.js";
 import {Lines} from "./lines.js";
 import {Host} from "./host.js";
 import {keyInput} from "./keys.js";
-import {inputBytes, setInput} from "./input.js";
+import {inputBytes, setInput, keptInput} from "./input.js";
+import {Versions} from "./versions.js";
 import {readLink, copyLink} from "./link.js";
 import {opening} from "./open.js";
 import {status, RunStatus} from "./status.js";
-import {download} from "./util.js";
+import {download, byteArray, stored, store} from "./util.js";
 import * as src from "./source.js";
 import "./protocol.js";
 
@@ -35,6 +36,12 @@ const runStatus = new RunStatus(runner, debug);
 runner.on("out", (d) => screen.feed(d.bytes, d.own, d.skipped));
 const program = new Program({stop: () => runner.stop(), status, forget: () => debug.forget()});
 const lines = new Lines(program, debug);
+const versions = new Versions(program);
+// The breakpoints are kept for the next visit, as the editor's text is.
+try {
+  debug.setBreaks(JSON.parse(stored("tamrel.breaks") || "[]"));
+} catch (e) { /* none kept, or no offsets: none */ }
+debug.on("breaks", () => store("tamrel.breaks", JSON.stringify(debug.breaks())));
 const host = new Host({load: (bytes, name) => load(bytes, name), run: (input) => runProgram(input), stop: () => runner.stop(), status},
                       runner);
 keyInput(screen, runner);
@@ -86,8 +93,15 @@ debug.on("back", (written) => {
 // ---------------------------------------------------------------- link
 // A link loads its program (or source) and input and runs it; one that
 // cannot be read loads and runs nothing. True when the hash held a link.
+// Of links given one after the other, the newest wins: one still being
+// read when another comes loads nothing. A link's source that was edited
+// here opens as it was left, with the input kept with it.
+let hashes = 0;
 async function fromHash() {
-  const l = await readLink(location.hash, src.unpackSource);
+  const n = ++hashes;
+  const hash = location.hash;
+  const l = await readLink(hash, src.unpackSource);
+  if (n !== hashes) return true;
   if (!l) return false;
   if (l.why) {
     runner.stop();
@@ -96,14 +110,17 @@ async function fromHash() {
     if (!program.opened) openLast();  // the page as it opens with no link
     return true;
   }
+  let ours = false;
   if (l.source !== undefined) {
     go();
     await tools;
-    program.loadSource(l.source, "link.asm");
+    if (n !== hashes) return true;
+    ours = versions.open(l.source, l.field, "program.asm");
   } else {
-    load(l.com, "link.com");
+    load(l.com, "program.com");
   }
-  setInput(l.input);
+  if (ours) keptInput();
+  else setInput(l.input);
   const done = runProgram(inputBytes());
   Promise.race([done, new Promise((r) => setTimeout(r, 300))]).then(go);
   return true;
@@ -120,14 +137,15 @@ window.addEventListener("hashchange", fromHash);
 
 // ------------------------------------------------------------------ API
 // An input or a program as the API takes it: a string (input only, as
-// UTF-8), a Uint8Array, an ArrayBuffer or an array of bytes. Anything else
-// is a TypeError, not bytes made up from it (a number as that many NULs).
+// UTF-8), a Uint8Array, an ArrayBuffer or an array of bytes (integers 0
+// to 255). Anything else is a TypeError, not bytes made up from it (a
+// number as that many NULs, -1 as FFh, a hole or "x" as 00h).
 function toBytes(input, text = true) {
   if (input === undefined || input === null) return null;
   if (text && typeof input === "string") return new TextEncoder().encode(input);
-  if (input instanceof Uint8Array) return input;
-  if (input instanceof ArrayBuffer || Array.isArray(input)) return new Uint8Array(input);
-  throw new TypeError(`${text ? "an input is a string or" : "a program is"} bytes (a Uint8Array, an ArrayBuffer or an array): ${typeof input}`);
+  const b = byteArray(input);
+  if (b) return b;
+  throw new TypeError(`${text ? "an input is a string or" : "a program is"} bytes (a Uint8Array, an ArrayBuffer or an array of integers 0 to 255): ${Array.isArray(input) ? "an array with another value" : typeof input}`);
 }
 
 window.tamrel = {
@@ -167,6 +185,7 @@ async function openLast() {
 
 if (!(await fromHash())) {
   go();
+  keptInput();
   await openLast();
   startRun(null, "", null, false);  // the banner; the editor's program waits for Run
 }

@@ -3,16 +3,17 @@
 // map the source line of each image byte (null when the image has no
 // source). Owns the editor (#editor), the assembly's line (#asminfo) and
 // the Save .asm and Save .com buttons.
-import {grouped, download, same, Emitter} from "./util.js";
+import {grouped, plural, download, same, Emitter, stored, store} from "./util.js";
 import * as src from "./source.js";
 
 const $ = (id) => document.getElementById(id);
 const maxCom = 0xffff;
-const plural = (n, one) => `${grouped(n)} ${one}${n === 1 ? "" : "s"}`;
 
-// Its event (on): "assembled" {old, edited} after each assembly of the
+// Its events (on): "assembled" {old, edited} after each assembly of the
 // editor's program: old is the map before, edited whether the text was
-// another than the last assembled.
+// another than the last assembled; "loaded" when a program or source is
+// put in. The editor's text is kept in the browser's storage at each
+// edit, with its name and the link (src=) it began as.
 export class Program extends Emitter {
   // page: {stop() (ends the run that goes on), status(text), forget() (the
   // debugger's ended run is no more to go back into)}.
@@ -21,7 +22,8 @@ export class Program extends Emitter {
     this.page = page;
     this.prog = {bytes: null, name: "", fromEditor: false, map: null};
     this.opened = false;  // a program or source has been put in (else the editor opens the last visit's)
-    this.srcName = "hello.asm";
+    this.srcName = "program.asm";
+    this.link = "";       // the src= of the link whose source the editor's text began as, or ""
     this.asmTimer = 0;    // the assembly after the last keystroke, pending
     this.asmed = null;    // the last assembly: {text, bytes, errors, map}
     // The editor loads while a link's program already runs: until then
@@ -65,9 +67,11 @@ export class Program extends Emitter {
     p.bytes = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
     p.name = name || "program.com";
     p.fromEditor = false;
+    this.link = "";
+    this.emit("loaded");
     p.map = null;
     const over = p.bytes.length > maxCom ? ": COM file size over(64kB)." : "";
-    this.status(`${p.name}: ${grouped(p.bytes.length)} bytes${over}`);
+    this.status(`${p.name}: ${plural(p.bytes.length, "byte")}${over}`);
     this.srcName = p.name.replace(/\.com$/i, "") + ".asm";
     const image = p.bytes;
     const show = () => {
@@ -85,12 +89,15 @@ export class Program extends Emitter {
   }
 
   // A source: it goes into the editor and is the program from now on.
-  // Like a .com, it ends the run that goes on.
-  loadSource(text, name) {
+  // Like a .com, it ends the run that goes on. link: the src= it came
+  // from.
+  loadSource(text, name, link = "") {
     this.page.stop();
     this.opened = true;
     this.page.forget();
     this.srcName = name || "program.asm";
+    this.link = link;
+    this.emit("loaded");
     this.editor.setText(text);
     this.fromEditor();
     this.assembleNow();
@@ -100,11 +107,11 @@ export class Program extends Emitter {
   // The last visit's source (or hello on the first) in the editor, as the
   // program.
   openLast() {
-    let saved = null;
-    try {
-      saved = localStorage.getItem("tamrel.source");
-      if (saved !== null) this.srcName = localStorage.getItem("tamrel.name") || "program.asm";
-    } catch (e) { /* no storage: hello */ }
+    const saved = stored("tamrel.source");
+    if (saved !== null) {
+      this.srcName = stored("tamrel.name") || "program.asm";
+      this.link = stored("tamrel.link") || "";
+    }
     this.opened = true;
     this.editor.setText(saved === null ? src.hello : saved);
     this.fromEditor();
@@ -122,10 +129,15 @@ export class Program extends Emitter {
     this.fromEditor();
     clearTimeout(this.asmTimer);
     this.asmTimer = setTimeout(() => this.assembleNow(), 50);
-    try {
-      localStorage.setItem("tamrel.source", text);
-      localStorage.setItem("tamrel.name", this.srcName);
-    } catch (e) { /* storage may be off: the text stays in the editor */ }
+    this.keep(text);
+    this.emit("edited", text);
+  }
+
+  // The editor's text kept for the next visit, with its name and link.
+  keep(text) {
+    store("tamrel.source", text);
+    store("tamrel.name", this.srcName);
+    store("tamrel.link", this.link);
   }
 
   // Assembles the editor's text (unless that text was the last one
