@@ -120,7 +120,7 @@ export class Program extends Emitter {
 
   fromEditor() {
     this.prog.fromEditor = true;
-    this.prog.name = this.srcName.replace(/\.asm$/i, "") + ".com";
+    this.prog.name = this.srcName.replace(/\.[^.]*$/, "") + ".com";
   }
 
   // A keystroke: the editor's program is the program, assembled once the

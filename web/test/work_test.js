@@ -69,4 +69,32 @@ test("an edited link, the input and the breakpoints survive a reload", async (ct
   await page.close();
 });
 
+test("text files open as sources by their content, by Open… and by drop", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await page.waitForFunction(() => window.tamrel.state() === "ended");
+  const dir = scratch("text");
+  const text = "org 100h\nmov dl, 'T'\nmov ah, 2\nint 21h\nint 20h\n";
+  for (const name of ["prog.txt", "prog.s", "prog.nasm", "prog.inc"]) {
+    fs.writeFileSync(path.join(dir, name), text + `; ${name}\n`);
+    await (await page.$("#file")).uploadFile(path.join(dir, name));
+    await page.waitForFunction((n) => window.tamrel.source().endsWith(`; ${n}\n`), {timeout: 3000}, name);
+    await page.evaluate(() => { document.getElementById("file").value = ""; });
+  }
+  // Bytes named .txt are a program, as a .com.
+  const com = Buffer.from([0xb2, 0x41, 0xb4, 0x02, 0xcd, 0x21, 0xcd, 0x20, 0x00]);
+  fs.writeFileSync(path.join(dir, "bytes.txt"), com);
+  await (await page.$("#file")).uploadFile(path.join(dir, "bytes.txt"));
+  await page.waitForFunction(() => /^\s*org 100h$/m.test(window.tamrel.source()) &&
+                                   document.getElementById("status").textContent.startsWith("bytes.txt: "));
+  fs.rmSync(dir, {recursive: true});
+  // Dropped.
+  await page.evaluate((t) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([t], "dropped.s"));
+    document.body.dispatchEvent(new DragEvent("drop", {dataTransfer: dt, bubbles: true, cancelable: true}));
+  }, text);
+  await page.waitForFunction((t) => window.tamrel.source() === t, {timeout: 3000}, text);
+  await page.close();
+});
+
 runCases(where.page, cases, "the work cases");
