@@ -44,14 +44,21 @@ try {
 debug.on("breaks", () => store("tamrel.breaks", JSON.stringify(debug.breaks())));
 const host = new Host({load: (bytes, name) => load(bytes, name), run: (input) => runProgram(input), stop: () => runner.stop(), status},
                       runner);
-keyInput(screen, runner);
+keyInput(screen, runner, (ev) => debug.owns(ev));
 copyLink(program);
 
 // The editor and the assembler load once the page says so (go): at once,
 // or after a link's program has started.
 let go;
 const tools = new Promise((resolve) => (go = resolve))
-  .then(() => Promise.all([src.ready(), program.loadEditor((line) => lines.toggle(line))]));
+  .then(() => Promise.all([src.ready(), program.loadEditor((line) => lines.toggle(line), editorRun)]));
+// Ctrl+Enter and F5 in the editor run its program; while the debugger
+// stands still, F5 is its Run (false: the key goes on to the debugger).
+function editorRun(key) {
+  if (key === "F5" && debug.stands()) return false;
+  runProgram(inputBytes());
+  return true;
+}
 const load = (bytes, name) => program.load(bytes, name, tools);
 opening(program, load);
 let last = null;  // the last run's program, name and input: a step back from its end runs it again

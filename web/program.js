@@ -46,10 +46,10 @@ export class Program extends Emitter {
   }
 
   // The editor proper, once loaded: gutter(line) for a click in its gutter
-  // or F9.
-  async loadEditor(gutter) {
+  // or F9, run(key) for Ctrl+Enter ("Enter") and F5.
+  async loadEditor(gutter, run) {
     const {Editor} = await import("./editor.js");
-    const e = new Editor($("editor"), {change: (t) => this.edited(t), gutter, f9: gutter});
+    const e = new Editor($("editor"), {change: (t) => this.edited(t), gutter, f9: gutter, run});
     e.setText(this.editor.text());
     this.editor = e;
     if (this.asmed) this.assembleNow();

@@ -134,7 +134,8 @@ const looks = () => (lightScheme && lightScheme.matches ? [light, syntaxHighligh
                                                         : [dark, syntaxHighlighting(darkColours)]);
 
 export class Editor {
-  // parent: the element; on: {change(text), gutter(line), f9(line)}.
+  // parent: the element; on: {change(text), gutter(line), f9(line),
+  // run(key) for Ctrl+Enter and F5 (false: the key is not taken)}.
   constructor(parent, on = {}) {
     this.on = on;
     this.quiet = 0;  // set while the page itself puts a text in
@@ -167,6 +168,8 @@ export class Editor {
               if (this.on.f9) this.on.f9(v.state.doc.lineAt(v.state.selection.main.head).number);
               return true;
             }},
+            {key: "Mod-Enter", run: () => !!this.on.run && this.on.run("Enter")},
+            {key: "F5", run: () => !!this.on.run && this.on.run("F5")},
             // No Tab: it moves the focus on, as everywhere on the page
             // (Ctrl+] and Ctrl+[ indent).
             ...defaultKeymap, ...historyKeymap,

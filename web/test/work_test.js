@@ -97,4 +97,79 @@ test("text files open as sources by their content, by Open… and by drop", asyn
   await page.close();
 });
 
+test("the debugger's keys wherever the focus is, and Run from the editor", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await page.waitForFunction(() => window.tamrel.state() === "ended");
+  await page.evaluate((t) => window.tamrel.source(t), twoKeys);
+  await page.click("#debug");
+  await firstStop(page);
+  await page.click("#dbg-dos");
+  await page.waitForFunction(() => window.tamrel.state() === "key");
+  await page.click("#term");
+  await page.keyboard.press("x");
+  await page.waitForFunction(() => /^after an INT 21h call/.test(document.getElementById("dbg-status").textContent));
+  // The focus is still in the terminal: F10 steps, and gives the program nothing.
+  const n = await page.evaluate(() => window.tamrel.executed());
+  await page.keyboard.press("F10");
+  await page.waitForFunction((n) => window.tamrel.executed() === n + 1, {timeout: 2000}, n);
+  await withKey(page, "Shift", "F10");
+  await page.waitForFunction((n) => window.tamrel.executed() === n, {timeout: 2000}, n);
+  // The next read waits for a key: none was given by F10.
+  await page.evaluate(() => window.tamrel.step());
+  await page.waitForFunction(() => /^stepped/.test(document.getElementById("dbg-status").textContent));
+  await page.click("#dbg-dos");  // the write
+  await page.waitForFunction(() => /^after an INT 21h call/.test(document.getElementById("dbg-status").textContent) &&
+                                   window.tamrel.screen()[0].startsWith("x"));
+  await page.click("#dbg-dos");  // the read
+  await page.waitForFunction(() => window.tamrel.state() === "key");
+  await page.click("#term");
+  await page.keyboard.press("y");
+  await page.waitForFunction(() => /^after an INT 21h call/.test(document.getElementById("dbg-status").textContent));
+  // F5 in the terminal, and in the editor, is the debugger's Run while it stands still.
+  await page.click("#term");
+  await page.keyboard.press("F5");
+  await page.waitForFunction(() => window.tamrel.state() === "ended");
+  assert.equal(Buffer.from(await page.evaluate(() => Array.from(window.tamrel.output()))).toString("latin1"),
+               "xy\nProgram terminated normally\n");
+  await page.click("#debug");
+  await firstStop(page);
+  await page.click(".cm-content");
+  await page.keyboard.press("F5");
+  await page.waitForFunction(() => window.tamrel.state() === "key");
+  // The debug run went on (a Run would have ended it, and hidden the debugger).
+  assert.equal(await page.$eval("#debugger", (e) => e.hidden), false);
+  assert.match(await page.$eval("#dbg-status", (e) => e.textContent), /^(?!before the first)/);
+  await page.click("#stop");
+  await page.waitForFunction(() => window.tamrel.state() === "ended");
+  // Ctrl+Enter and F5 in the editor run its program.
+  await page.evaluate(() => window.tamrel.source("org 100h\nmov dl, 'R'\nmov ah, 2\nint 21h\nint 20h\n"));
+  for (const [mod, key] of [["Control", "Enter"], [null, "F5"]]) {
+    await page.evaluate(() => window.tamrel.load([0xcd, 0x20], "other.com"));
+    await page.evaluate(() => window.tamrel.source("org 100h\nmov dl, 'R'\nmov ah, 2\nint 21h\nint 20h\n"));
+    await page.click(".cm-content");
+    if (mod) await withKey(page, mod, key);
+    else await page.keyboard.press(key);
+    await page.waitForFunction(() => window.tamrel.state() === "ended" &&
+                                     /^R/.test(window.tamrel.screen()[0]), {timeout: 3000});
+  }
+  await page.close();
+});
+
+// A program that writes the parts, each by INT 21h 09h, and ends (a part
+// given twice is in the image once).
+function writes(parts) {
+  const uniq = [...new Set(parts)];
+  const codeLen = 2 + parts.length * 5 + 2;
+  const at = new Map();
+  let a = 0x100 + codeLen;
+  for (const p of uniq) {
+    at.set(p, a);
+    a += p.length + 1;
+  }
+  const code = [0xb4, 0x09];
+  for (const p of parts) code.push(0xba, at.get(p) & 0xff, at.get(p) >> 8, 0xcd, 0x21);
+  code.push(0xcd, 0x20);
+  return Buffer.concat([Buffer.from(code), ...uniq.map((p) => Buffer.from(p + "$", "latin1"))]);
+}
+
 runCases(where.page, cases, "the work cases");
