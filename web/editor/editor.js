@@ -133,6 +133,8 @@ const lightScheme = window.matchMedia ? window.matchMedia("(prefers-color-scheme
 const looks = () => (lightScheme && lightScheme.matches ? [light, syntaxHighlighting(lightColours)]
                                                         : [dark, syntaxHighlighting(darkColours)]);
 
+const maxMarks = 1000;
+
 export class Editor {
   // parent: the element; on: {change(text), gutter(line), f9(line),
   // run(key) for Ctrl+Enter and F5 (false: the key is not taken)}.
@@ -205,12 +207,14 @@ export class Editor {
   }
 
   // The diagnostics: {line, col, message, severity}, line and col 1-based,
-  // col counted in the line's UTF-8 bytes, as the assembler counts.
+  // col counted in the line's UTF-8 bytes, as the assembler counts. Only
+  // the first maxMarks are marked: a paste of many thousand faulty lines
+  // costs the editor no more than that.
   diagnostics(list) {
     const doc = this.view.state.doc;
     const enc = new TextEncoder();
     const out = [];
-    for (const d of list) {
+    for (const d of list.slice(0, maxMarks)) {
       if (!(d.line >= 1 && d.line <= doc.lines)) continue;
       const l = doc.line(d.line);
       const bytes = enc.encode(l.text);

@@ -172,4 +172,93 @@ function writes(parts) {
   return Buffer.concat([Buffer.from(code), ...uniq.map((p) => Buffer.from(p + "$", "latin1"))]);
 }
 
+test("an OSC string longer than the backlog stays dropped whole", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await page.waitForFunction(() => window.tamrel.state() === "ended");
+  const a = "A".repeat(60000);
+  const com = writes(["\x1b]0;", ...Array(20).fill(a), "\x07done"]);
+  const r = await page.evaluate(async (bytes) => {
+    window.tamrel.load(new Uint8Array(bytes), "osc.com");
+    const r = await window.tamrel.run({});
+    while (!window.tamrel.drawn()) await new Promise((f) => setTimeout(f, 20));
+    await new Promise((f) => requestAnimationFrame(() => requestAnimationFrame(f)));
+    return {how: r.how, count: window.tamrel.count(), screen: window.tamrel.screen().join("\n")};
+  }, Array.from(com));
+  assert.equal(r.how, "Program terminated normally");
+  assert.ok(r.count > 1200000, `${r.count} bytes`);
+  assert.ok(!r.screen.includes("AAAA"), "the string's text was drawn");
+  assert.match(r.screen, /done/);
+  await page.close();
+});
+
+// A deflate-raw stream of n zero bytes, made in pieces.
+function zeros(n) {
+  const d = zlib.createDeflateRaw({level: 9});
+  const out = [];
+  d.on("data", (c) => out.push(c));
+  const piece = Buffer.alloc(1 << 20);
+  for (let i = 0; i < n; i += piece.length) d.write(piece);
+  return new Promise((resolve) => d.end(() => resolve(Buffer.concat(out))));
+}
+
+test("a link that inflates without end keeps the frames going, and the newest link wins", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await page.waitForFunction(() => window.tamrel.state() === "ended");
+  const bomb = (await zeros(512 << 20)).toString("base64url");
+  const gap = await page.evaluate(async (b) => {
+    let last = performance.now(), gap = 0, done = false;
+    const frame = () => {
+      const now = performance.now();
+      gap = Math.max(gap, now - last);
+      last = now;
+      if (!done) requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    location.hash = `#src=${b}`;
+    while (!/^the link's source cannot be read/.test(document.getElementById("status").textContent))
+      await new Promise((f) => setTimeout(f, 10));
+    await new Promise((f) => setTimeout(f, 50));
+    done = true;
+    return gap;
+  }, bomb);
+  assert.ok(gap < 400, `a gap of ${gap.toFixed(0)} ms between frames`);
+  // A source link, then at once an image's: the image is loaded and run.
+  const text = "org 100h\nmov dl, 'S'\nmov ah, 2\nint 21h\nint 20h\n";
+  const com = Buffer.from([0xb2, 0x43, 0xb4, 0x02, 0xcd, 0x21, 0xcd, 0x20]);
+  await page.evaluate(async (s, c) => {
+    const changed = new Promise((r) => addEventListener("hashchange", r, {once: true}));
+    location.hash = `#src=${s}`;
+    await changed;  // the page has begun to read the source link
+    location.hash = `#com=${c}`;
+  }, packed(text), com.toString("base64url"));
+  await sleep(800);
+  await page.waitForFunction(() => window.tamrel.state() === "ended");
+  assert.equal(Buffer.from(await page.evaluate(() => Array.from(window.tamrel.output()))).toString("latin1"),
+               "C\nProgram terminated normally\n");
+  assert.doesNotMatch(await source(page), /'S'/);
+  await page.close();
+});
+
+test("only integers 0 to 255 are bytes", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  const r = await page.evaluate(() => {
+    const out = [];
+    // eslint-disable-next-line no-sparse-arrays
+    for (const v of [["x", -1, 1e9, 0xcd, 0x20], [0.5, NaN, Infinity], [0xcd, , 0x20], [256], [-0]]) {
+      try {
+        window.tamrel.load(v);
+        out.push("loaded");
+      } catch (e) {
+        out.push(e.name);
+      }
+    }
+    window.tamrel.load([0xcd, 0x20]);
+    out.push(window.tamrel.state());
+    return out;
+  });
+  assert.deepEqual(r.slice(0, 4), ["TypeError", "TypeError", "TypeError", "TypeError"]);
+  assert.equal(r[4], "loaded");  // -0 is 0
+  await page.close();
+});
+
 runCases(where.page, cases, "the work cases");
