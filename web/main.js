@@ -16,7 +16,7 @@ import {inputBytes, setInput, keptInput} from "./input.js";
 import {Versions} from "./versions.js";
 import {readLink, copyLink} from "./link.js";
 import {opening} from "./open.js";
-import {status, RunStatus} from "./status.js";
+import {status, clearNote, RunStatus} from "./status.js";
 import {download, byteArray, stored, store} from "./util.js";
 import * as src from "./source.js";
 import "./protocol.js";
@@ -37,6 +37,14 @@ runner.on("out", (d) => screen.feed(d.bytes, d.own, d.skipped));
 const program = new Program({stop: () => runner.stop(), status, forget: () => debug.forget()});
 const lines = new Lines(program, debug);
 const versions = new Versions(program);
+// An edit makes the notes in the status line stale; while a debug run
+// goes on with other bytes, the line says so.
+program.on("assembled", ({edited, typed}) => {
+  if (!edited || !typed) return;
+  const t = lines.editedNote();
+  if (!t) clearNote();
+  else if (t !== document.getElementById("status").textContent) status(t);
+});
 // The breakpoints are kept for the next visit, as the editor's text is.
 try {
   debug.setBreaks(JSON.parse(stored("tamrel.breaks") || "[]"));
@@ -70,7 +78,7 @@ function runProgram(input, debugged = false) {
   const p = program.prog;
   if (p.fromEditor && !program.editorProgram())
     return Promise.resolve({how: "the source has errors: nothing run", output: new Uint8Array(0)});
-  lines.began(p.map, program.editor.text());
+  lines.began(p.map, program.editor.text(), p.bytes);
   last = {com: p.bytes, name: p.name, input};
   return startRun(p.bytes, p.name, input, debugged);
 }

@@ -9,10 +9,11 @@ import * as src from "./source.js";
 const $ = (id) => document.getElementById(id);
 const maxCom = 0xffff;
 
-// Its events (on): "assembled" {old, edited} after each assembly of the
-// editor's program: old is the map before, edited whether the text was
-// another than the last assembled; "loaded" when a program or source is
-// put in. The editor's text is kept in the browser's storage at each
+// Its events (on): "assembled" {old, edited, typed} after each assembly
+// of the editor's program: old is the map before, edited whether the text
+// was another than the last assembled, typed whether an edit in the
+// editor (not a text put in) came since the last; "loaded" when a program
+// or source is put in; "edited" at each edit in the editor. The editor's text is kept in the browser's storage at each
 // edit, with its name and the link (src=) it began as.
 export class Program extends Emitter {
   // page: {stop() (ends the run that goes on), status(text), forget() (the
@@ -127,6 +128,7 @@ export class Program extends Emitter {
   // typing pauses.
   edited(text) {
     this.fromEditor();
+    this.typed = true;
     clearTimeout(this.asmTimer);
     this.asmTimer = setTimeout(() => this.assembleNow(), 50);
     this.keep(text);
@@ -155,7 +157,9 @@ export class Program extends Emitter {
     const old = p.map;
     if (p.fromEditor) p.map = this.asmed.map;
     $("asminfo").textContent = this.asmInfo();
-    this.emit("assembled", {old, edited: p.fromEditor && was !== this.asmed});
+    const typed = !!this.typed;
+    this.typed = false;
+    this.emit("assembled", {old, edited: p.fromEditor && was !== this.asmed, typed});
     return this.asmed;
   }
 

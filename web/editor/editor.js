@@ -8,7 +8,7 @@ import {
   highlightSpecialChars,
 } from "@codemirror/view";
 import {StreamLanguage, syntaxHighlighting, HighlightStyle, indentUnit} from "@codemirror/language";
-import {defaultKeymap, history, historyKeymap} from "@codemirror/commands";
+import {defaultKeymap, history, historyKeymap, insertNewlineAndIndent} from "@codemirror/commands";
 import {lintGutter, setDiagnostics} from "@codemirror/lint";
 import {tags as t} from "@lezer/highlight";
 import {nasm} from "./nasm.js";
@@ -141,6 +141,27 @@ export class Editor {
   constructor(parent, on = {}) {
     this.on = on;
     this.quiet = 0;  // set while the page itself puts a text in
+    // Enter keeps the line's indent; an indent typed next takes its place
+    // rather than adding to it (a tutorial's lines come with their own).
+    // Where the cursor stood after the last Enter, until the next change.
+    this.indented = null;
+    const enter = (v) => {
+      insertNewlineAndIndent(v);
+      const head = v.state.selection.main;
+      const line = v.state.doc.lineAt(head.head);
+      this.indented = head.empty && line.from < head.head && line.text.trim() === "" ? head.head : null;
+      return true;
+    };
+    const typed = (v, from, to, text) => {
+      const at = this.indented;
+      this.indented = null;
+      if (at === null || from !== at || to !== at || !/^[ \t]/.test(text)) return false;
+      const line = v.state.doc.lineAt(at);
+      if (line.to !== at || line.text.trim() !== "") return false;
+      v.dispatch({changes: {from: line.from, to: at, insert: text}, selection: {anchor: line.from + text.length},
+                  userEvent: "input.type"});
+      return true;
+    };
     const toggle = (view, line) => {
       if (this.on.gutter) this.on.gutter(view.state.doc.lineAt(line.from).number);
       return true;
@@ -171,6 +192,7 @@ export class Editor {
               return true;
             }},
             {key: "Mod-Enter", run: () => !!this.on.run && this.on.run("Enter")},
+            {key: "Enter", run: enter},
             {key: "F5", run: () => !!this.on.run && this.on.run("F5")},
             // No Tab: it moves the focus on, as everywhere on the page
             // (Ctrl+] and Ctrl+[ indent).
@@ -178,7 +200,9 @@ export class Editor {
           ]),
           EditorView.contentAttributes.of({"aria-label": "source", spellcheck: "false", autocorrect: "off",
                                            autocapitalize: "off"}),
+          EditorView.inputHandler.of(typed),
           EditorView.updateListener.of((u) => {
+            if (u.docChanged) this.indented = null;
             if (u.docChanged && !this.quiet && this.on.change) this.on.change(this.text());
           }),
         ],

@@ -261,4 +261,85 @@ test("only integers 0 to 255 are bytes", async (ctx) => {
   await page.close();
 });
 
+test("names, counts and status lines", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await page.waitForFunction(() => window.tamrel.state() === "ended");
+  // A first visit's program is program.asm.
+  const {download} = require("./lib.js");
+  await download(page, "#saveasm", "program.asm");
+  // One byte is "1 byte", loaded and written.
+  await page.evaluate(() => window.tamrel.load([0xc3], "one.com"));
+  assert.equal(await statusText(page), "one.com: 1 byte");
+  await page.evaluate(() => window.tamrel.source("org 100h\nmov dl, 'a'\nmov ah, 2\nint 21h\nmov ah, 8\nint 21h\nint 20h\n"));
+  await page.click("#run");
+  await page.waitForFunction(() => window.tamrel.state() === "key");
+  await page.click("#stop");
+  await page.waitForFunction(() => /^stopped — 1 byte written in \d+ ms$/.test(document.getElementById("status").textContent));
+  // A debug run's end gives no wall time (most of it is the learner's).
+  await page.click("#debug");
+  await firstStop(page);
+  await sleep(300);
+  await page.click("#dbg-cont");
+  await page.waitForFunction(() => window.tamrel.state() === "key");
+  await page.click("#stop");
+  await page.waitForFunction(() => window.tamrel.state() === "ended");
+  assert.equal(await statusText(page), "stopped — 1 byte written");
+  // The Example list goes back to none after Open.
+  await page.waitForFunction(() => document.querySelectorAll("#examples option").length > 1);
+  await page.select("#examples", "hello.com");
+  await page.waitForFunction(() => /hello/i.test(window.tamrel.source()));
+  const dir = scratch("names");
+  fs.writeFileSync(path.join(dir, "x.asm"), "org 100h\nint 20h\n");
+  await (await page.$("#file")).uploadFile(path.join(dir, "x.asm"));
+  await page.waitForFunction(() => window.tamrel.source() === "org 100h\nint 20h\n");
+  fs.rmSync(dir, {recursive: true});
+  assert.equal(await page.$eval("#examples", (e) => e.value), "");
+  // A status line about a line of the editor goes at the next edit.
+  await page.evaluate(() => window.tamrel.source("; a comment\norg 100h\nint 20h\n"));
+  const g = await page.evaluate(() => {
+    const l = document.querySelector(".cm-content .cm-line").getBoundingClientRect();
+    const g = document.querySelector(".cm-breaks").getBoundingClientRect();
+    return {x: g.left + g.width / 2, y: l.top + l.height / 2};
+  });
+  await page.mouse.click(g.x, g.y);
+  assert.match(await statusText(page), /^line 1 gives no byte/);
+  await toEnd(page);
+  await page.keyboard.type("nop\n");
+  await page.waitForFunction(() => !/gives no byte/.test(document.getElementById("status").textContent), {timeout: 2000});
+  // Enter keeps the indent; an indent typed after it takes its place.
+  await page.evaluate(() => window.tamrel.source(""));
+  await page.click(".cm-content");
+  await page.keyboard.type("        mov ax, 1\n        mov bx, 2\n");
+  assert.equal(await source(page), "        mov ax, 1\n        mov bx, 2\n        ");
+  await page.close();
+});
+
+test("an edit while the debugger stands still", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await page.waitForFunction(() => window.tamrel.state() === "ended");
+  await page.evaluate(() => window.tamrel.source("org 100h\nmov dl, 'a'\nmov ah, 2\nint 21h\nint 20h\n"));
+  await page.click("#debug");
+  await firstStop(page);
+  await page.click("#dbg-step");
+  await page.waitForFunction(() => window.tamrel.line() === 3);
+  // A comment and a blank line: the mark stays, at its line's new place.
+  await page.click(".cm-content");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("Home");
+  await page.keyboard.up("Control");
+  await page.keyboard.type("; steps\n\n");
+  await page.waitForFunction(() => window.tamrel.line() === 5 && document.querySelector(".cm-here") &&
+                                   document.querySelector(".cm-here").textContent === "mov ah, 2", {timeout: 2000});
+  // Code: the page says the run goes on with the old bytes.
+  await toEnd(page);
+  await page.keyboard.type("nop\n");
+  await page.waitForFunction(() => /^edited: Debug again to run this/.test(document.getElementById("status").textContent),
+                             {timeout: 2000});
+  assert.equal(await page.$(".cm-here"), null);
+  // Undone to the run's text: the mark is back.
+  for (let i = 0; i < 2; ++i) await withKey(page, "Control", "z");
+  await page.waitForFunction(() => window.tamrel.line() === 5 && document.querySelector(".cm-here"), {timeout: 2000});
+  await page.close();
+});
+
 runCases(where.page, cases, "the work cases");
