@@ -27,10 +27,12 @@ export function setInput(bytes) {
   store("tamrel.input", exact && box.value !== "" ? box.value : null);
 }
 
-// The input text of the last visit, back in the box.
+// The input text of the last visit, back in the box; gives whether there
+// was one.
 export function keptInput() {
   const t = stored("tamrel.input");
   setInput(t ? encoder.encode(t) : null);
+  return !!t;
 }
 
 box.oninput = () => {

@@ -3,6 +3,7 @@
 // (debug.js), the program and the editor (program.js), the bridge between
 // source lines and offsets (lines.js), the input box (input.js), key input
 // (keys.js), opening files and examples (open.js), the link (link.js), a
+// link's source beside the learner's version of it (versions.js), a
 // host's messages (host.js) and the status line (status.js) each own
 // their part of the page.
 import {Screen} from "./screen.js";
@@ -134,8 +135,7 @@ async function fromHash() {
   } else {
     load(l.com, "program.com");
   }
-  if (ours) keptInput();
-  else setInput(l.input);
+  if (!(ours && keptInput())) setInput(l.input);
   const done = runProgram(inputBytes());
   Promise.race([done, new Promise((r) => setTimeout(r, 300))]).then(go);
   return true;

@@ -66,6 +66,10 @@ test("an edited link, the input and the breakpoints survive a reload", async (ct
   assert.equal(await source(page), starter);
   const names = await page.$$eval("#versions button", (bs) => bs.map((b) => b.textContent.trim()));
   assert.deepEqual(names, ["Starter", "Your version"]);
+  // On a phone, big enough to tap.
+  await page.setViewport({width: 390, height: 844});
+  const sizes = await page.$$eval("#versions button", (bs) => bs.map((b) => b.getBoundingClientRect().height));
+  for (const h of sizes) assert.ok(h >= 44, `a button ${h} px tall`);
   await page.close();
 });
 
