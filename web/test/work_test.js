@@ -66,6 +66,14 @@ test("an edited link, the input and the breakpoints survive a reload", async (ct
   assert.equal(await source(page), starter);
   const names = await page.$$eval("#versions button", (bs) => bs.map((b) => b.textContent.trim()));
   assert.deepEqual(names, ["Starter", "Your version"]);
+  // Another link opens as its starter, with the text kept before beside it.
+  const other = "; another link\norg 100h\nint 20h\n";
+  await page.goto(`${ctx.base}#src=${packed(other)}`);
+  await page.waitForFunction(() => window.tamrel && window.tamrel.state() === "ended");
+  assert.equal(await source(page), other);
+  assert.equal(await page.$eval("#ver-starter", (e) => e.getAttribute("aria-pressed")), "true");
+  await page.click("#ver-mine");
+  assert.equal(await source(page), starter);
   // On a phone, big enough to tap.
   await page.setViewport({width: 390, height: 844});
   const sizes = await page.$$eval("#versions button", (bs) => bs.map((b) => b.getBoundingClientRect().height));
