@@ -508,11 +508,25 @@ export class Debugger extends Emitter {
     download(await this.text(), (this.page.name() || "tamrel").replace(/\.com$/i, "") + ".trace", "text/plain");
   }
 
-  // F10, F5 and F9 outside the terminal, whose keys are the program's.
+  // Whether the debugger stands still between steps (or after the run's
+  // end, from which it can go back) with no key read waiting: its keys
+  // are then its own wherever the focus is, the terminal's too.
+  stands() {
+    return ((this.active && !this.busy) || (!this.active && this.canReplay())) && this.runner.state !== "key";
+  }
+
+  // Whether e is one of the debugger's keys (F10, F5, F9, with or without
+  // Shift) while it stands still.
+  owns(e) {
+    return /^F(10|5|9)$/.test(e.key) && !e.altKey && !e.ctrlKey && !e.metaKey && this.stands();
+  }
+
+  // F10, F5 and F9: outside the terminal, whose keys are the program's
+  // while it runs or a read waits; anywhere while the debugger stands
+  // still.
   key(e) {
-    if (!(this.active || this.canReplay()) || e.defaultPrevented || this.page.terminal.contains(e.target) || e.altKey ||
-        e.ctrlKey || e.metaKey)
-      return;
+    if (!(this.active || this.canReplay()) || e.defaultPrevented || e.altKey || e.ctrlKey || e.metaKey) return;
+    if (this.page.terminal.contains(e.target) && !this.owns(e)) return;
     if (e.key === "F10") e.shiftKey ? this.back() : this.step();
     else if (e.key === "F5") e.shiftKey ? this.runBack() : this.cont();
     else if (e.key === "F9") this.toggle(this.at);

@@ -7,7 +7,8 @@
 // and hears, as the sender of the last "run": {tamrel: "state", state, id}
 // at each change and {tamrel: "ended", how, output, id} at the end.
 
-const bytes = (v) => (v instanceof Uint8Array ? v : v instanceof ArrayBuffer || Array.isArray(v) ? new Uint8Array(v) : null);
+import {byteArray as bytes} from "./util.js";
+
 const given = (v) => v !== undefined && v !== null;
 const answer = (source, origin, m) => source.postMessage(m, origin === "null" ? "*" : origin);
 
@@ -41,7 +42,7 @@ export class Host {
     // A com or input of another kind (a string, an object from JSON, …) is
     // refused: running what was loaded before would answer for another program.
     const wrong = (what) => {
-      const why = `the host's ${what} is not bytes (a Uint8Array, an ArrayBuffer or an array of bytes): nothing was ${m.tamrel === "load" ? "loaded" : "run"}`;
+      const why = `the host's ${what} is not bytes (a Uint8Array, an ArrayBuffer or an array of integers 0 to 255): nothing was ${m.tamrel === "load" ? "loaded" : "run"}`;
       page.status(why);
       if (m.tamrel === "run" && e.source)
         answer(e.source, e.origin, {tamrel: "ended", how: why, output: new Uint8Array(0), id: m.id === undefined ? null : m.id});

@@ -1,7 +1,7 @@
 // The input box (#inputbox): the run's keys as a text or a file's bytes,
 // shown as text but kept exact (a textarea would make each CR LF an LF)
-// until they are edited.
-import {grouped, same} from "./util.js";
+// until they are edited. A text is kept in the browser for the next visit.
+import {grouped, plural, same, stored, store} from "./util.js";
 import {status} from "./status.js";
 
 const $ = (id) => document.getElementById(id);
@@ -24,6 +24,15 @@ export function setInput(bytes) {
   box.value = file ? new TextDecoder().decode(file) : "";
   exact = !file || same(encoder.encode(box.value), file);
   if (file) $("inputbox").open = true;
+  store("tamrel.input", exact && box.value !== "" ? box.value : null);
+}
+
+// The input text of the last visit, back in the box; gives whether there
+// was one.
+export function keptInput() {
+  const t = stored("tamrel.input");
+  setInput(t ? encoder.encode(t) : null);
+  return !!t;
 }
 
 box.oninput = () => {
@@ -34,6 +43,7 @@ box.oninput = () => {
   file = null;
   exact = true;
   $("inputname").textContent = "";
+  store("tamrel.input", box.value === "" ? null : box.value);
 };
 $("openinput").onclick = () => $("inputfile").click();
 $("inputfile").onchange = async () => {
@@ -42,5 +52,6 @@ $("inputfile").onchange = async () => {
   file = new Uint8Array(await f.arrayBuffer());
   exact = false;
   box.value = "";
-  $("inputname").textContent = `${f.name}: ${grouped(file.length)} bytes`;
+  $("inputname").textContent = `${f.name}: ${plural(file.length, "byte")}`;
+  store("tamrel.input", null);
 };

@@ -5,12 +5,14 @@
 // stops the run (with no text selected); Shift+Tab takes the focus out of
 // the terminal. The row of keys under it (#keys) gives Esc, Tab, the
 // arrows and the F keys, and its Ctrl (#ctrl) makes the next letter typed
-// its control code.
+// its control code. While the step debugger stands still, its keys (F10,
+// F5, F9) are its own, in the terminal too.
 import {sends} from "./screen.js";
 
 const encoder = new TextEncoder();
 
-export function keyInput(screen, runner) {
+// debugs(ev): whether the key event is the debugger's now.
+export function keyInput(screen, runner, debugs) {
   const xterm = screen.xterm;
   const ctrlKey = document.getElementById("ctrl");
   let ctrl = false;  // the on-screen Ctrl key is down
@@ -30,6 +32,7 @@ export function keyInput(screen, runner) {
       ev.preventDefault();
       return false;
     }
+    if (debugs(ev)) return false;  // the debugger takes it (debug.js), the program gets nothing
     // Shift+Tab is no key: it takes the focus back out of the terminal.
     if (ev.key === "Tab" && ev.shiftKey && !ev.ctrlKey && !ev.altKey && !ev.metaKey) return false;
     if (ctrl && /^[a-z]$/i.test(ev.key) && !ev.ctrlKey && !ev.altKey && !ev.metaKey) {

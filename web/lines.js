@@ -3,6 +3,7 @@
 // gutter's marks of the breakpoints, the line of the instruction the
 // debugger stands before, and breakpoints that follow their lines through
 // an edit. A map gives the source line of each image byte (0: none).
+import {same} from "./util.js";
 
 // A line's first byte in map m.
 const lineStart = (m, b) => b < m.length && m[b] && (b === 0 || m[b - 1] !== m[b]);
@@ -12,24 +13,37 @@ export class Lines {
   constructor(program, debug) {
     this.program = program;
     this.debug = debug;
-    this.started = {map: null, text: null};  // the program of the run begun last: its map and source
+    this.started = {map: null, text: null, bytes: null};  // the program of the run begun last: its map, source and image
     debug.on("breaks", () => this.markBreaks());
     debug.on("stop", () => this.markHere());
     program.on("assembled", ({old, edited}) => {
       if (edited && !debug.inSession()) this.moveBreaks(old);
       this.markBreaks();
+      if (debug.inSession()) this.markHere();  // at its line's place in the text now, if it has one
     });
   }
 
-  // A run begins with the program's map and the editor's text.
-  began(map, text) {
-    this.started = {map, text};
+  // A run begins with the program's map, the editor's text and the image.
+  began(map, text, bytes) {
+    this.started = {map, text, bytes};
   }
 
   // The debug run's map while it goes on and the editor holds the text it
-  // came from; else undefined.
+  // came from, or a text that assembles to the same image (only comments,
+  // blank lines or spacing changed): that text's map; else undefined.
   runMap() {
-    return this.debug.inSession() && this.program.editor.text() === this.started.text ? this.started.map : undefined;
+    if (!this.debug.inSession()) return undefined;
+    const text = this.program.editor.text(), s = this.started;
+    if (text === s.text) return s.map;
+    const a = this.program.asmed;
+    return a && a.text === text && s.bytes && same(a.bytes, s.bytes) ? a.map : undefined;
+  }
+
+  // What the status line says after an edit: while a debug run goes on
+  // with bytes the editor's text no longer gives, that it does.
+  editedNote() {
+    return this.debug.inSession() && this.runMap() === undefined
+      ? "edited: Debug again to run this (the run goes on with the bytes it began with)" : "";
   }
 
   // The map the gutter's lines go by: the debug run's, else the program's.

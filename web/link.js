@@ -51,7 +51,8 @@ function fields(hash) {
 
 // What hash links to: null when it holds no link; else {why} when it
 // cannot be read (nothing is to be loaded), or {com} (the image) or
-// {source} (unpack gives its text), with input (bytes or null).
+// {source, field} (unpack gives its text; field is the src= as written),
+// with input (bytes or null).
 export async function readLink(hash, unpack) {
   const f = fields(hash);
   if (!f.has("com") && !f.has("src") && !f.has("in")) return null;
@@ -66,7 +67,7 @@ export async function readLink(hash, unpack) {
   }
   if (field === "com") return {com: packed, input};
   try {
-    return {source: await unpack(packed), input};
+    return {source: await unpack(packed), input, field: f.get("src")};
   } catch (e) {
     return {why: `the link's source cannot be read: ${e.reason || "it is not deflate-raw UTF-8"}: nothing was loaded`};
   }

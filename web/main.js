@@ -3,6 +3,7 @@
 // (debug.js), the program and the editor (program.js), the bridge between
 // source lines and offsets (lines.js), the input box (input.js), key input
 // (keys.js), opening files and examples (open.js), the link (link.js), a
+// link's source beside the learner's version of it (versions.js), a
 // host's messages (host.js) and the status line (status.js) each own
 // their part of the page.
 import {Screen} from "./screen.js";
@@ -12,11 +13,12 @@ import {Program} from "./program.js";
 import {Lines} from "./lines.js";
 import {Host} from "./host.js";
 import {keyInput} from "./keys.js";
-import {inputBytes, setInput} from "./input.js";
+import {inputBytes, setInput, keptInput} from "./input.js";
+import {Versions} from "./versions.js";
 import {readLink, copyLink} from "./link.js";
 import {opening} from "./open.js";
-import {status, RunStatus} from "./status.js";
-import {download} from "./util.js";
+import {status, clearNote, RunStatus} from "./status.js";
+import {download, byteArray, stored, store} from "./util.js";
 import * as src from "./source.js";
 import "./protocol.js";
 
@@ -35,16 +37,37 @@ const runStatus = new RunStatus(runner, debug);
 runner.on("out", (d) => screen.feed(d.bytes, d.own, d.skipped));
 const program = new Program({stop: () => runner.stop(), status, forget: () => debug.forget()});
 const lines = new Lines(program, debug);
+const versions = new Versions(program);
+// An edit makes the notes in the status line stale; while a debug run
+// goes on with other bytes, the line says so.
+program.on("assembled", ({edited, typed}) => {
+  if (!edited || !typed) return;
+  const t = lines.editedNote();
+  if (!t) clearNote();
+  else if (t !== document.getElementById("status").textContent) status(t);
+});
+// The breakpoints are kept for the next visit, as the editor's text is.
+try {
+  debug.setBreaks(JSON.parse(stored("tamrel.breaks") || "[]"));
+} catch (e) { /* none kept, or no offsets: none */ }
+debug.on("breaks", () => store("tamrel.breaks", JSON.stringify(debug.breaks())));
 const host = new Host({load: (bytes, name) => load(bytes, name), run: (input) => runProgram(input), stop: () => runner.stop(), status},
                       runner);
-keyInput(screen, runner);
+keyInput(screen, runner, (ev) => debug.owns(ev));
 copyLink(program);
 
 // The editor and the assembler load once the page says so (go): at once,
 // or after a link's program has started.
 let go;
 const tools = new Promise((resolve) => (go = resolve))
-  .then(() => Promise.all([src.ready(), program.loadEditor((line) => lines.toggle(line))]));
+  .then(() => Promise.all([src.ready(), program.loadEditor((line) => lines.toggle(line), editorRun)]));
+// Ctrl+Enter and F5 in the editor run its program; while the debugger
+// stands still, F5 is its Run (false: the key goes on to the debugger).
+function editorRun(key) {
+  if (key === "F5" && debug.stands()) return false;
+  runProgram(inputBytes());
+  return true;
+}
 const load = (bytes, name) => program.load(bytes, name, tools);
 opening(program, load);
 let last = null;  // the last run's program, name and input: a step back from its end runs it again
@@ -56,7 +79,7 @@ function runProgram(input, debugged = false) {
   const p = program.prog;
   if (p.fromEditor && !program.editorProgram())
     return Promise.resolve({how: "the source has errors: nothing run", output: new Uint8Array(0)});
-  lines.began(p.map, program.editor.text());
+  lines.began(p.map, program.editor.text(), p.bytes);
   last = {com: p.bytes, name: p.name, input};
   return startRun(p.bytes, p.name, input, debugged);
 }
@@ -86,8 +109,15 @@ debug.on("back", (written) => {
 // ---------------------------------------------------------------- link
 // A link loads its program (or source) and input and runs it; one that
 // cannot be read loads and runs nothing. True when the hash held a link.
+// Of links given one after the other, the newest wins: one still being
+// read when another comes loads nothing. A link's source that was edited
+// here opens as it was left, with the input kept with it.
+let hashes = 0;
 async function fromHash() {
-  const l = await readLink(location.hash, src.unpackSource);
+  const n = ++hashes;
+  const hash = location.hash;
+  const l = await readLink(hash, src.unpackSource);
+  if (n !== hashes) return true;
   if (!l) return false;
   if (l.why) {
     runner.stop();
@@ -96,14 +126,16 @@ async function fromHash() {
     if (!program.opened) openLast();  // the page as it opens with no link
     return true;
   }
+  let ours = false;
   if (l.source !== undefined) {
     go();
     await tools;
-    program.loadSource(l.source, "link.asm");
+    if (n !== hashes) return true;
+    ours = versions.open(l.source, l.field, "program.asm");
   } else {
-    load(l.com, "link.com");
+    load(l.com, "program.com");
   }
-  setInput(l.input);
+  if (!(ours && keptInput())) setInput(l.input);
   const done = runProgram(inputBytes());
   Promise.race([done, new Promise((r) => setTimeout(r, 300))]).then(go);
   return true;
@@ -120,14 +152,15 @@ window.addEventListener("hashchange", fromHash);
 
 // ------------------------------------------------------------------ API
 // An input or a program as the API takes it: a string (input only, as
-// UTF-8), a Uint8Array, an ArrayBuffer or an array of bytes. Anything else
-// is a TypeError, not bytes made up from it (a number as that many NULs).
+// UTF-8), a Uint8Array, an ArrayBuffer or an array of bytes (integers 0
+// to 255). Anything else is a TypeError, not bytes made up from it (a
+// number as that many NULs, -1 as FFh, a hole or "x" as 00h).
 function toBytes(input, text = true) {
   if (input === undefined || input === null) return null;
   if (text && typeof input === "string") return new TextEncoder().encode(input);
-  if (input instanceof Uint8Array) return input;
-  if (input instanceof ArrayBuffer || Array.isArray(input)) return new Uint8Array(input);
-  throw new TypeError(`${text ? "an input is a string or" : "a program is"} bytes (a Uint8Array, an ArrayBuffer or an array): ${typeof input}`);
+  const b = byteArray(input);
+  if (b) return b;
+  throw new TypeError(`${text ? "an input is a string or" : "a program is"} bytes (a Uint8Array, an ArrayBuffer or an array of integers 0 to 255): ${Array.isArray(input) ? "an array with another value" : typeof input}`);
 }
 
 window.tamrel = {
@@ -167,6 +200,7 @@ async function openLast() {
 
 if (!(await fromHash())) {
   go();
+  keptInput();
   await openLast();
   startRun(null, "", null, false);  // the banner; the editor's program waits for Run
 }

@@ -1,11 +1,33 @@
 // Opening a program: the Example list (#examples), Open… (#open, #file)
-// and a file dropped anywhere on the page. A .asm opens as a source,
-// anything else as a .com; an example opens as its source (as its
-// disassembly when it has none), with its input when it has one.
+// and a file dropped anywhere on the page. A .asm opens as a source, a
+// .com as its disassembly, and any other file by its content: text (a
+// .txt, .s, .nasm or .inc source) as a source, else as a .com. An example
+// opens as its source (as its disassembly when it has none), with its
+// input when it has one. Opening a file sets the Example list back to
+// none.
 import {setInput} from "./input.js";
 import {status, statusText} from "./status.js";
 
 const $ = (id) => document.getElementById(id);
+
+// Whether bytes are a text: UTF-8 with no NUL, and nearly all of it
+// printable (tabs and line ends count as printable; a program's image
+// has NULs, bytes that are no UTF-8, or controls).
+export function isText(bytes) {
+  let text;
+  try {
+    text = new TextDecoder("utf-8", {fatal: true}).decode(bytes);
+  } catch (e) {
+    return false;
+  }
+  let odd = 0;
+  for (let i = 0; i < text.length; ++i) {
+    const c = text.charCodeAt(i);
+    if (c === 0) return false;
+    if ((c < 0x20 && c !== 0x09 && c !== 0x0a && c !== 0x0d && c !== 0x0c) || c === 0x7f) ++odd;
+  }
+  return odd * 100 <= text.length;
+}
 
 // load(bytes, name) opens a .com; program.loadSource a source.
 export function opening(program, load) {
@@ -14,7 +36,8 @@ export function opening(program, load) {
   // the file's there, which tamrel-asm would keep.
   async function openFile(f) {
     const bytes = new Uint8Array(await f.arrayBuffer());
-    if (!/\.asm$/i.test(f.name)) return load(bytes, f.name);
+    $("examples").value = "";
+    if (/\.com$/i.test(f.name) || (!/\.asm$/i.test(f.name) && !isText(bytes))) return load(bytes, f.name);
     let text, utf8 = true;
     try {
       text = new TextDecoder("utf-8", {fatal: true}).decode(bytes);

@@ -3,16 +3,18 @@
 // map the source line of each image byte (null when the image has no
 // source). Owns the editor (#editor), the assembly's line (#asminfo) and
 // the Save .asm and Save .com buttons.
-import {grouped, download, same, Emitter} from "./util.js";
+import {grouped, plural, download, same, Emitter, stored, store} from "./util.js";
 import * as src from "./source.js";
 
 const $ = (id) => document.getElementById(id);
 const maxCom = 0xffff;
-const plural = (n, one) => `${grouped(n)} ${one}${n === 1 ? "" : "s"}`;
 
-// Its event (on): "assembled" {old, edited} after each assembly of the
-// editor's program: old is the map before, edited whether the text was
-// another than the last assembled.
+// Its events (on): "assembled" {old, edited, typed} after each assembly
+// of the editor's program: old is the map before, edited whether the text
+// was another than the last assembled, typed whether an edit in the
+// editor (not a text put in) came since the last; "loaded" when a program
+// or source is put in; "edited" at each edit in the editor. The editor's text is kept in the browser's storage at each
+// edit, with its name and the link (src=) it began as.
 export class Program extends Emitter {
   // page: {stop() (ends the run that goes on), status(text), forget() (the
   // debugger's ended run is no more to go back into)}.
@@ -21,7 +23,8 @@ export class Program extends Emitter {
     this.page = page;
     this.prog = {bytes: null, name: "", fromEditor: false, map: null};
     this.opened = false;  // a program or source has been put in (else the editor opens the last visit's)
-    this.srcName = "hello.asm";
+    this.srcName = "program.asm";
+    this.link = "";       // the src= of the link whose source the editor's text began as, or ""
     this.asmTimer = 0;    // the assembly after the last keystroke, pending
     this.asmed = null;    // the last assembly: {text, bytes, errors, map}
     // The editor loads while a link's program already runs: until then
@@ -44,10 +47,10 @@ export class Program extends Emitter {
   }
 
   // The editor proper, once loaded: gutter(line) for a click in its gutter
-  // or F9.
-  async loadEditor(gutter) {
+  // or F9, run(key) for Ctrl+Enter ("Enter") and F5.
+  async loadEditor(gutter, run) {
     const {Editor} = await import("./editor.js");
-    const e = new Editor($("editor"), {change: (t) => this.edited(t), gutter, f9: gutter});
+    const e = new Editor($("editor"), {change: (t) => this.edited(t), gutter, f9: gutter, run});
     e.setText(this.editor.text());
     this.editor = e;
     if (this.asmed) this.assembleNow();
@@ -65,9 +68,11 @@ export class Program extends Emitter {
     p.bytes = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
     p.name = name || "program.com";
     p.fromEditor = false;
+    this.link = "";
+    this.emit("loaded");
     p.map = null;
     const over = p.bytes.length > maxCom ? ": COM file size over(64kB)." : "";
-    this.status(`${p.name}: ${grouped(p.bytes.length)} bytes${over}`);
+    this.status(`${p.name}: ${plural(p.bytes.length, "byte")}${over}`);
     this.srcName = p.name.replace(/\.com$/i, "") + ".asm";
     const image = p.bytes;
     const show = () => {
@@ -85,12 +90,15 @@ export class Program extends Emitter {
   }
 
   // A source: it goes into the editor and is the program from now on.
-  // Like a .com, it ends the run that goes on.
-  loadSource(text, name) {
+  // Like a .com, it ends the run that goes on. link: the src= it came
+  // from.
+  loadSource(text, name, link = "") {
     this.page.stop();
     this.opened = true;
     this.page.forget();
     this.srcName = name || "program.asm";
+    this.link = link;
+    this.emit("loaded");
     this.editor.setText(text);
     this.fromEditor();
     this.assembleNow();
@@ -100,11 +108,11 @@ export class Program extends Emitter {
   // The last visit's source (or hello on the first) in the editor, as the
   // program.
   openLast() {
-    let saved = null;
-    try {
-      saved = localStorage.getItem("tamrel.source");
-      if (saved !== null) this.srcName = localStorage.getItem("tamrel.name") || "program.asm";
-    } catch (e) { /* no storage: hello */ }
+    const saved = stored("tamrel.source");
+    if (saved !== null) {
+      this.srcName = stored("tamrel.name") || "program.asm";
+      this.link = stored("tamrel.link") || "";
+    }
     this.opened = true;
     this.editor.setText(saved === null ? src.hello : saved);
     this.fromEditor();
@@ -113,19 +121,25 @@ export class Program extends Emitter {
 
   fromEditor() {
     this.prog.fromEditor = true;
-    this.prog.name = this.srcName.replace(/\.asm$/i, "") + ".com";
+    this.prog.name = this.srcName.replace(/\.[^.]*$/, "") + ".com";
   }
 
   // A keystroke: the editor's program is the program, assembled once the
   // typing pauses.
   edited(text) {
     this.fromEditor();
+    this.typed = true;
     clearTimeout(this.asmTimer);
     this.asmTimer = setTimeout(() => this.assembleNow(), 50);
-    try {
-      localStorage.setItem("tamrel.source", text);
-      localStorage.setItem("tamrel.name", this.srcName);
-    } catch (e) { /* storage may be off: the text stays in the editor */ }
+    this.keep(text);
+    this.emit("edited", text);
+  }
+
+  // The editor's text kept for the next visit, with its name and link.
+  keep(text) {
+    store("tamrel.source", text);
+    store("tamrel.name", this.srcName);
+    store("tamrel.link", this.link);
   }
 
   // Assembles the editor's text (unless that text was the last one
@@ -143,7 +157,9 @@ export class Program extends Emitter {
     const old = p.map;
     if (p.fromEditor) p.map = this.asmed.map;
     $("asminfo").textContent = this.asmInfo();
-    this.emit("assembled", {old, edited: p.fromEditor && was !== this.asmed});
+    const typed = !!this.typed;
+    this.typed = false;
+    this.emit("assembled", {old, edited: p.fromEditor && was !== this.asmed, typed});
     return this.asmed;
   }
 

@@ -69,6 +69,7 @@ export class Runner extends Emitter {
     this.spare = null;  // the next is started when this run ends: one run's memory at a time
     this.worker = w;
     this.started = performance.now();
+    this.debugRun = debug;
     this.setState("running");
     const done = new Promise((resolve) => (this.finish = resolve));
     await w.ready;

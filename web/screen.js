@@ -291,7 +291,7 @@ export class Screen {
     this.remember(bytes, own, skipped);
     this.queue.push({bytes, tamrel: own === whose.tamrel});
     this.queued += bytes.length;
-    if (skipped || this.queued > backlog) this.drop();
+    if (skipped || this.queued > backlog) this.drop(skipped);
     // A little output with nothing being drawn (a key's echo) is given to
     // xterm.js at once, so it shows in the next frame; the rest waits for
     // a frame of its own.
@@ -300,17 +300,55 @@ export class Screen {
   }
 
   // What has waited too long (or follows bytes never sent) is out of
-  // sight by the time it could be drawn: only the last bytes stay.
-  drop() {
-    while (this.queued - this.queue[0].bytes.length >= keep) this.queued -= this.queue.shift().bytes.length;
+  // sight by the time it could be drawn: only the last bytes stay. The
+  // filter goes on from where the bytes dropped leave it, so a sequence
+  // or string they open stays dropped whole (after bytes never sent, it
+  // starts afresh).
+  drop(skipped) {
+    const gone = [];
+    while (this.queued - this.queue[0].bytes.length >= keep) {
+      const q = this.queue.shift();
+      this.queued -= q.bytes.length;
+      gone.push(q);
+    }
     const first = this.queue[0];
     const cut = this.queued - keep;
     if (cut > 0) {
+      gone.push({bytes: first.bytes.subarray(0, cut), tamrel: first.tamrel});
       first.bytes = first.bytes.subarray(cut);
       this.queued -= cut;
     }
+    if (skipped) {
+      this.dec = decoder(this.page);
+      this.filter.reset();
+    } else {
+      this.pass(gone);
+    }
+  }
+
+  // The filter's state after the dropped bytes, their text not drawn.
+  // After an Esc the state is the same whatever came before it (an Esc
+  // byte is an Esc in either code page), so only the bytes from the last
+  // Esc on are filtered; with none, only a sequence or string already
+  // open needs them.
+  pass(gone) {
+    let j = gone.length - 1, k = -1;
+    for (; j >= 0 && k < 0; --j) k = gone[j].bytes.lastIndexOf(0x1b);
+    if (k >= 0) {
+      ++j;
+      this.filter.reset();
+      gone[j] = {bytes: gone[j].bytes.subarray(k), tamrel: gone[j].tamrel};
+    } else if (this.filter.state === GROUND) {
+      this.dec = decoder(this.page);
+      return;
+    } else {
+      j = 0;
+    }
     this.dec = decoder(this.page);
-    this.filter.reset();
+    for (; j < gone.length; ++j) {
+      const g = gone[j];
+      this.filter.feed(g.tamrel ? this.ownDecoder.decode(g.bytes) : this.dec.decode(g.bytes, {stream: true}));
+    }
   }
 
   schedule() {

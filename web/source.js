@@ -77,20 +77,50 @@ export async function packSource(text) {
 }
 
 export const srcMax = 1 << 20;
+const piece = 1 << 12;  // deflate's bytes fed at a time: at most about 4 MiB of text each
+// A task's turn, with none of setTimeout's clamping: the inflated text is
+// read before the next piece goes in.
+const turn = () => new Promise((resolve) => {
+  const c = new MessageChannel();
+  c.port1.onmessage = resolve;
+  c.port2.postMessage(0);
+});
+
+// Inflated a piece at a time, each once the text before it was read, so
+// that a link which inflates to far more than srcMax stops there, within
+// a frame or two.
 export async function unpackSource(bytes) {
-  const out = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
-  const reader = out.getReader();
+  const inflate = new DecompressionStream("deflate-raw");
+  const writer = inflate.writable.getWriter();
+  const reader = inflate.readable.getReader();
+  const over = () => Object.assign(new Error("over 1 MiB"), {reason: "it is over 1 MiB"});
   const parts = [];
-  let n = 0;
-  for (;;) {
-    const {done, value: part} = await reader.read();
-    if (done) break;
-    n += part.length;
-    if (n > srcMax) {
-      reader.cancel();
-      throw Object.assign(new Error("over 1 MiB"), {reason: "it is over 1 MiB"});
+  let n = 0, stop = false;
+  const read = (async () => {
+    for (;;) {
+      const {done, value: part} = await reader.read();
+      if (done) return;
+      n += part.length;
+      if (n > srcMax) {
+        stop = true;
+        throw over();
+      }
+      parts.push(part);
     }
-    parts.push(part);
+  })();
+  read.catch(() => {});
+  try {
+    for (let i = 0; i < bytes.length && !stop; i += piece) {
+      await writer.write(bytes.subarray(i, i + piece));
+      await turn();
+    }
+    if (!stop) await writer.close();
+    await read;
+  } catch (e) {
+    reader.cancel().catch(() => {});
+    writer.abort().catch(() => {});
+    throw e.reason ? e : stop ? over() : e;
   }
+  if (stop) throw over();
   return new TextDecoder("utf-8", {fatal: true}).decode(await new Blob(parts).arrayBuffer());
 }

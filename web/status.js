@@ -1,14 +1,30 @@
 // The status line under the terminal (#status) and the run's buttons that
 // follow the run's state (#stop, #save): what the run does, how it ended.
-import {grouped} from "./util.js";
+import {plural} from "./util.js";
 import {keepMax} from "./runner.js";
 
 const line = document.getElementById("status");
 const stopButton = document.getElementById("stop");
 const saveButton = document.getElementById("save");
 
+let noted = false;  // the line holds a note (about the program, a file, a link), not the run's state
+
+// A note: it stays until the run's state or another note takes its place,
+// or an edit of the editor's program makes it stale (clearNote).
 export function status(text) {
   line.textContent = text;
+  noted = true;
+}
+
+export function clearNote() {
+  if (noted) line.textContent = "";
+  noted = false;
+}
+
+// The run's state or end.
+function runLine(text) {
+  line.textContent = text;
+  noted = false;
 }
 
 export const statusText = () => line.textContent;
@@ -22,7 +38,7 @@ export class RunStatus {
     runner.on("state", (s) => this.shown(s));
     runner.on("idle", () => {
       clearTimeout(this.later);
-      status("an endless loop: it writes and reads nothing more (Stop ends it)");
+      runLine("an endless loop: it writes and reads nothing more (Stop ends it)");
     });
     runner.on("end", (result) => this.ended(result));
   }
@@ -43,13 +59,15 @@ export class RunStatus {
     saveButton.disabled = state === "idle";
     // A debug run stands still between steps: the debugger's own line says where.
     const name = this.runner.name || "tamrel";  // the run's own, whatever was loaded since
-    if (state === "running") status(this.debug.debugging() ? `${name} in the debugger` : `running ${name}…`);
-    if (state === "key") status(`${name} waits for a key`);
+    if (state === "running") runLine(this.debug.debugging() ? `${name} in the debugger` : `running ${name}…`);
+    if (state === "key") runLine(`${name} waits for a key`);
   }
 
   ended(result) {
     const r = this.runner;
     const more = r.count > keepMax ? `; the first ${keepMax >> 20} MiB are kept for Save output` : "";
-    status(`${result.how} — ${grouped(r.count)} bytes written in ${r.ms.toFixed(0)} ms${more}`);
+    // A debug run's wall time is mostly the time spent looking: it is not given.
+    const time = r.debugRun ? "" : ` in ${r.ms.toFixed(0)} ms`;
+    runLine(`${result.how} — ${plural(r.count, "byte")} written${time}${more}`);
   }
 }

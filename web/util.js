@@ -50,3 +50,34 @@ export class Emitter {
 
 // Whether two byte arrays hold the same bytes.
 export const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+
+// "1 byte", "2 bytes", "1,234 errors".
+export const plural = (n, one) => `${grouped(n)} ${one}${n === 1 ? "" : "s"}`;
+
+// The browser's local storage (this device only), which may be off: then
+// nothing is kept and nothing is found.
+export function stored(key) {
+  try {
+    return localStorage.getItem(key);
+  } catch (e) {
+    return null;
+  }
+}
+
+export function store(key, value) {
+  try {
+    if (value === null) localStorage.removeItem(key);
+    else localStorage.setItem(key, value);
+  } catch (e) { /* storage may be off or full: the page goes on without it */ }
+}
+
+// Bytes as given by a script or a host: a Uint8Array, an ArrayBuffer or
+// an array whose every element is an integer 0 to 255 (no holes); else
+// null, never bytes made up from other values.
+export function byteArray(v) {
+  if (v instanceof Uint8Array) return v;
+  if (v instanceof ArrayBuffer) return new Uint8Array(v);
+  if (!Array.isArray(v)) return null;
+  for (let i = 0; i < v.length; ++i) if (!(i in v) || !Number.isInteger(v[i]) || v[i] < 0 || v[i] > 255) return null;
+  return new Uint8Array(v);
+}

@@ -8,7 +8,7 @@ import {
   highlightSpecialChars,
 } from "@codemirror/view";
 import {StreamLanguage, syntaxHighlighting, HighlightStyle, indentUnit} from "@codemirror/language";
-import {defaultKeymap, history, historyKeymap} from "@codemirror/commands";
+import {defaultKeymap, history, historyKeymap, insertNewlineAndIndent} from "@codemirror/commands";
 import {lintGutter, setDiagnostics} from "@codemirror/lint";
 import {tags as t} from "@lezer/highlight";
 import {nasm} from "./nasm.js";
@@ -133,11 +133,35 @@ const lightScheme = window.matchMedia ? window.matchMedia("(prefers-color-scheme
 const looks = () => (lightScheme && lightScheme.matches ? [light, syntaxHighlighting(lightColours)]
                                                         : [dark, syntaxHighlighting(darkColours)]);
 
+const maxMarks = 1000;
+
 export class Editor {
-  // parent: the element; on: {change(text), gutter(line), f9(line)}.
+  // parent: the element; on: {change(text), gutter(line), f9(line),
+  // run(key) for Ctrl+Enter and F5 (false: the key is not taken)}.
   constructor(parent, on = {}) {
     this.on = on;
     this.quiet = 0;  // set while the page itself puts a text in
+    // Enter keeps the line's indent; an indent typed next takes its place
+    // rather than adding to it (a tutorial's lines come with their own).
+    // Where the cursor stood after the last Enter, until the next change.
+    this.indented = null;
+    const enter = (v) => {
+      insertNewlineAndIndent(v);
+      const head = v.state.selection.main;
+      const line = v.state.doc.lineAt(head.head);
+      this.indented = head.empty && line.from < head.head && line.text.trim() === "" ? head.head : null;
+      return true;
+    };
+    const typed = (v, from, to, text) => {
+      const at = this.indented;
+      this.indented = null;
+      if (at === null || from !== at || to !== at || !/^[ \t]/.test(text)) return false;
+      const line = v.state.doc.lineAt(at);
+      if (line.to !== at || line.text.trim() !== "") return false;
+      v.dispatch({changes: {from: line.from, to: at, insert: text}, selection: {anchor: line.from + text.length},
+                  userEvent: "input.type"});
+      return true;
+    };
     const toggle = (view, line) => {
       if (this.on.gutter) this.on.gutter(view.state.doc.lineAt(line.from).number);
       return true;
@@ -167,13 +191,18 @@ export class Editor {
               if (this.on.f9) this.on.f9(v.state.doc.lineAt(v.state.selection.main.head).number);
               return true;
             }},
+            {key: "Mod-Enter", run: () => !!this.on.run && this.on.run("Enter")},
+            {key: "Enter", run: enter},
+            {key: "F5", run: () => !!this.on.run && this.on.run("F5")},
             // No Tab: it moves the focus on, as everywhere on the page
             // (Ctrl+] and Ctrl+[ indent).
             ...defaultKeymap, ...historyKeymap,
           ]),
           EditorView.contentAttributes.of({"aria-label": "source", spellcheck: "false", autocorrect: "off",
                                            autocapitalize: "off"}),
+          EditorView.inputHandler.of(typed),
           EditorView.updateListener.of((u) => {
+            if (u.docChanged) this.indented = null;
             if (u.docChanged && !this.quiet && this.on.change) this.on.change(this.text());
           }),
         ],
@@ -202,12 +231,14 @@ export class Editor {
   }
 
   // The diagnostics: {line, col, message, severity}, line and col 1-based,
-  // col counted in the line's UTF-8 bytes, as the assembler counts.
+  // col counted in the line's UTF-8 bytes, as the assembler counts. Only
+  // the first maxMarks are marked: a paste of many thousand faulty lines
+  // costs the editor no more than that.
   diagnostics(list) {
     const doc = this.view.state.doc;
     const enc = new TextEncoder();
     const out = [];
-    for (const d of list) {
+    for (const d of list.slice(0, maxMarks)) {
       if (!(d.line >= 1 && d.line <= doc.lines)) continue;
       const l = doc.line(d.line);
       const bytes = enc.encode(l.text);

@@ -388,11 +388,13 @@ document.getElementById("f").src = ${JSON.stringify(ctx.base)};
   assert.ok(s.n > 0);
   assert.equal(await focus(), "box");
   // A com or input that is no bytes (a string, an object as JSON gives it,
-  // a number) runs nothing: not the program loaded before either.
+  // an array with a value that is no byte, a number) runs nothing: not the
+  // program loaded before either.
   const odd = await page.evaluate(async () => {
     const f = document.getElementById("f").contentWindow;
     const out = [];
-    for (const [m, id] of [[{com: "zSA"}, "s"], [{com: {0: 0xcd, 1: 0x20}}, "o"], [{input: 12345}, "n"]]) {
+    for (const [m, id] of [[{com: "zSA"}, "s"], [{com: {0: 0xcd, 1: 0x20}}, "o"],
+                          [{com: [0xcd, 0x20, 256]}, "a"], [{com: [0xcd, 0.5]}, "f"], [{input: 12345}, "n"]]) {
       window.got = [];
       f.postMessage({tamrel: "run", ...m, id}, "*");
       for (let i = 0; i < 80 && !window.got.some((x) => x.tamrel === "ended"); ++i) await new Promise((r) => setTimeout(r, 25));
@@ -400,9 +402,9 @@ document.getElementById("f").src = ${JSON.stringify(ctx.base)};
     }
     return out;
   });
-  for (const [i, what] of [[0, "com"], [1, "com"], [2, "input"]]) {
+  for (const [i, what] of [[0, "com"], [1, "com"], [2, "com"], [3, "com"], [4, "input"]]) {
     assert.equal(odd[i].length, 1, odd[i].join(" "));
-    assert.match(odd[i][0], new RegExp(`^ended:${"son"[i]}:the host's ${what} is not bytes .*: nothing was run:0$`), odd[i][0]);
+    assert.match(odd[i][0], new RegExp(`^ended:${"soafn"[i]}:the host's ${what} is not bytes .*: nothing was run:0$`), odd[i][0]);
   }
   await page.close();
   host.close();

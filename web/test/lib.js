@@ -54,10 +54,17 @@ async function close(b, server) {
 }
 
 // The page at base + hash in a new tab (or in tab); foreign collects every
-// request to another origin.
+// request to another origin. A new tab opens as a first visit: what the
+// page kept in the browser's storage before (its text, input and
+// breakpoints) is gone.
 async function open(b, base, hash = "", foreign = [], tab = null) {
   const page = tab || (await b.newPage());
   const origin = new URL(base).origin;
+  if (!tab) {
+    const cdp = await page.createCDPSession();
+    await cdp.send("Storage.clearDataForOrigin", {origin, storageTypes: "local_storage"});
+    await cdp.detach();
+  }
   page.on("request", (r) => {
     const u = r.url();
     if (!u.startsWith(origin) && !u.startsWith("data:") && !u.startsWith("blob:")) foreign.push(u);
