@@ -99,6 +99,10 @@ const syntax_row syntax[] = {
     {"NOP\nMoV AX, Bx\nXCHG CX, BX\nINT 21H\nJMP SHORT $", "9089d887cbcd21ebfe"},
     {"cpu 8086\nbits 16\nsection .text\nsegment .text\nuse16\n[bits 16]\n[cpu 8086]\n[section .text]\nnop", "90"},
     {"\t  mov\tah ,  9\t; comment\n\n   ; only a comment\r\nint 21h\r", "b409cd21"},
+    // a character after a sign, where NASM reads it as one
+    {"db -('4')\ndb 5-'4'\ndb 1+-'4'\ndb --'4'\nmov al, -'4'\ndw 1*-'45'", "ccd1cd34b0cc ccca"},
+    // divisions whose divisor is known where they stand
+    {"s: nop\ne:\nK equ (e-s)\ndb 10 // K, 7 % (e - s), 10 / (1 + e - s)", "900a0005"},
 };
 
 std::string squash(std::string s) {
@@ -114,6 +118,24 @@ TEST(asm_syntax, nasm_bytes) {
         EXPECT_TRUE(o.ok()) << r.src << "\n" << all(o);
         EXPECT_EQ(hex(o.bytes), squash(r.bytes)) << r.src;
         EXPECT_EQ(o.map.size(), o.bytes.size()) << r.src;
+    }
+}
+
+// A chain of equs, each taking the one on the next line, settles however
+// long it is.
+TEST(asm_syntax, equ_chains_settle) {
+    for (const char* end : {"b - a", "b", "5"}) {
+        std::string src = "org 100h\nmov ax, c1\n";
+        char ln[32];
+        for (int i = 1; i <= 300; ++i) {
+            std::snprintf(ln, sizeof ln, "c%d equ c%d\n", i, i + 1);
+            src += ln;
+        }
+        src.append("c301 equ ").append(end).append("\na:\nnop\nb:\n");
+        const asm_out o = assemble(src);
+        EXPECT_TRUE(o.ok()) << end << "\n" << all(o);
+        const std::string want = end[0] == 'b' && end[1] == ' ' ? "b80100" : end[0] == 'b' ? "b80401" : "b80500";
+        EXPECT_EQ(hex(o.bytes), want + "90") << end;
     }
 }
 
@@ -153,9 +175,28 @@ struct diag_row {
     const char* says;  // a part of the message
 };
 
+// One expression of 8,193 terms, one more than NASM takes.
+const std::string too_long = [] {
+    std::string t = "org 100h\ndb 0";
+    for (int i = 1; i < 8193; ++i) t += "+0";
+    return t;
+}();
+
 // Each error and warning, at its line and column (the sources start with
 // org 100h on line 1 unless they are about org).
 const diag_row diags[] = {
+    {"org 100h\ndb -'4'", 2, 4, true,
+     "a string after a sign that starts a db item as a word, not as characters: "
+     "write -('4')"},
+    {"org 100h\ndw 1, -\"0\", 2", 2, 7, true, "write -('0')"},
+    {"org 100h\ndb 0x2, +\"7\"", 2, 9, true, "write +('7')"},
+    {"org 100h\ndb -'a', 5", 2, 4, true, "write -('a')"},
+    {"org 100h\ndb - \"it's\"", 2, 4, true, "write -(\"it's\")"},
+    {"org 100h\nmov ax, 100 / (e - s)\ns:\ne:", 2, 13, true,
+     "a divisor that uses a symbol defined further on: NASM's first pass may read it as 0"},
+    {"org 100h\nK equ (b - a)\ndb 10 // K\na:\nb:", 3, 7, true, "a divisor that uses a symbol defined further on"},
+    {"org 100h\ndb 7 %% (e - s)\ns:\nnop\ne:", 2, 6, true, "a divisor that uses a symbol defined further on"},
+    {too_long, 2, 4, true, "an expression of more than 8,192 terms, which NASM refuses as too long: split it with equ"},
     {"org 100h\nxchg ax, sp", 2, 1, true, "write db 87h, 0C4h"},
     {"org 100h\nxchg di,ax", 2, 1, true, "write db 87h, 0F8h"},
     {"org 100h\n  mov sp, 1234h", 2, 3, true, "mov sp, [value] (8B"},
@@ -264,6 +305,27 @@ TEST(asm_diagnostics, each_at_its_line_and_column) {
             EXPECT_TRUE(o.bytes.empty() && o.map.empty()) << r.src;
         }
     }
+}
+
+// A line that fails to define a symbol is told, and not the errors of
+// the lines that read it, before or after it.
+TEST(asm_diagnostics, root_cause_first) {
+    const struct {
+        const char* src;
+        const char* all;
+    } rows[] = {
+        {"org 100h\nmov ax, e - s\ns: nop\ne: frob",
+         "4:4 error: unknown instruction `frob': tamrel runs only nop, mov, xchg, int, int3 and jmp short\n"},
+        {"org 100h\nmov ax, ~x\nK equ x\nx equ 1/0\nmov ax, K", "4:8 error: division by zero\n"},
+        {"org 100h\ndw K*2\nK equ e - 'abcdefghij'\ne:",
+         "3:11 error: a character constant holds at most 8 characters\n"},
+        {"org 100h\nmov ax, x\nx: db 08x", "3:7 error: cannot read the number `08x'\n"},
+        {"org 100h\nmov ax, x+1\nx: db `a`",
+         "3:7 error: backquoted strings are not supported: write '...' or \"...\"\n"},
+        {"org 100h\ndw x, y\nx frob\ny:",
+         "3:1 error: unknown instruction `x': tamrel runs only nop, mov, xchg, int, int3 and jmp short\n"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(all(assemble(r.src)), r.all) << r.src;
 }
 
 TEST(asm_diagnostics, in_source_order) {

@@ -31,6 +31,7 @@ static val primary(state& s) {
     }
     const tok& t = s.toks[static_cast<unsigned>(s.p)];
     ++s.p;
+    ++s.terms;
     switch (t.k) {
     case k_num: r.n = static_cast<std::int64_t>(t.v); return r;
     case k_str:
@@ -105,6 +106,12 @@ static val combine(state& s, val a, val b, char o, int col) {
     if ((a.rel || b.rel) && s.lookup) {
         note_failure(s, col,
                      "a label's address can only be added to or subtracted from: take a difference of labels first");
+        return r;
+    }
+    if ((o == '/' || o == 'd' || o == '%' || o == 'm') && (!b.known || b.fwd) && s.lookup) {
+        note_failure(s, col,
+                     "a divisor that uses a symbol defined further on: NASM's first pass may read it as 0 and stop "
+                     "with division by zero; define the symbol before this line");
         return r;
     }
     switch (o) {
@@ -184,6 +191,7 @@ static val unary(state& s) {
         (is_op(s.toks[static_cast<unsigned>(s.p)], '-') || is_op(s.toks[static_cast<unsigned>(s.p)], '+') ||
          is_op(s.toks[static_cast<unsigned>(s.p)], '~'))) {
         const tok& t = s.toks[static_cast<unsigned>(s.p++)];
+        ++s.terms;
         r = unary(s);
         if (t.x == '-') {
             r.n = static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(r.n));
@@ -238,10 +246,15 @@ term read_value(state& s, int line, int& p, int e, bool term_only, bool neg) {
     s.depth = 0;
     s.lookup = false;
     s.bad = false;
+    if (!term_only) s.terms = 0;  // the terms of a memory operand count together
+    const int at = p < e ? s.toks[static_cast<unsigned>(p)].col : 1;
     if (term_only)
         binary(s, levels - 1);
     else
         expr(s);
+    if (!s.bad && s.terms > max_terms)
+        note_failure(s, at,
+                     "an expression of more than 8,192 terms, which NASM refuses as too long: split it with equ");
     if (s.bad) error(s, line, s.bad_col, s.bad_msg);
     const term t{neg, p, s.p};
     p = s.p;

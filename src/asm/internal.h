@@ -19,7 +19,8 @@ namespace assembler {
 
 constexpr std::uint32_t image_max = 65535;  // the largest COM file tamrel loads
 constexpr int max_passes = 24;
-constexpr int max_depth = 64;  // nesting of an expression
+constexpr int max_depth = 64;    // nesting of an expression
+constexpr int max_terms = 8192;  // NASM's limit on an expression: each value, unary operator and ( counts
 
 extern const char* const runs;  // the instructions tamrel runs, for a message
 
@@ -84,16 +85,17 @@ struct stmt {
     int col = 1;             // where the operand that needs a value starts
     std::vector<term> args;  // e_imm8/16, e_load, e_int, e_jmp, e_equ, e_org: one; e_db/e_dw: each item
     opnd m{};                // e_mem: the memory operand
-    std::int64_t last = -1;  // the times count or origin of the pass before
+    std::int64_t last = -1;  // the times count or origin of the pass before; e_equ: $ at its line
     bool shifts = false;     // it changed from one pass to the next
 };
 
 struct sym {
     std::string name;
     std::int64_t v = 0;
-    int rel = 0;   // a label's address counts the section's start once
-    int pass = 0;  // the pass that last defined it; 0: never
-    int line = 0;  // where it is defined, 0 for nowhere
+    int rel = 0;          // a label's address counts the section's start once
+    int pass = 0;         // the pass that last defined it; 0: never
+    int line = 0;         // where it is defined, 0 for nowhere
+    bool failed = false;  // a line that would have defined it has an error
     bool equ = false;
     bool fwd = false;  // an equ whose value used a symbol defined further on
 };
@@ -135,6 +137,7 @@ struct state {
     // the expression being read or evaluated: tokens p to e, and its first
     // failure, told later as the statement's error
     int p = 0, e = 0, depth = 0;
+    int terms = 0;        // of the value being read, as NASM counts them against max_terms
     bool lookup = false;  // evaluate symbols (else only read the syntax)
     bool bad = false;
     int bad_col = 0;

@@ -123,15 +123,18 @@ void repeat(state& s, stmt& st, std::int64_t count) {
     if (s.pc > image_max && s.emit && !s.over) over_limit(s, st);
 }
 
-// One pass over every statement.
-void pass(state& s) {
+// One pass over every statement; from, where given, gets the index of
+// each statement's first diagnostic.
+void pass(state& s, std::vector<std::size_t>* from = nullptr) {
     s.pc = 0;
     s.over = false;
     s.tell = s.emit;
     for (stmt& st : s.st) {
+        if (from) from->push_back(s.out->diags.size());
         s.err = false;
         s.here = s.org + s.pc;
         if (st.enc == e_equ) {
+            st.last = s.here;
             equate(s, st);
             continue;
         }
@@ -145,6 +148,29 @@ void pass(state& s) {
     }
 }
 
+// The equs alone, last first, each with $ of its line in the pass just
+// made, until none moves (at most max_passes times): a chain of equs each
+// taking one defined further on settles here, at one sweep for the whole
+// chain, rather than a pass for each link. The next pass reads them again.
+void sweep_equs(state& s) {
+    const bool moved = s.moved;
+    const int line = s.moved_line, col = s.moved_col, which = s.moved_sym;
+    for (int round = 0; round < max_passes; ++round) {
+        s.moved = false;
+        for (auto it = s.st.rbegin(); it != s.st.rend(); ++it)
+            if (it->enc == e_equ) {
+                s.err = false;
+                s.here = it->last;
+                equate(s, *it);
+            }
+        if (!s.moved) break;
+    }
+    s.moved = moved;
+    s.moved_line = line;
+    s.moved_col = col;
+    s.moved_sym = which;
+}
+
 // Passes until no symbol moves; gives false when they do not settle.
 bool settle(state& s) {
     for (s.pass = 1; s.pass <= max_passes; ++s.pass) {
@@ -152,6 +178,7 @@ bool settle(state& s) {
         s.moved = false;
         pass(s);
         if (!s.moved) return true;
+        sweep_equs(s);
     }
     return false;
 }
@@ -179,6 +206,64 @@ void widest_layout(state& s) {
         st.last = -1;
         st.shifts = false;
     }
+}
+
+// Whether st reads a symbol marked in bad, other than its own.
+bool reads(const state& s, const stmt& st, const std::vector<char>& bad) {
+    auto in = [&](int b, int e) {
+        for (int i = b; i < e; ++i) {
+            const tok& t = s.toks[static_cast<unsigned>(i)];
+            if (t.k == k_id && static_cast<int>(t.v) != st.label && bad[static_cast<unsigned>(t.v)]) return true;
+        }
+        return false;
+    };
+    for (const term& t : st.args)
+        if (t.e >= 0 && in(t.b, t.e)) return true;
+    for (const term& t : st.m.disp)
+        if (in(t.b, t.e)) return true;
+    return st.tb >= 0 && in(st.tb, st.te);
+}
+
+// The root cause first: the errors of statements that read a symbol whose
+// definition failed (a line with an error, an equ whose value failed) are
+// dropped, the definition's own error being the one to mend; an equ that
+// reads one fails in turn.
+void drop_cascades(state& s, const std::vector<std::size_t>& from) {
+    std::vector<char> bad(s.syms.size());
+    bool any = false;
+    for (std::size_t i = 0; i < s.syms.size(); ++i) {
+        bad[i] = s.syms[i].failed;
+        any = any || bad[i];
+    }
+    std::vector<asm_diag>& d = s.out->diags;
+    auto end_of = [&](std::size_t i) { return i + 1 < from.size() ? from[i + 1] : d.size(); };
+    for (std::size_t i = 0; i < s.st.size(); ++i)
+        if (s.st[i].enc == e_equ)
+            for (std::size_t k = from[i]; k < end_of(i); ++k)
+                if (d[k].error) {
+                    bad[static_cast<unsigned>(s.st[i].label)] = 1;
+                    any = true;
+                }
+    if (!any) return;
+    std::vector<char> drop(s.st.size());
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (std::size_t i = 0; i < s.st.size(); ++i) {
+            if (drop[i] || !reads(s, s.st[i], bad)) continue;
+            drop[i] = true;
+            if (s.st[i].enc == e_equ && !bad[static_cast<unsigned>(s.st[i].label)]) {
+                bad[static_cast<unsigned>(s.st[i].label)] = 1;
+                grew = true;
+            }
+        }
+    }
+    std::vector<asm_diag> kept;
+    for (std::size_t i = 0, k = 0; k < d.size(); ++k) {
+        while (i < s.st.size() && k >= end_of(i)) ++i;
+        const bool own = i < s.st.size() && k >= from[i];
+        if (!(own && drop[i] && d[k].error)) kept.push_back(std::move(d[k]));
+    }
+    d = std::move(kept);
 }
 
 // The diagnostics of the whole: a layout that did not settle, and org.
@@ -223,7 +308,9 @@ asm_out assemble(std::string_view text) {
     s.org_line = 0;
     s.moved = false;
     const std::int64_t org = s.org;
-    pass(s);
+    std::vector<std::size_t> from;
+    pass(s, &from);
+    drop_cascades(s, from);
     if (s.moved) settled = false;  // never bytes of a layout that has not settled
     report_layout(s, settled, org);
     std::stable_sort(out.diags.begin(), out.diags.end(), [](const asm_diag& a, const asm_diag& b) {

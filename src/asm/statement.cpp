@@ -239,6 +239,13 @@ void read_data(reader& r, stmt& st, const tok& t) {
         if (v && v->k == k_str && (!n || is_op(*n, ','))) {
             st.args.push_back({false, r.p, -1});
             ++r.p;
+        } else if (v && (is_op(*v, '-') || is_op(*v, '+')) && n && n->k == k_str) {
+            // NASM reads such a string as a word (a symbol or a number), not as its characters
+            const char q = n->s.find('\'') == std::string_view::npos ? '\'' : '"';
+            r.error(v->col, "NASM reads a string after a sign that starts a " + lower(t.s) +
+                                " item as a word, not as characters: write " + std::string(1, static_cast<char>(v->x)) +
+                                "(" + q + shown(n->s) + q + ")");
+            break;
         } else {
             st.args.push_back(r.value());
         }
@@ -525,15 +532,28 @@ void read_all(state& s, std::string_view text) {
             continue;
         }
         const int b = static_cast<int>(s.toks.size());
-        if (!lex(s, ln, line)) {
-            s.toks.resize(static_cast<std::size_t>(b));
-            continue;
+        bool named = false;  // the line starts with a label, resolved
+        const bool lexed = lex(s, ln, line);
+        if (lexed) {
+            const int e = static_cast<int>(s.toks.size());
+            if (b == e) continue;  // a blank line or a comment
+            for (int i = b; i < e; ++i) classify(s.toks[static_cast<unsigned>(i)]);
+            resolve(s, b, e, scope);
+            named = s.toks[static_cast<unsigned>(b)].k == k_id;
+            read_line(s, line, b, e, scope);
+        } else if (static_cast<int>(s.toks.size()) - b >= 2) {  // a label before the failure
+            tok& t = s.toks[static_cast<unsigned>(b)];
+            tok& n = s.toks[static_cast<unsigned>(b + 1)];
+            classify(t);
+            classify(n);
+            named = t.k == k_id && (is_op(n, ':') || is_key(n, w_equ));
+            if (named) resolve(s, b, b + 1, scope);
         }
-        const int e = static_cast<int>(s.toks.size());
-        if (b == e) continue;  // a blank line or a comment
-        for (int i = b; i < e; ++i) classify(s.toks[static_cast<unsigned>(i)]);
-        resolve(s, b, e, scope);
-        read_line(s, line, b, e, scope);
+        if (named && s.err) {  // a label this line fails to define
+            sym& y = s.syms[static_cast<unsigned>(s.toks[static_cast<unsigned>(b)].v)];
+            if (y.line == 0) y.failed = true;
+        }
+        if (!lexed) s.toks.resize(static_cast<std::size_t>(b));
     }
 }
 
