@@ -328,6 +328,17 @@ TEST(asm_diagnostics, root_cause_first) {
     for (const auto& r : rows) EXPECT_EQ(all(assemble(r.src)), r.all) << r.src;
 }
 
+// Reading stops once the image is past its limit, with its one error, and
+// a source over 64 MiB is refused whole.
+TEST(asm_diagnostics, bounded_work) {
+    std::string src = "org 100h\njmp short fin\n";
+    for (int i = 0; i < 200000; ++i) src += "nop\n";
+    src += "fin:\n";
+    EXPECT_EQ(all(assemble(src)), "65536:1 error: the image passes 65,535 bytes, the most a COM file holds\n");
+    EXPECT_EQ(all(assemble(std::string(asm_source_max + 1, ' '))),
+              "1:1 error: the source is over 64 MiB, more than any source of a COM file needs\n");
+}
+
 TEST(asm_diagnostics, in_source_order) {
     const asm_out o = assemble("org 100h\nmov al, 300\nfrob\nmov [bx], ax\ndw nothere\n");
     ASSERT_EQ(o.diags.size(), 4u) << all(o);

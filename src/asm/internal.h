@@ -120,7 +120,8 @@ struct state {
         std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
     };
     std::unordered_map<std::string, int, hash, std::equal_to<>> index;
-    std::string name;  // a local label's full name, built here
+    std::string name;        // a local label's full name, built here
+    std::int64_t least = 0;  // the fewest bytes the statements read so far make
     asm_out* out;
     int pass = 0;
     bool tell = true;     // diagnostics are told: while reading, and in the last pass
@@ -168,6 +169,9 @@ val value_of(state& s, std::span<const term> ts);
 
 // statement.cpp
 void read_all(state& s, std::string_view text);
+
+// layout.cpp: the whole assembly, behind assemble's limits
+asm_out assemble_all(std::string_view text);
 
 // encode.cpp
 void choose(state& s, int line, int mcol, key insn, const opnd* a, const opnd* b, stmt& st);

@@ -3,6 +3,7 @@
 // reports. Sizes vary only where NASM's do: a displacement of a memory
 // operand is one or two bytes by its value.
 #include <algorithm>
+#include <new>
 
 #include "asm/internal.h"
 
@@ -295,7 +296,24 @@ bool asm_out::ok() const {
     return true;
 }
 
+// A source over asm_source_max, or one whose assembly runs out of memory,
+// is an error of its own.
 asm_out assemble(std::string_view text) {
+    asm_out out;
+    if (text.size() > asm_source_max) {
+        out.diags.push_back({1, 1, true, "the source is over 64 MiB, more than any source of a COM file needs"});
+        return out;
+    }
+    try {
+        out = assembler::assemble_all(text);
+    } catch (const std::bad_alloc&) {
+        out = asm_out{};
+        out.diags.push_back({1, 1, true, "out of memory: the source is too large to assemble here"});
+    }
+    return out;
+}
+
+asm_out assembler::assemble_all(std::string_view text) {
     using namespace assembler;
     asm_out out;
     state s;

@@ -340,9 +340,33 @@ void mark_defined(state& s, const stmt& st) {
     if (st.label >= 0) s.syms[static_cast<unsigned>(st.label)].line = st.line;
 }
 
+// The fewest bytes st can make: 0 under times, whose count may be 0.
+std::int64_t least(const stmt& st) {
+    if (st.tb >= 0) return 0;
+    switch (st.enc) {
+    case e_op: return 1;
+    case e_regs:
+    case e_imm8:
+    case e_mem:
+    case e_int:
+    case e_jmp: return 2;
+    case e_imm16: return 3;
+    case e_load: return 4;
+    case e_db:
+    case e_dw: {
+        std::int64_t n = 0;
+        for (const term& t : st.args)
+            if (t.e >= 0) n += st.enc == e_db ? 1 : 2;
+        return n;
+    }
+    default: return 0;
+    }
+}
+
 // Keeps a statement, defining its label.
 void keep(state& s, stmt&& st) {
     mark_defined(s, st);
+    s.least += least(st);
     s.st.push_back(std::move(st));
 }
 
@@ -554,6 +578,11 @@ void read_all(state& s, std::string_view text) {
             if (y.line == 0) y.failed = true;
         }
         if (!lexed) s.toks.resize(static_cast<std::size_t>(b));
+        if (s.least > image_max) {  // the image is over its limit: the passes tell where
+            for (sym& y : s.syms)
+                if (y.line == 0) y.failed = true;  // its definition may be in the lines not read
+            break;
+        }
     }
 }
 
