@@ -99,6 +99,9 @@ const syntax_row syntax[] = {
     {"NOP\nMoV AX, Bx\nXCHG CX, BX\nINT 21H\nJMP SHORT $", "9089d887cbcd21ebfe"},
     {"cpu 8086\nbits 16\nsection .text\nsegment .text\nuse16\n[bits 16]\n[cpu 8086]\n[section .text]\nnop", "90"},
     {"\t  mov\tah ,  9\t; comment\n\n   ; only a comment\r\nint 21h\r", "b409cd21"},
+    // 0t and t for decimal; names with ? first, or $ before them (then any word is a name)
+    {"db 0t99, 99t, 0T1_0, 0t_1", "63630a01"},
+    {"?x: dw ?x\n$ax: dw $ax\n$eax: dw $abc\nabc:", "0001 0201 0601"},
     // a character after a sign, where NASM reads it as one
     {"db -('4')\ndb 5-'4'\ndb 1+-'4'\ndb --'4'\nmov al, -'4'\ndw 1*-'45'", "ccd1cd34b0cc ccca"},
     // divisions whose divisor is known where they stand
@@ -196,6 +199,17 @@ const diag_row diags[] = {
      "a divisor that uses a symbol defined further on: NASM's first pass may read it as 0"},
     {"org 100h\nK equ (b - a)\ndb 10 // K\na:\nb:", 3, 7, true, "a divisor that uses a symbol defined further on"},
     {"org 100h\ndb 7 %% (e - s)\ns:\nnop\ne:", 2, 6, true, "a divisor that uses a symbol defined further on"},
+    {"org 100h\ndb ?", 2, 4, true, "`?' (NASM's uninitialised data) is not taken: write 0"},
+    {"org 100h\ndb 1e3", 2, 4, true, "floating-point numbers are not supported: `1e3'"},
+    {"org 100h\ndb 1 == 1", 2, 6, true, "cannot read `=': tamrel-asm takes the operators | ^ & << >> + - * / // % %%"},
+    {"org 100h\ndb !1", 2, 4, true, "not NASM's ! == < ?: && >>>"},
+    {"org 100h\ndb 10 dup (0)", 2, 7, true,
+     "`dup' is MASM's, not NASM's: NASM repeats with times: write times 10 db 0"},
+    {"org 100h\nalign 16", 2, 1, true, "`align' is not taken: write times (16 - ($-$$) % 16) % 16 nop"},
+    {"org 100h\nmov ax, offset x\nx:", 2, 9, true, "`offset' is MASM's, not NASM's: a label is its address"},
+    {"org 100h\nmov ax, [bx+offset x]\nx:", 2, 13, true, "`offset' is MASM's"},
+    {"org 100h\nmov ax, word ptr x\nx:", 2, 14, true, "`ptr' is MASM's, not NASM's: NASM writes the size alone"},
+    {"org 100h\nmov al, high x\nx:", 2, 9, true, "`high' is MASM's, not NASM's: NASM writes (value >> 8) & 0FFh"},
     {too_long, 2, 4, true, "an expression of more than 8,192 terms, which NASM refuses as too long: split it with equ"},
     {"org 100h\nxchg ax, sp", 2, 1, true, "write db 87h, 0C4h"},
     {"org 100h\nxchg di,ax", 2, 1, true, "write db 87h, 0F8h"},

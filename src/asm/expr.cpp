@@ -15,6 +15,11 @@ void note_failure(state& s, int col, std::string msg) {
     s.bad_msg = std::move(msg);
 }
 
+// Each ( takes two levels of max_depth, each sign one, the whole two.
+static const char nested[] =
+    "an expression nested too deeply (at most 31 parentheses, or 62 signs, in one another): split it with equ";
+static_assert(max_depth == 64);
+
 // Where token p starts, or just after the last token when p is past them.
 static int tok_col(state& s, int p) {
     if (p < s.e) return s.toks[static_cast<unsigned>(p)].col;
@@ -182,7 +187,7 @@ val binary(state& s, int min) {
 
 static val unary(state& s) {
     if (++s.depth > max_depth) {
-        note_failure(s, tok_col(s, s.p), "an expression nested too deeply");
+        note_failure(s, tok_col(s, s.p), nested);
         --s.depth;
         return {};
     }
@@ -209,7 +214,7 @@ static val unary(state& s) {
 
 val expr(state& s) {
     if (++s.depth > max_depth) {
-        note_failure(s, tok_col(s, s.p), "an expression nested too deeply");
+        note_failure(s, tok_col(s, s.p), nested);
         --s.depth;
         return {};
     }

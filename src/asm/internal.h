@@ -22,13 +22,14 @@ constexpr int max_passes = 24;
 constexpr int max_depth = 64;    // nesting of an expression
 constexpr int max_terms = 8192;  // NASM's limit on an expression: each value, unary operator and ( counts
 
-extern const char* const runs;  // the instructions tamrel runs, for a message
+extern const char* const runs;       // the instructions tamrel runs, for a message
+extern const char* const operators;  // the operators tamrel-asm reads, for a message
 
 enum kind : std::uint8_t { k_id, k_num, k_str, k_op, k_reg8, k_reg16, k_key };
 
 struct tok {
     kind k;
-    std::uint8_t x;  // the register code, key, or for k_op the operator's first char
+    std::uint8_t x;  // the register code, key, for k_op the operator's first char; k_id: 1 when written $name
     int col;         // 1-based
     std::string_view s;
     std::uint64_t v;  // a number's value; a symbol's index

@@ -30,9 +30,28 @@ struct reader {
         return t.col + static_cast<int>(t.s.size()) + (t.k == k_str ? 2 : 0);
     }
     void error(int c, std::string msg) { assembler::error(s, line, c, std::move(msg)); }
-    // An error for a token left over at the end.
+    // An error for a token left over at the end: a word of MASM's before
+    // it or at it, named, else the token.
     void no_more(const char* where = "here") {
-        if (ok() && peek()) error(col(), "cannot read `" + shown(peek()->s) + "' " + where);
+        if (!ok() || !peek()) return;
+        if (!masm(p - 1) && !masm(p)) error(col(), "cannot read `" + shown(peek()->s) + "' " + where);
+    }
+    // The error for a word of MASM's at token i (offset, ptr, dup, ...),
+    // with NASM's way; false when it is none.
+    bool masm(int i) {
+        if (i < 0 || i >= e || s.toks[static_cast<unsigned>(i)].k != k_id) return false;
+        const tok& t = s.toks[static_cast<unsigned>(i)];
+        const std::string w = lower(t.s);
+        const char* how = w == "offset" ? "a label is its address in NASM: write mov ax, label"
+                          : w == "ptr"  ? "NASM writes the size alone: word [label] or byte [label]"
+                          : w == "dup"  ? "NASM repeats with times: write times 10 db 0 for db 10 dup (0)"
+                          : w == "high" ? "NASM writes (value >> 8) & 0FFh"
+                          : w == "low"  ? "NASM writes value & 0FFh"
+                          : w == "seg"  ? "a COM program has one segment: tamrel has no segment registers"
+                                        : nullptr;
+        if (!how) return false;
+        error(t.col, "`" + shown(t.s) + "' is MASM's, not NASM's: " + how);
+        return true;
     }
     term value(bool neg = false) { return read_value(s, line, p, e, false, neg); }
 };
@@ -64,7 +83,7 @@ void close_bracket(reader& r) {
         ++r.p;
     else if (r.next_is(':'))
         r.error(r.peek()->col, no_segment);
-    else
+    else if (!r.masm(r.p - 1) && !r.masm(r.p))
         r.error(r.col(), "a `]' is missing");
 }
 
@@ -251,12 +270,21 @@ void read_data(reader& r, stmt& st, const tok& t) {
         }
         if (!r.ok() || !r.peek()) break;
         if (!r.next_is(',')) {
-            r.error(r.col(), "a comma is missing before `" + shown(r.peek()->s) + "'");
+            if (!r.masm(r.p - 1) && !r.masm(r.p))
+                r.error(r.col(), "a comma is missing before `" + shown(r.peek()->s) + "'");
             break;
         }
         ++r.p;
         if (!r.peek()) r.error(r.col(), "a value is missing after the comma");
     }
+}
+
+// What to write for align N (NASM pads with nop) or alignb N (with 0).
+std::string align_way(const reader& r, const tok& t) {
+    const tok* n = r.at(1);
+    const std::string v = n && n->k == k_num ? shown(n->s) : "4";
+    return "`" + shown(t.s) + "' is not taken: write times (" + v + " - ($-$$) % " + v + ") % " + v +
+           (lower(t.s) == "align" ? " nop, the bytes NASM pads with" : " db 0, the bytes NASM pads with");
 }
 
 // An instruction or data directive from p (at its keyword).
@@ -492,6 +520,8 @@ void read_line(state& s, int line, int b, int e, std::string_view& scope) {
         directive(r, st, false);
     else if (is_key(t, w_equ))
         r.error(t.col, "equ needs a label before it");
+    else if (is_key(t, w_refused) && (lower(t.s) == "align" || lower(t.s) == "alignb"))
+        r.error(t.col, align_way(r, t));
     else if (is_key(t, w_refused))
         r.error(t.col, "`" + shown(t.s) + "' is not an instruction that tamrel runs: " + runs);
     else if (t.k == k_id)
