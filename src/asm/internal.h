@@ -128,6 +128,7 @@ struct state {
     bool tell = true;     // diagnostics are told: while reading, and in the last pass
     bool emit = false;    // the last pass: bytes and diagnostics
     bool widest = false;  // every variable displacement at two bytes
+    bool dry = false;     // a statement under times 0: its values are told, its bytes not written
     std::int64_t org = 0;
     int org_line = 0;
     std::int64_t pc = 0;                                // the offset in the image

@@ -116,6 +116,14 @@ std::int64_t count_of(state& s, stmt& st) {
 
 // The bytes of st, count times, up to the image's limit.
 void repeat(state& s, stmt& st, std::int64_t count) {
+    if (count == 0 && s.emit) {  // NASM reads the values even so
+        const std::int64_t pc = s.pc;
+        s.dry = true;
+        encode(s, st);
+        s.dry = false;
+        s.pc = pc;
+        return;
+    }
     for (std::int64_t i = 0; i < count && !s.over && s.pc <= image_max; ++i) {
         const std::int64_t pc = s.pc;
         encode(s, st);
