@@ -42,9 +42,12 @@ struct reader {
         if (i < 0 || i >= e || s.toks[static_cast<unsigned>(i)].k != k_id) return false;
         const tok& t = s.toks[static_cast<unsigned>(i)];
         const std::string w = lower(t.s);
+        if (w == "dup") {
+            error(t.col, "tamrel-asm does not take dup: write times 10 db 0 for db 10 dup (0)");
+            return true;
+        }
         const char* how = w == "offset" ? "a label is its address in NASM: write mov ax, label"
                           : w == "ptr"  ? "NASM writes the size alone: word [label] or byte [label]"
-                          : w == "dup"  ? "NASM repeats with times: write times 10 db 0 for db 10 dup (0)"
                           : w == "high" ? "NASM writes (value >> 8) & 0FFh"
                           : w == "low"  ? "NASM writes value & 0FFh"
                           : w == "seg"  ? "a COM program has one segment: tamrel has no segment registers"
