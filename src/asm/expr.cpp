@@ -66,6 +66,10 @@ static val primary(state& s) {
         const std::string l = lower(t.s);
         if (l == "cs" || l == "ds" || l == "es" || l == "ss")
             note_failure(s, t.col, "tamrel has no segment registers: `" + shown(t.s) + "'");
+        else if (t.x == w_refused)
+            note_failure(s, t.col,
+                         "`" + shown(t.s) + "' is NASM's name of a register or keyword: write $" + shown(t.s) +
+                             " for a symbol of that name");
         else
             note_failure(s, t.col, "`" + shown(t.s) + "' cannot be part of a value");
         return r;

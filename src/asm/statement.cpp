@@ -514,6 +514,14 @@ void read_line(state& s, int line, int b, int e, std::string_view& scope) {
         if (r.ok() && st.enc != e_none) keep(s, std::move(st));
         return;
     }
+    const kind k0 = r.peek()->k;
+    if ((k0 == k_key || k0 == k_reg8 || k0 == k_reg16) && r.at(1) &&
+        (is_op(*r.at(1), ':') || is_key(*r.at(1), w_equ))) {
+        const std::string w = shown(r.peek()->s);
+        r.error(r.col(), "`" + w + "' is NASM's name of a register or keyword, not a label: write $" + w +
+                             " for a label of that name");
+        return;
+    }
     if (r.peek()->k == k_id && !read_label(r, st, scope)) return;
     if (is_key(*r.peek(), w_times) && !read_times(r, st)) return;
     const tok& t = *r.peek();
