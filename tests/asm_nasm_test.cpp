@@ -378,7 +378,7 @@ const cause causes[] = {
     {"out of short reach", "a jump out of short reach (NASM makes it near)"},
     {"write jmp short", "jmp without short that NASM could make near"},
     {"a string after a sign that starts", "a sign before a string in data (NASM reads a word)"},
-    {"a divisor that uses a symbol defined further on", "a divisor using symbols further on"},
+    {"a pass of NASM's reads this divisor as 0", "a divisor that tamrel-asm takes a pass of NASM's to read as 0"},
     {"the count of times cannot use a symbol defined further on", "times counted by symbols further on"},
     {"the count of times is a label's address", "times counted by a label's address"},
     {"can only be added to or subtracted from", "* / << and the like on a label's address"},

@@ -106,6 +106,10 @@ const syntax_row syntax[] = {
     {"db -('4')\ndb 5-'4'\ndb 1+-'4'\ndb --'4'\nmov al, -'4'\ndw 1*-'45'", "ccd1cd34b0cc ccca"},
     // divisions whose divisor is known where they stand
     {"s: nop\ne:\nK equ (e-s)\ndb 10 // K, 7 % (e - s), 10 / (1 + e - s)", "900a0005"},
+    // and divisors with symbols further on that no pass of NASM's reads as 0
+    {"db 10 / (e - s + 1), 10 / (e - e + 1), 10 / ((e - s) | 1), 10 / K, 10 / Q\nK equ 5\nQ equ e - s + 5\n"
+     "s: nop\ne:",
+     "050a0a0201 90"},
 };
 
 std::string squash(std::string s) {
@@ -195,10 +199,14 @@ const diag_row diags[] = {
     {"org 100h\ndb 0x2, +\"7\"", 2, 9, true, "write +('7')"},
     {"org 100h\ndb -'a', 5", 2, 4, true, "write -('a')"},
     {"org 100h\ndb - \"it's\"", 2, 4, true, "write -(\"it's\")"},
+    // a divisor that a pass of NASM's reads as 0 (its bytes are NASM's where it does not)
     {"org 100h\nmov ax, 100 / (e - s)\ns:\ne:", 2, 13, true,
-     "a divisor that uses a symbol defined further on: NASM's first pass may read it as 0"},
-    {"org 100h\nK equ (b - a)\ndb 10 // K\na:\nb:", 3, 7, true, "a divisor that uses a symbol defined further on"},
-    {"org 100h\ndb 7 %% (e - s)\ns:\nnop\ne:", 2, 6, true, "a divisor that uses a symbol defined further on"},
+     "a pass of NASM's reads this divisor as 0 (the symbols defined further on in it cancel, or have the values "
+     "of the pass before) and stops with division by zero: define them before this line"},
+    {"org 100h\nK equ (b - a)\ndb 10 // K\na:\nb:", 3, 7, true, "a pass of NASM's reads this divisor as 0"},
+    {"org 100h\ndb 7 %% (e - s)\ns:\nnop\ne:", 2, 6, true, "a pass of NASM's reads this divisor as 0"},
+    {"org 100h\ndb 10 / (1 + e - e)\ne:", 2, 7, true, "a pass of NASM's reads this divisor as 0"},
+    {"org 100h\ndb 10 / (Q - 5)\nQ equ e - s + 5\ns:\nnop\ne:", 2, 7, true, "a pass of NASM's reads this divisor"},
     // where NASM writes other bytes and says nothing
     {"org 100h\njmp short 80h", 2, 11, true, "the target is -130 bytes from the next instruction"},
     {"org 0FFF0h\ntimes 20 nop\nx: dw x", 3, 7, true, "the value 65540 does not fit in a word"},

@@ -38,7 +38,7 @@ static val primary(state& s) {
     ++s.p;
     ++s.terms;
     switch (t.k) {
-    case k_num: r.n = static_cast<std::int64_t>(t.v); return r;
+    case k_num: r.n = r.n1 = static_cast<std::int64_t>(t.v); return r;
     case k_str:
         if (t.s.size() > 8) {
             note_failure(s, t.col, "a character constant holds at most 8 characters");
@@ -46,14 +46,19 @@ static val primary(state& s) {
         }
         for (std::size_t i = t.s.size(); i-- > 0;)
             r.n = static_cast<std::int64_t>(static_cast<std::uint64_t>(r.n) << 8 | static_cast<unsigned char>(t.s[i]));
+        r.n1 = r.n;
         return r;
     case k_id: {
         if (!s.lookup) return r;
         const sym& y = s.syms[static_cast<unsigned>(t.v)];
-        if (y.pass == 0) {
+        if (y.pass == 0) {  // not yet defined: a label counts as an address, so that the rest is read
             r.known = false;
+            r.u = 1;
+            r.rel = y.equ ? 0 : 1;
             return r;
         }
+        r.u = y.u1;
+        r.n1 = y.u1 ? 0 : y.n1;
         if (y.pass < s.pass || y.fwd) r.fwd = true;
         if (y.equ && y.fwd && y.pass < s.pass) r.risky = true;
         r.n = y.v;
@@ -76,12 +81,12 @@ static val primary(state& s) {
     }
     case k_op:
         if (t.x == '$') {
-            r.n = s.here;
+            r.n = r.n1 = s.here;
             r.rel = 1;
             return r;
         }
         if (t.x == 'S') {
-            r.n = s.org;
+            r.n = r.n1 = s.org;
             r.rel = 1;
             return r;
         }
@@ -99,17 +104,65 @@ static val primary(state& s) {
     return r;
 }
 
+// x o y as NASM computes it: / and % unsigned, // and %% signed; a
+// divisor of 0 gives 0 (the caller tells it).
+static std::uint64_t apply(char o, std::uint64_t x, std::uint64_t y) {
+    const auto a = static_cast<std::int64_t>(x), b = static_cast<std::int64_t>(y);
+    switch (o) {
+    case '+': return x + y;
+    case '-': return x - y;
+    case '*': return x * y;
+    case '/': return y ? x / y : 0;
+    case '%': return y ? x % y : 0;
+    case 'd':
+    case 'm':  // d is //, m is %%
+        if (y == 0) return 0;
+        if (a == INT64_MIN && b == -1) return o == 'd' ? x : 0;
+        return static_cast<std::uint64_t>(o == 'd' ? a / b : a % b);
+    case '<': return x << (y & 63);
+    case '>': return x >> (y & 63);
+    case '&': return x & y;
+    case '|': return x | y;
+    case '^': return x ^ y;
+    default: return 0;
+    }
+}
+
+static bool divides(char o) { return o == '/' || o == 'd' || o == '%' || o == 'm'; }
+
+// NASM's view of a o b in a pass: a sum with its unknown keeps the unknown
+// alone (so b - a of two symbols not yet defined is 0), any other operator
+// on it gives the unknown; a divisor of 0 that is not the unknown is
+// NASM's error, in any pass, whatever the dividend.
+static void first_view(state& s, val& r, const val& a, const val& b, char o, int col) {
+    if (o == '+' || o == '-') {
+        r.u = o == '+' ? a.u + b.u : a.u - b.u;
+        r.n1 = a.u || b.u ? 0
+                          : static_cast<std::int64_t>(
+                                apply(o, static_cast<std::uint64_t>(a.n1), static_cast<std::uint64_t>(b.n1)));
+        return;
+    }
+    // (only where symbols defined further on are in it: else the last pass tells it)
+    if (divides(o) && b.u == 0 && b.n1 == 0 && (b.fwd || !b.known) && s.nasm && s.lookup && s.cur && !s.cur->div0)
+        s.cur->div0 = col ? col : 1;
+    if (a.u || b.u) {
+        r.u = 1;
+        r.n1 = 0;
+        return;
+    }
+    r.n1 = static_cast<std::int64_t>(apply(o, static_cast<std::uint64_t>(a.n1), static_cast<std::uint64_t>(b.n1)));
+}
+
 static val combine(state& s, val a, val b, char o, int col) {
     val r;
     r.known = a.known && b.known;
     r.fwd = a.fwd || b.fwd;
     r.risky = a.risky || b.risky;
+    first_view(s, r, a, b, o, col);
     const auto x = static_cast<std::uint64_t>(a.n), y = static_cast<std::uint64_t>(b.n);
-    std::uint64_t v = 0;
     if (o == '+' || o == '-') {
-        v = o == '+' ? x + y : x - y;
         r.rel = o == '+' ? a.rel + b.rel : a.rel - b.rel;
-        r.n = static_cast<std::int64_t>(v);
+        r.n = static_cast<std::int64_t>(apply(o, x, y));
         return r;
     }
     if ((a.rel || b.rel) && s.lookup) {
@@ -117,38 +170,11 @@ static val combine(state& s, val a, val b, char o, int col) {
                      "a label's address can only be added to or subtracted from: take a difference of labels first");
         return r;
     }
-    if ((o == '/' || o == 'd' || o == '%' || o == 'm') && (!b.known || b.fwd) && s.lookup) {
-        note_failure(s, col,
-                     "a divisor that uses a symbol defined further on: NASM's first pass may read it as 0 and stop "
-                     "with division by zero; define the symbol before this line");
+    if (divides(o) && y == 0) {
+        if (r.known && s.lookup) note_failure(s, col, "division by zero");
         return r;
     }
-    switch (o) {
-    case '*': v = x * y; break;
-    case '/':
-    case 'd':
-    case '%':
-    case 'm':  // d is //, m is %%
-        if (y == 0) {
-            if (r.known && s.lookup) note_failure(s, col, "division by zero");
-            return r;
-        }
-        if (o == '/')
-            v = x / y;
-        else if (o == '%')
-            v = x % y;
-        else if (a.n == INT64_MIN && b.n == -1)
-            v = o == 'd' ? x : 0;
-        else
-            v = static_cast<std::uint64_t>(o == 'd' ? a.n / b.n : a.n % b.n);
-        break;
-    case '<': v = x << (y & 63); break;
-    case '>': v = x >> (y & 63); break;
-    case '&': v = x & y; break;
-    case '|': v = x | y; break;
-    case '^': v = x ^ y; break;
-    }
-    r.n = static_cast<std::int64_t>(v);
+    r.n = static_cast<std::int64_t>(apply(o, x, y));
     return r;
 }
 
@@ -204,10 +230,14 @@ static val unary(state& s) {
         r = unary(s);
         if (t.x == '-') {
             r.n = static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(r.n));
+            r.n1 = static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(r.n1));
+            r.u = -r.u;
             r.rel = -r.rel;
         } else if (t.x == '~') {
             if (r.rel && s.lookup) note_failure(s, t.col, "a label's address cannot be complemented");
             r.n = ~r.n;
+            r.n1 = r.u ? 0 : ~r.n1;
+            r.u = r.u ? 1 : 0;
         }
     } else {
         r = primary(s);

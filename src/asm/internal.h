@@ -88,6 +88,8 @@ struct stmt {
     opnd m{};                // e_mem: the memory operand
     std::int64_t last = -1;  // the times count or origin of the pass before; e_equ: $ at its line
     bool shifts = false;     // it changed from one pass to the next
+    int div0 = 0;            // where a pass of NASM's divides by 0 in it (its column)
+    bool divides = false;    // a value of it divides: NASM's view of it is kept in every pass
 };
 
 struct sym {
@@ -97,6 +99,8 @@ struct sym {
     int pass = 0;         // the pass that last defined it; 0: never
     int line = 0;         // where it is defined, 0 for nowhere
     bool failed = false;  // a line that would have defined it has an error
+    bool u1 = false;      // unknown in NASM's pass: its value holds the unknown
+    std::int64_t n1 = 0;  // else its value there
     bool equ = false;
     bool fwd = false;  // an equ whose value used a symbol defined further on
 };
@@ -110,6 +114,9 @@ struct val {
     bool fwd = false;    // a symbol in it is defined further on
     bool risky = false;  // it takes an equ defined further on whose value takes
                          // labels further on: NASM may never settle its size
+    // as a pass of NASM's sees it: how many times its unknown is in it
+    // (a symbol not yet defined; a sum with it keeps that alone), else n1
+    std::int64_t u = 0, n1 = 0;
 };
 
 struct state {
@@ -129,6 +136,8 @@ struct state {
     bool emit = false;    // the last pass: bytes and diagnostics
     bool widest = false;  // every variable displacement at two bytes
     bool dry = false;     // a statement under times 0: its values are told, its bytes not written
+    bool nasm = false;    // a layout pass, which also keeps NASM's view of the values
+    stmt* cur = nullptr;  // the statement being laid out
     std::int64_t org = 0;
     int org_line = 0;
     std::int64_t pc = 0;                                // the offset in the image

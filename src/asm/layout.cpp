@@ -38,12 +38,18 @@ void place(state& s, const stmt& st) {
     y.v = s.here;
     y.rel = 1;
     y.pass = s.pass;
+    if (s.nasm) y.n1 = s.here;
 }
 
 // A symbol := a value. An unknown value is as NASM's: in the first pass,
 // 0 for the lines after it; after that, an error.
 void equate(state& s, const stmt& st) {
     const val v = value_of(s, st.args);
+    if (s.nasm) {  // NASM defines it only where its unknown is not in the value
+        sym& y = s.syms[static_cast<unsigned>(st.label)];
+        y.u1 = v.u != 0;
+        y.n1 = v.n1;
+    }
     if (s.bad || (!v.known && (s.pass > 1 || s.widest))) {
         if (s.emit) usable(s, st, v, st.col, st.args);
         return;
@@ -116,7 +122,7 @@ std::int64_t count_of(state& s, stmt& st) {
 
 // The bytes of st, count times, up to the image's limit.
 void repeat(state& s, stmt& st, std::int64_t count) {
-    if (count == 0 && s.emit) {  // NASM reads the values even so
+    if (count == 0 && (s.emit || s.nasm)) {  // NASM reads the values even so
         const std::int64_t pc = s.pc;
         s.dry = true;
         encode(s, st);
@@ -132,6 +138,15 @@ void repeat(state& s, stmt& st, std::int64_t count) {
     if (s.pc > image_max && s.emit && !s.over) over_limit(s, st);
 }
 
+// NASM's view of the values of st that divide, which NASM reads in every
+// pass while tamrel-asm reads a value of fixed size only in the last.
+void nasm_view(state& s, const stmt& st) {
+    for (const term& t : st.args)
+        if (t.e >= 0) value_of(s, std::span<const term>(&t, 1));
+    if (!st.m.disp.empty()) value_of(s, st.m.disp);
+    s.bad = false;
+}
+
 // One pass over every statement; from, where given, gets the index of
 // each statement's first diagnostic.
 void pass(state& s, std::vector<std::size_t>* from = nullptr) {
@@ -142,6 +157,13 @@ void pass(state& s, std::vector<std::size_t>* from = nullptr) {
         if (from) from->push_back(s.out->diags.size());
         s.err = false;
         s.here = s.org + s.pc;
+        s.cur = &st;
+        if (s.nasm && st.divides && st.enc != e_equ && st.enc != e_org) nasm_view(s, st);
+        if (s.emit && st.div0)
+            error(s, st.line, st.div0,
+                  "a pass of NASM's reads this divisor as 0 (the symbols defined further on in it cancel, or "
+                  "have the values of the pass before) and stops with division by zero: define them before this "
+                  "line");
         if (st.enc == e_equ) {
             st.last = s.here;
             equate(s, st);
@@ -185,7 +207,10 @@ bool settle(state& s) {
     for (s.pass = 1; s.pass <= max_passes; ++s.pass) {
         s.org_line = 0;
         s.moved = false;
+        s.nasm = !s.widest;
         pass(s);
+        s.nasm = false;
+        s.cur = nullptr;
         if (!s.moved) return true;
         sweep_equs(s);
     }

@@ -394,9 +394,26 @@ std::int64_t least(const stmt& st) {
     }
 }
 
+// Whether a value of st holds / // % or %%.
+bool divides(const state& s, const stmt& st) {
+    auto in = [&](const term& t) {
+        for (int i = t.b; i < t.e; ++i) {
+            const tok& k = s.toks[static_cast<unsigned>(i)];
+            if (k.k == k_op && (k.x == '/' || k.x == 'd' || k.x == '%' || k.x == 'm')) return true;
+        }
+        return false;
+    };
+    for (const term& t : st.args)
+        if (in(t)) return true;
+    for (const term& t : st.m.disp)
+        if (in(t)) return true;
+    return false;
+}
+
 // Keeps a statement, defining its label.
 void keep(state& s, stmt&& st) {
     mark_defined(s, st);
+    st.divides = divides(s, st);
     s.least += least(st);
     s.st.push_back(std::move(st));
 }
