@@ -180,6 +180,32 @@ TEST_F(asm_cli, all_or_nothing) {
         EXPECT_EQ(f.path().filename().string().find("tamrel-asm"), std::string::npos) << f.path();
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAMREL_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TAMREL_ASAN 1
+#endif
+
+// A source that needs more memory than the process may have is an error
+// of its own, status 1, and no abort (the sanitizers' runtime needs more
+// address space than this limit gives, so they leave it out).
+TEST_F(asm_cli, out_of_memory_is_an_error) {
+#ifdef TAMREL_ASAN
+    GTEST_SKIP() << "the address sanitizer's runtime needs more address space than the limit here";
+#else
+    std::string line = "times 0 db 1", wide = "org 100h\n";
+    for (int i = 1; i < 1000; ++i) line += ",1";
+    for (int i = 0; i < 1500; ++i) wide += line + "\n";  // 3 million tokens, no byte
+    write("wide.asm", wide);
+    EXPECT_EQ(shell("ulimit -v 60000 && \"$A\" wide.asm 2>err.txt"), 1);
+    EXPECT_EQ(read("err.txt"), "wide.asm:1:1: error: out of memory: the source is too large to assemble here\n");
+    EXPECT_FALSE(fs::exists(dir / "wide.com"));
+#endif
+}
+
 // What is not a regular file is written in place and never removed: a
 // symbolic link to /dev/full, a character device made here (as root), a FIFO.
 TEST_F(asm_cli, never_removes_what_it_did_not_make) {

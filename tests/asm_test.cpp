@@ -347,6 +347,7 @@ TEST(asm_diagnostics, root_cause_first) {
         {"org 100h\ndw K*2\nK equ e - 'abcdefghij'\ne:",
          "3:11 error: a character constant holds at most 8 characters\n"},
         {"org 100h\nmov ax, x\nx: db 08x", "3:7 error: cannot read the number `08x'\n"},
+        {"org 100h\nmov ax, x\nx db 08x", "3:6 error: cannot read the number `08x'\n"},
         {"org 100h\nmov ax, x+1\nx: db `a`",
          "3:7 error: backquoted strings are not supported: write '...' or \"...\"\n"},
         {"org 100h\ndw x, y\nx frob\ny:",

@@ -628,7 +628,7 @@ void read_all(state& s, std::string_view text) {
             tok& n = s.toks[static_cast<unsigned>(b + 1)];
             classify(t);
             classify(n);
-            named = t.k == k_id && (is_op(n, ':') || is_key(n, w_equ));
+            named = t.k == k_id && (is_op(n, ':') || n.k == k_key);  // x: ..., x equ ..., x db ...
             if (named) resolve(s, b, b + 1, scope);
         }
         if (named && s.err) {  // a label this line fails to define
