@@ -3,7 +3,9 @@
 // the assembler takes (random spacing and case, labels and local labels
 // referred to forwards and backwards, equ, times, $ and $$, every number
 // form and operator) are assembled by both; whatever tamrel-asm accepts,
-// NASM must assemble to the same bytes. Skipped where nasm is not installed.
+// NASM must assemble to the same bytes, and whatever tamrel-asm refuses
+// that NASM takes must be refused for a cause doc/behaviour.md lists; the
+// refusals are counted by cause. Skipped where nasm is not installed.
 // The examples are held to their .com files by both: NASM in
 // nasm_check.cmake, tamrel-asm in asm_test.
 #include "asm/asm.h"
