@@ -231,6 +231,8 @@ const diag_row diags[] = {
     {"org 100h\nmvo ax, bx", 2, 1, true, "unknown instruction `mvo'"},
     {"org 100h\nx: frob", 2, 4, true, "unknown instruction `frob'"},
     {"org 100h\nmov ax, nothere", 2, 9, true, "unknown symbol `nothere'"},
+    {"org 100h\ndw x*2", 2, 4, true, "unknown symbol `x'"},
+    {"org 100h\nmov ax, ~y", 2, 10, true, "unknown symbol `y'"},
     {"org 100h\ndw 1, 2+.loc", 2, 9, true, "unknown symbol `.loc'"},
     {"org 100h\nx: nop\nx: nop", 3, 1, true, "duplicate label `x' (first defined on line 2)"},
     {"org 100h\na:\n.x: nop\n.x: nop", 4, 1, true, "duplicate label `a.x'"},

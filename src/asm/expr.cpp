@@ -51,10 +51,10 @@ static val primary(state& s) {
     case k_id: {
         if (!s.lookup) return r;
         const sym& y = s.syms[static_cast<unsigned>(t.v)];
-        if (y.pass == 0) {  // not yet defined: a label counts as an address, so that the rest is read
-            r.known = false;
+        if (y.pass == 0) {    // not yet defined: a label counts as an address in a layout pass, so
+            r.known = false;  // that NASM's view reads the rest; in the last, it is unknown
             r.u = 1;
-            r.rel = y.equ ? 0 : 1;
+            r.rel = y.equ || s.emit || y.line == 0 ? 0 : 1;
             return r;
         }
         r.u = y.u1;
