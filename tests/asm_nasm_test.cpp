@@ -3,7 +3,9 @@
 // the assembler takes (random spacing and case, labels and local labels
 // referred to forwards and backwards, equ, times, $ and $$, every number
 // form and operator) are assembled by both; whatever tamrel-asm accepts,
-// NASM must assemble to the same bytes. Skipped where nasm is not installed.
+// NASM must assemble to the same bytes, and whatever tamrel-asm refuses
+// that NASM takes must be refused for a cause doc/behaviour.md lists; the
+// refusals are counted by cause. Skipped where nasm is not installed.
 // The examples are held to their .com files by both: NASM in
 // nasm_check.cmake, tamrel-asm in asm_test.
 #include "asm/asm.h"
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,7 +63,16 @@ struct gen {
     // A number in one of NASM's forms.
     std::string number(unsigned v) {
         char b[80];
-        switch (pick(12)) {
+        switch (pick(18)) {
+        case 12: std::snprintf(b, sizeof b, "0h%x", v); break;
+        case 13: {
+            std::string bin;
+            for (unsigned x = v; x || bin.empty(); x >>= 1) bin.insert(bin.begin(), static_cast<char>('0' + (x & 1)));
+            return (one_in(2) ? "0y" : "0y_") + bin;
+        }
+        case 14: std::snprintf(b, sizeof b, one_in(2) ? "0q%o" : "0q_%o", v); break;
+        case 15: std::snprintf(b, sizeof b, one_in(2) ? "0t%u" : "%ut", v); break;
+        case 16: std::snprintf(b, sizeof b, one_in(2) ? "0x_%x" : "0t_%u", v); break;
         case 0: std::snprintf(b, sizeof b, "0x%x", v); break;
         case 1: std::snprintf(b, sizeof b, "0%xh", v); break;
         case 2: std::snprintf(b, sizeof b, "$0%x", v); break;
@@ -93,8 +105,13 @@ struct gen {
     std::string expr(int depth = 0) {
         if (small && depth > 1) depth = 4;
         if (depth > 3 || one_in(2)) {
-            switch (pick(8)) {
+            switch (pick(small ? 8 : 11)) {
             case 0: return "'" + std::string(1, static_cast<char>('A' + pick(26))) + "'";
+            case 8: return one_in(2) ? "'" + std::string(1, static_cast<char>('a' + pick(26))) + "b'" : "\"1z\"";
+            case 9:  // past 64 bits, and back
+                return one_in(2) ? "(0xFFFFFFFFFFFFFFFF+" + number(static_cast<unsigned>(pick(3))) + ")"
+                                 : "(1<<" + number(static_cast<unsigned>(60 + pick(10))) + ")";
+            case 10: return "(" + label_ref() + sp() + "-" + sp() + label_ref() + ")";
             case 1:
                 if (!early.empty()) return early[static_cast<unsigned>(pick(static_cast<int>(early.size())))];
                 [[fallthrough]];
@@ -107,9 +124,12 @@ struct gen {
         }
         static const char* const ops[] = {"+", "-", "+", "-", "&", "|", "^", "*", "/", "%", "//", "%%", "<<", ">>"};
         const std::string o = ops[pick(small ? 7 : 14)];
-        std::string b = o == "<<" || o == ">>" ? number(static_cast<unsigned>(pick(4))) : expr(depth + 1);
+        std::string b = o == "<<" || o == ">>" ? number(static_cast<unsigned>(one_in(8) ? 62 + pick(8) : pick(4)))
+                                               : expr(depth + 1);
         if (o == "*") b = number(static_cast<unsigned>(pick(5)));
-        if (o == "/" || o == "%" || o == "//" || o == "%%") b = number(static_cast<unsigned>(1 + pick(9)));
+        if (o == "/" || o == "%" || o == "//" || o == "%%")
+            b = one_in(5) && !labels.empty() ? "(" + label_ref() + "-" + label_ref() + (one_in(2) ? "+1)" : ")")
+                                             : number(static_cast<unsigned>(1 + pick(9)));
         const std::string a = expr(depth + 1);
         const std::string s = o[0] == '%' ? " " : sp();  // NASM's preprocessor wants a space after %
         std::string e = a + s + o + (o[0] == '%' ? " " : s) + b;
@@ -124,7 +144,8 @@ struct gen {
     std::string label_ref() {
         if (labels.empty()) return "$";
         if (!locals.empty() && one_in(3)) return locals[static_cast<unsigned>(pick(static_cast<int>(locals.size())))];
-        return labels[static_cast<unsigned>(pick(static_cast<int>(labels.size())))];
+        const std::string& l = labels[static_cast<unsigned>(pick(static_cast<int>(labels.size())))];
+        return one_in(10) && l.find('.') == std::string::npos ? "$" + l : l;  // $name is the name
     }
 
     // A word value: an expression, a label, a difference of labels, $.
@@ -226,8 +247,10 @@ struct gen {
                 if (one_in(3)) {
                     const char q = one_in(2) ? '\'' : '"';
                     d += q;
-                    d += std::string("Hi;").substr(0, static_cast<unsigned>(pick(4)));
+                    d += std::string(q == '"' ? "it's;" : "a \"b\";").substr(0, static_cast<unsigned>(pick(6)));
                     d += q;
+                } else if (one_in(12)) {  // a sign before a character, which NASM reads as a word
+                    d += std::string(one_in(2) ? "-" : "+") + sp() + "'" + static_cast<char>('0' + pick(10)) + "'";
                 } else {
                     d += byte_expr();
                 }
@@ -262,18 +285,24 @@ struct gen {
         // the labels are named before the lines, so that a line can refer forward
         const int nglobal = 1 + pick(4);
         std::vector<std::vector<std::string>> local_names(static_cast<unsigned>(nglobal));
+        static const char* const stems[] = {"g", "g", "g", "g@", "g#", "g~", "g$", "g?", "?g", "_g"};
+        std::vector<std::string> globals;
         for (int g = 0; g < nglobal; ++g) {
-            labels.push_back("g" + std::to_string(g));
+            globals.push_back(stems[pick(10)] + std::to_string(g));
+            labels.push_back(globals.back());
             for (int l = pick(3); l > 0; --l) {
                 local_names[static_cast<unsigned>(g)].push_back(".l" + std::to_string(l));
-                labels.push_back("g" + std::to_string(g) + ".l" + std::to_string(l));
+                labels.push_back(globals.back() + ".l" + std::to_string(l));
             }
         }
         const int nconst = pick(3);
         for (int c = 0; c < nconst; ++c) consts.push_back("n" + std::to_string(c));
         if (one_in(6)) src += cased("cpu") + " 8086\n";
         if (one_in(6)) src += one_in(2) ? cased("bits") + " 16\n" : "[" + cased("bits") + " 16]\n";
-        if (!one_in(8)) src += sp() + cased("org") + gap() + (one_in(8) ? number(0x200) : number(0x100)) + "\n";
+        if (!one_in(8)) {
+            const std::string org = cased("org") + gap() + (one_in(8) ? number(0x200) : number(0x100));
+            src += one_in(6) ? "[" + org + "]\n" : sp() + org + "\n";
+        }
         if (one_in(6)) src += (one_in(2) ? cased("section") : cased("segment")) + " .text\n";
         if (one_in(10)) src += one_in(2) ? cased("use16") + "\n" : "[" + cased("cpu") + " 8086]\n";
         int defined_const = 0;
@@ -282,7 +311,7 @@ struct gen {
             const int n = 1 + pick(8);
             std::vector<std::string> pending = locals;
             // a global label, with a colon or without, alone or before a line
-            std::string name = "g" + std::to_string(g);
+            std::string name = globals[static_cast<unsigned>(g)];
             if (one_in(3))
                 src += name + ":" + sp() + "\n";
             else if (one_in(2))
@@ -299,7 +328,9 @@ struct gen {
                     const std::string c = consts[static_cast<unsigned>(defined_const++)];
                     if (!line.empty()) src += line + cased("nop") + "\n";
                     in_equ = true;
-                    const std::string v = one_in(5) ? label_ref() + "-" + label_ref() : byte_expr();
+                    const std::string v = one_in(5)   ? label_ref() + "-" + label_ref()
+                                          : one_in(8) ? label_ref() + "+" + number(static_cast<unsigned>(pick(3)))
+                                                      : byte_expr();
                     in_equ = false;
                     early.push_back(c);
                     src += c + (one_in(2) ? ":" : "") + gap() + cased("equ") + gap() + v + "\n";
@@ -320,9 +351,55 @@ struct gen {
         while (defined_const < nconst)
             src += consts[static_cast<unsigned>(defined_const++)] + " " + cased("equ") + " " +
                    number(static_cast<unsigned>(pick(100))) + "\n";
+        if (one_in(8))  // padded to a size
+            src += cased("times") + " " + number(static_cast<unsigned>(pick(200))) + "-($-$$) " + cased("db") + " 0\n";
+        if (one_in(10)) {  // CR LF line ends throughout
+            std::string crlf;
+            for (char c : src)
+                if (c == '\n')
+                    crlf += "\r\n";
+                else if (c != '\r')
+                    crlf += c;
+            src = crlf;
+        }
+        if (one_in(10) && !src.empty())
+            src.resize(src.size() - (src.size() > 1 && src[src.size() - 2] == '\r' ? 2 : 1));
         return src;
     }
 };
+
+// Each cause for which tamrel-asm refuses a source that NASM takes, as
+// doc/behaviour.md lists them: a part of its message, and the cause.
+struct cause {
+    const char* says;
+    const char* why;
+};
+const cause causes[] = {
+    {"tamrel does not run", "a form NASM encodes as an opcode tamrel does not run"},
+    {"does not fit in", "a value out of range (NASM warns and cuts it)"},
+    {"out of short reach", "a jump out of short reach (NASM makes it near)"},
+    {"write jmp short", "jmp without short that NASM could make near"},
+    {"a string after a sign that starts", "a sign before a string in data (NASM reads a word)"},
+    {"a pass of NASM's reads this divisor as 0", "a divisor that tamrel-asm takes a pass of NASM's to read as 0"},
+    {"the count of times cannot use a symbol defined further on", "times counted by symbols further on"},
+    {"the count of times is a label's address", "times counted by a label's address"},
+    {"can only be added to or subtracted from", "* / << and the like on a label's address"},
+    {"cannot be complemented", "~ on a label's address"},
+    {"a value can hold one label's address", "a value subtracting a label's address or adding two"},
+    {"counts a label's address twice", "an equ adding two labels' addresses"},
+    {"memory form", "memory forms tamrel runs as two bytes (a warning)"},
+    {"the sizes of the code do not settle", "sizes that NASM settles in passes of its own"},
+    {"changes with the sizes of the code before it", "sizes that NASM settles in passes of its own"},
+    {"NASM may never settle the size", "a displacement sized through an equ further on"},
+    {"a label alone on a line needs a colon", "a label alone on its line without its colon"},
+    {"an image passes", "an image over 65,535 bytes"},
+};
+
+const char* cause_of(const std::string& m) {
+    for (const cause& c : causes)
+        if (m.find(c.says) != std::string::npos) return c.why;
+    return nullptr;
+}
 
 struct asm_nasm : ::testing::Test {
     fs::path dir;
@@ -343,16 +420,33 @@ struct asm_nasm : ::testing::Test {
             "'for f; do nasm -f bin -o \"${f%.asm}.bin\" \"$f\" 2>/dev/null || rm -f \"${f%.asm}.bin\"; done' sh";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
-    // Compares: where ours is ok, NASM gave the same bytes.
-    void compare(const std::vector<std::string>& srcs, const std::vector<asm_out>& outs, int& accepted) {
+    // Compares: where ours is ok, NASM gave the same bytes; where ours is
+    // not and NASM's is, the first error has a documented cause. Counts by
+    // class in counts (same bytes, refused by both, each cause).
+    void compare(const std::vector<std::string>& srcs, const std::vector<asm_out>& outs, int& accepted,
+                 std::map<std::string, int>* counts = nullptr) {
         accepted = 0;
         for (std::size_t i = 0; i < srcs.size(); ++i) {
-            if (!outs[i].ok()) continue;
-            ++accepted;
             const fs::path bin = dir / (std::to_string(i) + ".bin");
-            ASSERT_TRUE(fs::exists(bin)) << "NASM rejects a source that tamrel-asm takes:\n" << srcs[i];
-            const std::string want = slurp(bin);
-            ASSERT_EQ(std::string(outs[i].bytes.begin(), outs[i].bytes.end()), want) << srcs[i];
+            const bool theirs = fs::exists(bin);
+            if (outs[i].ok()) {
+                ++accepted;
+                ASSERT_TRUE(theirs) << "NASM rejects a source that tamrel-asm takes:\n" << srcs[i];
+                const std::string want = slurp(bin);
+                ASSERT_EQ(std::string(outs[i].bytes.begin(), outs[i].bytes.end()), want) << srcs[i];
+                if (counts) ++(*counts)["same bytes"];
+                continue;
+            }
+            if (!theirs) {
+                if (counts) ++(*counts)["refused by both"];
+                continue;
+            }
+            std::string first;
+            for (const asm_diag& d : outs[i].diags)
+                if (d.error && first.empty()) first = d.message;
+            const char* why = cause_of(first);
+            EXPECT_TRUE(why) << "a refusal whose cause is not written down: " << first << "\n" << srcs[i];
+            if (counts && why) ++(*counts)[std::string("refused: ") + why];
         }
     }
 };
@@ -392,8 +486,10 @@ TEST_F(asm_nasm, random_sources) {
     }
     nasm_all();
     int accepted = 0;
-    compare(srcs, outs, accepted);
+    std::map<std::string, int> counts;
+    compare(srcs, outs, accepted, &counts);
     std::printf("%d of %d random sources taken by tamrel-asm, each byte-identical to NASM's\n", accepted, n);
+    for (const auto& [what, count] : counts) std::printf("%7d %s\n", count, what.c_str());
     EXPECT_GE(accepted, n / 2);  // the rest hold forms tamrel does not run, or values out of range
 }
 

@@ -99,6 +99,17 @@ const syntax_row syntax[] = {
     {"NOP\nMoV AX, Bx\nXCHG CX, BX\nINT 21H\nJMP SHORT $", "9089d887cbcd21ebfe"},
     {"cpu 8086\nbits 16\nsection .text\nsegment .text\nuse16\n[bits 16]\n[cpu 8086]\n[section .text]\nnop", "90"},
     {"\t  mov\tah ,  9\t; comment\n\n   ; only a comment\r\nint 21h\r", "b409cd21"},
+    // 0t and t for decimal; names with ? first, or $ before them (then any word is a name)
+    {"db 0t99, 99t, 0T1_0, 0t_1", "63630a01"},
+    {"?x: dw ?x\n$ax: dw $ax\n$eax: dw $abc\nabc:", "0001 0201 0601"},
+    // a character after a sign, where NASM reads it as one
+    {"db -('4')\ndb 5-'4'\ndb 1+-'4'\ndb --'4'\nmov al, -'4'\ndw 1*-'45'", "ccd1cd34b0cc ccca"},
+    // divisions whose divisor is known where they stand
+    {"s: nop\ne:\nK equ (e-s)\ndb 10 // K, 7 % (e - s), 10 / (1 + e - s)", "900a0005"},
+    // and divisors with symbols further on that no pass of NASM's reads as 0
+    {"db 10 / (e - s + 1), 10 / (e - e + 1), 10 / ((e - s) | 1), 10 / K, 10 / Q\nK equ 5\nQ equ e - s + 5\n"
+     "s: nop\ne:",
+     "050a0a0201 90"},
 };
 
 std::string squash(std::string s) {
@@ -114,6 +125,24 @@ TEST(asm_syntax, nasm_bytes) {
         EXPECT_TRUE(o.ok()) << r.src << "\n" << all(o);
         EXPECT_EQ(hex(o.bytes), squash(r.bytes)) << r.src;
         EXPECT_EQ(o.map.size(), o.bytes.size()) << r.src;
+    }
+}
+
+// A chain of equs, each taking the one on the next line, settles however
+// long it is.
+TEST(asm_syntax, equ_chains_settle) {
+    for (const char* end : {"b - a", "b", "5"}) {
+        std::string src = "org 100h\nmov ax, c1\n";
+        char ln[32];
+        for (int i = 1; i <= 300; ++i) {
+            std::snprintf(ln, sizeof ln, "c%d equ c%d\n", i, i + 1);
+            src += ln;
+        }
+        src.append("c301 equ ").append(end).append("\na:\nnop\nb:\n");
+        const asm_out o = assemble(src);
+        EXPECT_TRUE(o.ok()) << end << "\n" << all(o);
+        const std::string want = end[0] == 'b' && end[1] == ' ' ? "b80100" : end[0] == 'b' ? "b80401" : "b80500";
+        EXPECT_EQ(hex(o.bytes), want + "90") << end;
     }
 }
 
@@ -153,9 +182,45 @@ struct diag_row {
     const char* says;  // a part of the message
 };
 
+// One expression of 8,193 terms, one more than NASM takes.
+const std::string too_long = [] {
+    std::string t = "org 100h\ndb 0";
+    for (int i = 1; i < 8193; ++i) t += "+0";
+    return t;
+}();
+
 // Each error and warning, at its line and column (the sources start with
 // org 100h on line 1 unless they are about org).
 const diag_row diags[] = {
+    {"org 100h\ndb -'4'", 2, 4, true,
+     "a string after a sign that starts a db item as a word, not as characters: "
+     "write -('4')"},
+    {"org 100h\ndw 1, -\"0\", 2", 2, 7, true, "write -('0')"},
+    {"org 100h\ndb 0x2, +\"7\"", 2, 9, true, "write +('7')"},
+    {"org 100h\ndb -'a', 5", 2, 4, true, "write -('a')"},
+    {"org 100h\ndb - \"it's\"", 2, 4, true, "write -(\"it's\")"},
+    // a divisor that a pass of NASM's reads as 0 (its bytes are NASM's where it does not)
+    {"org 100h\nmov ax, 100 / (e - s)\ns:\ne:", 2, 13, true,
+     "a pass of NASM's reads this divisor as 0 (the symbols defined further on in it cancel, or have the values "
+     "of the pass before) and stops with division by zero: define them before this line"},
+    {"org 100h\nK equ (b - a)\ndb 10 // K\na:\nb:", 3, 7, true, "a pass of NASM's reads this divisor as 0"},
+    {"org 100h\ndb 7 %% (e - s)\ns:\nnop\ne:", 2, 6, true, "a pass of NASM's reads this divisor as 0"},
+    {"org 100h\ndb 10 / (1 + e - e)\ne:", 2, 7, true, "a pass of NASM's reads this divisor as 0"},
+    {"org 100h\ndb 10 / (Q - 5)\nQ equ e - s + 5\ns:\nnop\ne:", 2, 7, true, "a pass of NASM's reads this divisor"},
+    // where NASM writes other bytes and says nothing
+    {"org 100h\njmp short 80h", 2, 11, true, "the target is -130 bytes from the next instruction"},
+    {"org 0FFF0h\ntimes 20 nop\nx: dw x", 3, 7, true, "the value 65540 does not fit in a word"},
+    {"org 100h\ndb ?", 2, 4, true, "`?' (NASM's uninitialised data) is not taken: write 0"},
+    {"org 100h\ndb 1e3", 2, 4, true, "floating-point numbers are not supported: `1e3'"},
+    {"org 100h\ndb 1 == 1", 2, 6, true, "cannot read `=': tamrel-asm takes the operators | ^ & << >> + - * / // % %%"},
+    {"org 100h\ndb !1", 2, 4, true, "not NASM's ! == < ?: && >>>"},
+    {"org 100h\ndb 10 dup (0)", 2, 7, true, "tamrel-asm does not take dup: write times 10 db 0"},
+    {"org 100h\nalign 16", 2, 1, true, "`align' is not taken: write times (16 - ($-$$) % 16) % 16 nop"},
+    {"org 100h\nmov ax, offset x\nx:", 2, 9, true, "`offset' is MASM's, not NASM's: a label is its address"},
+    {"org 100h\nmov ax, [bx+offset x]\nx:", 2, 13, true, "`offset' is MASM's"},
+    {"org 100h\nmov ax, word ptr x\nx:", 2, 14, true, "`ptr' is MASM's, not NASM's: NASM writes the size alone"},
+    {"org 100h\nmov al, high x\nx:", 2, 9, true, "`high' is MASM's, not NASM's: NASM writes (value >> 8) & 0FFh"},
+    {too_long, 2, 4, true, "an expression of more than 8,192 terms, which NASM refuses as too long: split it with equ"},
     {"org 100h\nxchg ax, sp", 2, 1, true, "write db 87h, 0C4h"},
     {"org 100h\nxchg di,ax", 2, 1, true, "write db 87h, 0F8h"},
     {"org 100h\n  mov sp, 1234h", 2, 3, true, "mov sp, [value] (8B"},
@@ -166,6 +231,8 @@ const diag_row diags[] = {
     {"org 100h\nmvo ax, bx", 2, 1, true, "unknown instruction `mvo'"},
     {"org 100h\nx: frob", 2, 4, true, "unknown instruction `frob'"},
     {"org 100h\nmov ax, nothere", 2, 9, true, "unknown symbol `nothere'"},
+    {"org 100h\ndw x*2", 2, 4, true, "unknown symbol `x'"},
+    {"org 100h\nmov ax, ~y", 2, 10, true, "unknown symbol `y'"},
     {"org 100h\ndw 1, 2+.loc", 2, 9, true, "unknown symbol `.loc'"},
     {"org 100h\nx: nop\nx: nop", 3, 1, true, "duplicate label `x' (first defined on line 2)"},
     {"org 100h\na:\n.x: nop\n.x: nop", 4, 1, true, "duplicate label `a.x'"},
@@ -224,8 +291,11 @@ const diag_row diags[] = {
     {"org 100h\nx equ y\ndw x", 2, 7, true, "unknown symbol `y'"},
     {"org 100h\npause", 2, 1, true, "a label alone on a line needs a colon: `pause:'"},
     {"org 100h\n__x: nop", 2, 1, true, "names beginning with __"},
-    {"org 100h\ndword: nop", 2, 1, true, "`dword' is not an instruction"},
-    {"org 100h\nk1: nop", 2, 1, true, "`k1' is not an instruction"},
+    {"org 100h\ndword: nop", 2, 1, true, "`dword' is NASM's name of a register or keyword, not a label: write $dword"},
+    {"org 100h\nk1: nop", 2, 1, true, "`k1' is NASM's name of a register or keyword, not a label: write $k1"},
+    {"org 100h\nax equ 5", 2, 1, true, "`ax' is NASM's name of a register or keyword, not a label: write $ax"},
+    {"org 100h\ndw k1", 2, 4, true, "`k1' is NASM's name of a register or keyword: write $k1 for a symbol"},
+    {"org 100h\ndword nop", 2, 1, true, "`dword' is not an instruction"},
     {"org 100h\ncpu 386", 2, 5, true, "cpu 8086"},
     {"org 100h\nbits 32", 2, 6, true, "bits 16"},
     {"org 100h\nsection .data", 2, 9, true, "section .text"},
@@ -264,6 +334,39 @@ TEST(asm_diagnostics, each_at_its_line_and_column) {
             EXPECT_TRUE(o.bytes.empty() && o.map.empty()) << r.src;
         }
     }
+}
+
+// A line that fails to define a symbol is told, and not the errors of
+// the lines that read it, before or after it.
+TEST(asm_diagnostics, root_cause_first) {
+    const struct {
+        const char* src;
+        const char* all;
+    } rows[] = {
+        {"org 100h\nmov ax, e - s\ns: nop\ne: frob",
+         "4:4 error: unknown instruction `frob': tamrel runs only nop, mov, xchg, int, int3 and jmp short\n"},
+        {"org 100h\nmov ax, ~x\nK equ x\nx equ 1/0\nmov ax, K", "4:8 error: division by zero\n"},
+        {"org 100h\ndw K*2\nK equ e - 'abcdefghij'\ne:",
+         "3:11 error: a character constant holds at most 8 characters\n"},
+        {"org 100h\nmov ax, x\nx: db 08x", "3:7 error: cannot read the number `08x'\n"},
+        {"org 100h\nmov ax, x\nx db 08x", "3:6 error: cannot read the number `08x'\n"},
+        {"org 100h\nmov ax, x+1\nx: db `a`",
+         "3:7 error: backquoted strings are not supported: write '...' or \"...\"\n"},
+        {"org 100h\ndw x, y\nx frob\ny:",
+         "3:1 error: unknown instruction `x': tamrel runs only nop, mov, xchg, int, int3 and jmp short\n"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(all(assemble(r.src)), r.all) << r.src;
+}
+
+// Reading stops once the image is past its limit, with its one error, and
+// a source over 64 MiB is refused whole.
+TEST(asm_diagnostics, bounded_work) {
+    std::string src = "org 100h\njmp short fin\n";
+    for (int i = 0; i < 200000; ++i) src += "nop\n";
+    src += "fin:\n";
+    EXPECT_EQ(all(assemble(src)), "65536:1 error: the image passes 65,535 bytes, the most a COM file holds\n");
+    EXPECT_EQ(all(assemble(std::string(asm_source_max + 1, ' '))),
+              "1:1 error: the source is over 64 MiB, more than any source of a COM file needs\n");
 }
 
 TEST(asm_diagnostics, in_source_order) {

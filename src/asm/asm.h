@@ -23,6 +23,9 @@ struct asm_out {
     bool ok() const;                  // no error among diags
 };
 
+// The longest source read: far more than any source of 65,535 bytes needs.
+constexpr std::size_t asm_source_max = std::size_t{64} << 20;
+
 // Assembles a whole source.
 asm_out assemble(std::string_view text);
 

@@ -198,7 +198,7 @@ void choose(state& s, int line, int mcol, key insn, const opnd* a, const opnd* b
 
 // Adds a byte of the image in the last pass.
 void put(state& s, const stmt& st, std::uint8_t b) {
-    if (!s.emit || s.over) return;
+    if (!s.emit || s.over || s.dry) return;
     if (s.out->bytes.size() >= image_max) {
         over_limit(s, st);
         return;

@@ -19,15 +19,17 @@ namespace assembler {
 
 constexpr std::uint32_t image_max = 65535;  // the largest COM file tamrel loads
 constexpr int max_passes = 24;
-constexpr int max_depth = 64;  // nesting of an expression
+constexpr int max_depth = 64;    // nesting of an expression
+constexpr int max_terms = 8192;  // NASM's limit on an expression: each value, unary operator and ( counts
 
-extern const char* const runs;  // the instructions tamrel runs, for a message
+extern const char* const runs;       // the instructions tamrel runs, for a message
+extern const char* const operators;  // the operators tamrel-asm reads, for a message
 
 enum kind : std::uint8_t { k_id, k_num, k_str, k_op, k_reg8, k_reg16, k_key };
 
 struct tok {
     kind k;
-    std::uint8_t x;  // the register code, key, or for k_op the operator's first char
+    std::uint8_t x;  // the register code, key, for k_op the operator's first char; k_id: 1 when written $name
     int col;         // 1-based
     std::string_view s;
     std::uint64_t v;  // a number's value; a symbol's index
@@ -84,16 +86,21 @@ struct stmt {
     int col = 1;             // where the operand that needs a value starts
     std::vector<term> args;  // e_imm8/16, e_load, e_int, e_jmp, e_equ, e_org: one; e_db/e_dw: each item
     opnd m{};                // e_mem: the memory operand
-    std::int64_t last = -1;  // the times count or origin of the pass before
+    std::int64_t last = -1;  // the times count or origin of the pass before; e_equ: $ at its line
     bool shifts = false;     // it changed from one pass to the next
+    int div0 = 0;            // where a pass of NASM's divides by 0 in it (its column)
+    bool divides = false;    // a value of it divides: NASM's view of it is kept in every pass
 };
 
 struct sym {
     std::string name;
     std::int64_t v = 0;
-    int rel = 0;   // a label's address counts the section's start once
-    int pass = 0;  // the pass that last defined it; 0: never
-    int line = 0;  // where it is defined, 0 for nowhere
+    int rel = 0;          // a label's address counts the section's start once
+    int pass = 0;         // the pass that last defined it; 0: never
+    int line = 0;         // where it is defined, 0 for nowhere
+    bool failed = false;  // a line that would have defined it has an error
+    bool u1 = false;      // unknown in NASM's pass: its value holds the unknown
+    std::int64_t n1 = 0;  // else its value there
     bool equ = false;
     bool fwd = false;  // an equ whose value used a symbol defined further on
 };
@@ -107,6 +114,9 @@ struct val {
     bool fwd = false;    // a symbol in it is defined further on
     bool risky = false;  // it takes an equ defined further on whose value takes
                          // labels further on: NASM may never settle its size
+    // as a pass of NASM's sees it: how many times its unknown is in it
+    // (a symbol not yet defined; a sum with it keeps that alone), else n1
+    std::int64_t u = 0, n1 = 0;
 };
 
 struct state {
@@ -118,12 +128,16 @@ struct state {
         std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
     };
     std::unordered_map<std::string, int, hash, std::equal_to<>> index;
-    std::string name;  // a local label's full name, built here
+    std::string name;        // a local label's full name, built here
+    std::int64_t least = 0;  // the fewest bytes the statements read so far make
     asm_out* out;
     int pass = 0;
     bool tell = true;     // diagnostics are told: while reading, and in the last pass
     bool emit = false;    // the last pass: bytes and diagnostics
     bool widest = false;  // every variable displacement at two bytes
+    bool dry = false;     // a statement under times 0: its values are told, its bytes not written
+    bool nasm = false;    // a layout pass, which also keeps NASM's view of the values
+    stmt* cur = nullptr;  // the statement being laid out
     std::int64_t org = 0;
     int org_line = 0;
     std::int64_t pc = 0;                                // the offset in the image
@@ -135,6 +149,7 @@ struct state {
     // the expression being read or evaluated: tokens p to e, and its first
     // failure, told later as the statement's error
     int p = 0, e = 0, depth = 0;
+    int terms = 0;        // of the value being read, as NASM counts them against max_terms
     bool lookup = false;  // evaluate symbols (else only read the syntax)
     bool bad = false;
     int bad_col = 0;
@@ -165,6 +180,9 @@ val value_of(state& s, std::span<const term> ts);
 
 // statement.cpp
 void read_all(state& s, std::string_view text);
+
+// layout.cpp: the whole assembly, behind assemble's limits
+asm_out assemble_all(std::string_view text);
 
 // encode.cpp
 void choose(state& s, int line, int mcol, key insn, const opnd* a, const opnd* b, stmt& st);

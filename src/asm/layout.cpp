@@ -3,6 +3,7 @@
 // reports. Sizes vary only where NASM's do: a displacement of a memory
 // operand is one or two bytes by its value.
 #include <algorithm>
+#include <new>
 
 #include "asm/internal.h"
 
@@ -37,12 +38,18 @@ void place(state& s, const stmt& st) {
     y.v = s.here;
     y.rel = 1;
     y.pass = s.pass;
+    if (s.nasm) y.n1 = s.here;
 }
 
 // A symbol := a value. An unknown value is as NASM's: in the first pass,
 // 0 for the lines after it; after that, an error.
 void equate(state& s, const stmt& st) {
     const val v = value_of(s, st.args);
+    if (s.nasm) {  // NASM defines it only where its unknown is not in the value
+        sym& y = s.syms[static_cast<unsigned>(st.label)];
+        y.u1 = v.u != 0;
+        y.n1 = v.n1;
+    }
     if (s.bad || (!v.known && (s.pass > 1 || s.widest))) {
         if (s.emit) usable(s, st, v, st.col, st.args);
         return;
@@ -115,6 +122,14 @@ std::int64_t count_of(state& s, stmt& st) {
 
 // The bytes of st, count times, up to the image's limit.
 void repeat(state& s, stmt& st, std::int64_t count) {
+    if (count == 0 && (s.emit || s.nasm)) {  // NASM reads the values even so
+        const std::int64_t pc = s.pc;
+        s.dry = true;
+        encode(s, st);
+        s.dry = false;
+        s.pc = pc;
+        return;
+    }
     for (std::int64_t i = 0; i < count && !s.over && s.pc <= image_max; ++i) {
         const std::int64_t pc = s.pc;
         encode(s, st);
@@ -123,15 +138,34 @@ void repeat(state& s, stmt& st, std::int64_t count) {
     if (s.pc > image_max && s.emit && !s.over) over_limit(s, st);
 }
 
-// One pass over every statement.
-void pass(state& s) {
+// NASM's view of the values of st that divide, which NASM reads in every
+// pass while tamrel-asm reads a value of fixed size only in the last.
+void nasm_view(state& s, const stmt& st) {
+    for (const term& t : st.args)
+        if (t.e >= 0) value_of(s, std::span<const term>(&t, 1));
+    if (!st.m.disp.empty()) value_of(s, st.m.disp);
+    s.bad = false;
+}
+
+// One pass over every statement; from, where given, gets the index of
+// each statement's first diagnostic.
+void pass(state& s, std::vector<std::size_t>* from = nullptr) {
     s.pc = 0;
     s.over = false;
     s.tell = s.emit;
     for (stmt& st : s.st) {
+        if (from) from->push_back(s.out->diags.size());
         s.err = false;
         s.here = s.org + s.pc;
+        s.cur = &st;
+        if (s.nasm && st.divides && st.enc != e_equ && st.enc != e_org) nasm_view(s, st);
+        if (s.emit && st.div0)
+            error(s, st.line, st.div0,
+                  "a pass of NASM's reads this divisor as 0 (the symbols defined further on in it cancel, or "
+                  "have the values of the pass before) and stops with division by zero: define them before this "
+                  "line");
         if (st.enc == e_equ) {
+            st.last = s.here;
             equate(s, st);
             continue;
         }
@@ -145,13 +179,40 @@ void pass(state& s) {
     }
 }
 
+// The equs alone, last first, each with $ of its line in the pass just
+// made, until none moves (at most max_passes times): a chain of equs each
+// taking one defined further on settles here, at one sweep for the whole
+// chain, rather than a pass for each link. The next pass reads them again.
+void sweep_equs(state& s) {
+    const bool moved = s.moved;
+    const int line = s.moved_line, col = s.moved_col, which = s.moved_sym;
+    for (int round = 0; round < max_passes; ++round) {
+        s.moved = false;
+        for (auto it = s.st.rbegin(); it != s.st.rend(); ++it)
+            if (it->enc == e_equ) {
+                s.err = false;
+                s.here = it->last;
+                equate(s, *it);
+            }
+        if (!s.moved) break;
+    }
+    s.moved = moved;
+    s.moved_line = line;
+    s.moved_col = col;
+    s.moved_sym = which;
+}
+
 // Passes until no symbol moves; gives false when they do not settle.
 bool settle(state& s) {
     for (s.pass = 1; s.pass <= max_passes; ++s.pass) {
         s.org_line = 0;
         s.moved = false;
+        s.nasm = !s.widest;
         pass(s);
+        s.nasm = false;
+        s.cur = nullptr;
         if (!s.moved) return true;
+        sweep_equs(s);
     }
     return false;
 }
@@ -179,6 +240,64 @@ void widest_layout(state& s) {
         st.last = -1;
         st.shifts = false;
     }
+}
+
+// Whether st reads a symbol marked in bad, other than its own.
+bool reads(const state& s, const stmt& st, const std::vector<char>& bad) {
+    auto in = [&](int b, int e) {
+        for (int i = b; i < e; ++i) {
+            const tok& t = s.toks[static_cast<unsigned>(i)];
+            if (t.k == k_id && static_cast<int>(t.v) != st.label && bad[static_cast<unsigned>(t.v)]) return true;
+        }
+        return false;
+    };
+    for (const term& t : st.args)
+        if (t.e >= 0 && in(t.b, t.e)) return true;
+    for (const term& t : st.m.disp)
+        if (in(t.b, t.e)) return true;
+    return st.tb >= 0 && in(st.tb, st.te);
+}
+
+// The root cause first: the errors of statements that read a symbol whose
+// definition failed (a line with an error, an equ whose value failed) are
+// dropped, the definition's own error being the one to mend; an equ that
+// reads one fails in turn.
+void drop_cascades(state& s, const std::vector<std::size_t>& from) {
+    std::vector<char> bad(s.syms.size());
+    bool any = false;
+    for (std::size_t i = 0; i < s.syms.size(); ++i) {
+        bad[i] = s.syms[i].failed;
+        any = any || bad[i];
+    }
+    std::vector<asm_diag>& d = s.out->diags;
+    auto end_of = [&](std::size_t i) { return i + 1 < from.size() ? from[i + 1] : d.size(); };
+    for (std::size_t i = 0; i < s.st.size(); ++i)
+        if (s.st[i].enc == e_equ)
+            for (std::size_t k = from[i]; k < end_of(i); ++k)
+                if (d[k].error) {
+                    bad[static_cast<unsigned>(s.st[i].label)] = 1;
+                    any = true;
+                }
+    if (!any) return;
+    std::vector<char> drop(s.st.size());
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (std::size_t i = 0; i < s.st.size(); ++i) {
+            if (drop[i] || !reads(s, s.st[i], bad)) continue;
+            drop[i] = true;
+            if (s.st[i].enc == e_equ && !bad[static_cast<unsigned>(s.st[i].label)]) {
+                bad[static_cast<unsigned>(s.st[i].label)] = 1;
+                grew = true;
+            }
+        }
+    }
+    std::vector<asm_diag> kept;
+    for (std::size_t i = 0, k = 0; k < d.size(); ++k) {
+        while (i < s.st.size() && k >= end_of(i)) ++i;
+        const bool own = i < s.st.size() && k >= from[i];
+        if (!(own && drop[i] && d[k].error)) kept.push_back(std::move(d[k]));
+    }
+    d = std::move(kept);
 }
 
 // The diagnostics of the whole: a layout that did not settle, and org.
@@ -210,7 +329,24 @@ bool asm_out::ok() const {
     return true;
 }
 
+// A source over asm_source_max, or one whose assembly runs out of memory,
+// is an error of its own.
 asm_out assemble(std::string_view text) {
+    asm_out out;
+    if (text.size() > asm_source_max) {
+        out.diags.push_back({1, 1, true, "the source is over 64 MiB, more than any source of a COM file needs"});
+        return out;
+    }
+    try {
+        out = assembler::assemble_all(text);
+    } catch (const std::bad_alloc&) {
+        out = asm_out{};
+        out.diags.push_back({1, 1, true, "out of memory: the source is too large to assemble here"});
+    }
+    return out;
+}
+
+asm_out assembler::assemble_all(std::string_view text) {
     using namespace assembler;
     asm_out out;
     state s;
@@ -223,7 +359,9 @@ asm_out assemble(std::string_view text) {
     s.org_line = 0;
     s.moved = false;
     const std::int64_t org = s.org;
-    pass(s);
+    std::vector<std::size_t> from;
+    pass(s, &from);
+    drop_cascades(s, from);
     if (s.moved) settled = false;  // never bytes of a layout that has not settled
     report_layout(s, settled, org);
     std::stable_sort(out.diags.begin(), out.diags.end(), [](const asm_diag& a, const asm_diag& b) {

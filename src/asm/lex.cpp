@@ -7,6 +7,10 @@
 
 namespace assembler {
 
+const char* const operators =
+    "tamrel-asm takes the operators | ^ & << >> + - * / // % %% ~ and ( ), as NASM's; "
+    "not NASM's ! == < ?: && >>>";
+
 std::string lower(std::string_view w) {
     std::string l(w);
     for (char& c : l)
@@ -27,7 +31,8 @@ static int digit(char c) {
 }
 
 // A number as NASM writes it: 255, 0ffh, 0xff, $0ff, 0b101, 101b, 17q,
-// 17o, 0o17, 0d99, 99d; underscores anywhere after the first digit.
+// 17o, 0o17, 0d99, 99d, 0t99, 99t; underscores anywhere after the first
+// digit.
 static bool number(std::string_view w, std::uint64_t& v) {
     char buf[72];
     std::size_t n = 0;
@@ -53,7 +58,9 @@ static bool number(std::string_view w, std::uint64_t& v) {
         case 'q':
         case 'Q': return 8;
         case 'd':
-        case 'D': return 10;
+        case 'D':
+        case 't':
+        case 'T': return 10;
         default: return 0;
         }
     };
@@ -94,8 +101,7 @@ static std::size_t operator_length(state& s, std::string_view ln, std::size_t i,
     case '<':
     case '>':
         if (i + 1 >= ln.size() || ln[i + 1] != c) {
-            error(s, line, col,
-                  std::string("cannot read `") + c + "': tamrel-asm takes the operators + - * / % << >> & | ^ ~");
+            error(s, line, col, std::string("cannot read `") + c + "': " + operators);
             return 0;
         }
         n = 2;
@@ -125,6 +131,12 @@ static std::size_t operator_length(state& s, std::string_view ln, std::size_t i,
     case ']':
     case ',':
     case ':': break;
+    case '?':
+        error(s, line, col,
+              "`?' (NASM's uninitialised data) is not taken: write 0, the byte NASM gives it in a COM file");
+        return 0;
+    case '!':
+    case '=': error(s, line, col, std::string("cannot read `") + c + "': " + operators); return 0;
     default: {
         const unsigned char u = static_cast<unsigned char>(c);
         char what[16];
@@ -172,6 +184,14 @@ bool lex(state& s, std::string_view ln, int line) {
                 return false;
             }
             if (!number(w, v)) {
+                const std::size_t x = w.find_first_of("eE");
+                if (c != '$' && x != std::string_view::npos && w.find_first_not_of("0123456789_") == x &&
+                    x + 1 < w.size() && w.find_first_not_of("0123456789_", x + 1) == std::string_view::npos) {
+                    error(s, line, col,
+                          "floating-point numbers are not supported: `" + shown(w) +
+                              "' (NASM reads it as one); write the number in full");
+                    return false;
+                }
                 error(s, line, col, "cannot read the number `" + shown(w) + "'");
                 return false;
             }
@@ -179,10 +199,13 @@ bool lex(state& s, std::string_view ln, int line) {
             i = j;
             continue;
         }
-        if (ident_start(c)) {
-            std::size_t j = i + 1;
+        // an identifier; $ before one makes it a symbol whatever its name, as in NASM
+        const bool escaped = c == '$' && i + 1 < ln.size() && (ident_start(ln[i + 1]) || ln[i + 1] == '?');
+        if (ident_start(c) || escaped || (c == '?' && i + 1 < ln.size() && ident_char(ln[i + 1]))) {
+            const std::size_t from = escaped ? i + 1 : i;
+            std::size_t j = from + 1;
             while (j < ln.size() && ident_char(ln[j])) ++j;
-            s.toks.push_back({k_id, 0, col, ln.substr(i, j - i), 0});
+            s.toks.push_back({k_id, static_cast<std::uint8_t>(escaped), col, ln.substr(from, j - from), 0});
             i = j;
             continue;
         }
@@ -241,7 +264,7 @@ void classify(tok& t) {
         for (std::string_view w : refused_words) m.emplace(w, entry{k_key, w_refused});
         return m;
     }();
-    if (t.k != k_id || t.s.size() > 8) return;
+    if (t.k != k_id || t.x || t.s.size() > 8) return;  // x: written with $ before it
     char buf[8];
     for (std::size_t i = 0; i < t.s.size(); ++i) {
         const char c = t.s[i];

@@ -30,9 +30,31 @@ struct reader {
         return t.col + static_cast<int>(t.s.size()) + (t.k == k_str ? 2 : 0);
     }
     void error(int c, std::string msg) { assembler::error(s, line, c, std::move(msg)); }
-    // An error for a token left over at the end.
+    // An error for a token left over at the end: a word of MASM's before
+    // it or at it, named, else the token.
     void no_more(const char* where = "here") {
-        if (ok() && peek()) error(col(), "cannot read `" + shown(peek()->s) + "' " + where);
+        if (!ok() || !peek()) return;
+        if (!masm(p - 1) && !masm(p)) error(col(), "cannot read `" + shown(peek()->s) + "' " + where);
+    }
+    // The error for a word of MASM's at token i (offset, ptr, dup, ...),
+    // with NASM's way; false when it is none.
+    bool masm(int i) {
+        if (i < 0 || i >= e || s.toks[static_cast<unsigned>(i)].k != k_id) return false;
+        const tok& t = s.toks[static_cast<unsigned>(i)];
+        const std::string w = lower(t.s);
+        if (w == "dup") {
+            error(t.col, "tamrel-asm does not take dup: write times 10 db 0 for db 10 dup (0)");
+            return true;
+        }
+        const char* how = w == "offset" ? "a label is its address in NASM: write mov ax, label"
+                          : w == "ptr"  ? "NASM writes the size alone: word [label] or byte [label]"
+                          : w == "high" ? "NASM writes (value >> 8) & 0FFh"
+                          : w == "low"  ? "NASM writes value & 0FFh"
+                          : w == "seg"  ? "a COM program has one segment: tamrel has no segment registers"
+                                        : nullptr;
+        if (!how) return false;
+        error(t.col, "`" + shown(t.s) + "' is MASM's, not NASM's: " + how);
+        return true;
     }
     term value(bool neg = false) { return read_value(s, line, p, e, false, neg); }
 };
@@ -64,7 +86,7 @@ void close_bracket(reader& r) {
         ++r.p;
     else if (r.next_is(':'))
         r.error(r.peek()->col, no_segment);
-    else
+    else if (!r.masm(r.p - 1) && !r.masm(r.p))
         r.error(r.col(), "a `]' is missing");
 }
 
@@ -239,17 +261,33 @@ void read_data(reader& r, stmt& st, const tok& t) {
         if (v && v->k == k_str && (!n || is_op(*n, ','))) {
             st.args.push_back({false, r.p, -1});
             ++r.p;
+        } else if (v && (is_op(*v, '-') || is_op(*v, '+')) && n && n->k == k_str) {
+            // NASM reads such a string as a word (a symbol or a number), not as its characters
+            const char q = n->s.find('\'') == std::string_view::npos ? '\'' : '"';
+            r.error(v->col, "NASM reads a string after a sign that starts a " + lower(t.s) +
+                                " item as a word, not as characters: write " + std::string(1, static_cast<char>(v->x)) +
+                                "(" + q + shown(n->s) + q + ")");
+            break;
         } else {
             st.args.push_back(r.value());
         }
         if (!r.ok() || !r.peek()) break;
         if (!r.next_is(',')) {
-            r.error(r.col(), "a comma is missing before `" + shown(r.peek()->s) + "'");
+            if (!r.masm(r.p - 1) && !r.masm(r.p))
+                r.error(r.col(), "a comma is missing before `" + shown(r.peek()->s) + "'");
             break;
         }
         ++r.p;
         if (!r.peek()) r.error(r.col(), "a value is missing after the comma");
     }
+}
+
+// What to write for align N (NASM pads with nop) or alignb N (with 0).
+std::string align_way(const reader& r, const tok& t) {
+    const tok* n = r.at(1);
+    const std::string v = n && n->k == k_num ? shown(n->s) : "4";
+    return "`" + shown(t.s) + "' is not taken: write times (" + v + " - ($-$$) % " + v + ") % " + v +
+           (lower(t.s) == "align" ? " nop, the bytes NASM pads with" : " db 0, the bytes NASM pads with");
 }
 
 // An instruction or data directive from p (at its keyword).
@@ -333,9 +371,50 @@ void mark_defined(state& s, const stmt& st) {
     if (st.label >= 0) s.syms[static_cast<unsigned>(st.label)].line = st.line;
 }
 
+// The fewest bytes st can make: 0 under times, whose count may be 0.
+std::int64_t least(const stmt& st) {
+    if (st.tb >= 0) return 0;
+    switch (st.enc) {
+    case e_op: return 1;
+    case e_regs:
+    case e_imm8:
+    case e_mem:
+    case e_int:
+    case e_jmp: return 2;
+    case e_imm16: return 3;
+    case e_load: return 4;
+    case e_db:
+    case e_dw: {
+        std::int64_t n = 0;
+        for (const term& t : st.args)
+            if (t.e >= 0) n += st.enc == e_db ? 1 : 2;
+        return n;
+    }
+    default: return 0;
+    }
+}
+
+// Whether a value of st holds / // % or %%.
+bool divides(const state& s, const stmt& st) {
+    auto in = [&](const term& t) {
+        for (int i = t.b; i < t.e; ++i) {
+            const tok& k = s.toks[static_cast<unsigned>(i)];
+            if (k.k == k_op && (k.x == '/' || k.x == 'd' || k.x == '%' || k.x == 'm')) return true;
+        }
+        return false;
+    };
+    for (const term& t : st.args)
+        if (in(t)) return true;
+    for (const term& t : st.m.disp)
+        if (in(t)) return true;
+    return false;
+}
+
 // Keeps a statement, defining its label.
 void keep(state& s, stmt&& st) {
     mark_defined(s, st);
+    st.divides = divides(s, st);
+    s.least += least(st);
     s.st.push_back(std::move(st));
 }
 
@@ -452,6 +531,14 @@ void read_line(state& s, int line, int b, int e, std::string_view& scope) {
         if (r.ok() && st.enc != e_none) keep(s, std::move(st));
         return;
     }
+    const kind k0 = r.peek()->k;
+    if ((k0 == k_key || k0 == k_reg8 || k0 == k_reg16) && r.at(1) &&
+        (is_op(*r.at(1), ':') || is_key(*r.at(1), w_equ))) {
+        const std::string w = shown(r.peek()->s);
+        r.error(r.col(), "`" + w + "' is NASM's name of a register or keyword, not a label: write $" + w +
+                             " for a label of that name");
+        return;
+    }
     if (r.peek()->k == k_id && !read_label(r, st, scope)) return;
     if (is_key(*r.peek(), w_times) && !read_times(r, st)) return;
     const tok& t = *r.peek();
@@ -461,6 +548,8 @@ void read_line(state& s, int line, int b, int e, std::string_view& scope) {
         directive(r, st, false);
     else if (is_key(t, w_equ))
         r.error(t.col, "equ needs a label before it");
+    else if (is_key(t, w_refused) && (lower(t.s) == "align" || lower(t.s) == "alignb"))
+        r.error(t.col, align_way(r, t));
     else if (is_key(t, w_refused))
         r.error(t.col, "`" + shown(t.s) + "' is not an instruction that tamrel runs: " + runs);
     else if (t.k == k_id)
@@ -525,15 +614,33 @@ void read_all(state& s, std::string_view text) {
             continue;
         }
         const int b = static_cast<int>(s.toks.size());
-        if (!lex(s, ln, line)) {
-            s.toks.resize(static_cast<std::size_t>(b));
-            continue;
+        bool named = false;  // the line starts with a label, resolved
+        const bool lexed = lex(s, ln, line);
+        if (lexed) {
+            const int e = static_cast<int>(s.toks.size());
+            if (b == e) continue;  // a blank line or a comment
+            for (int i = b; i < e; ++i) classify(s.toks[static_cast<unsigned>(i)]);
+            resolve(s, b, e, scope);
+            named = s.toks[static_cast<unsigned>(b)].k == k_id;
+            read_line(s, line, b, e, scope);
+        } else if (static_cast<int>(s.toks.size()) - b >= 2) {  // a label before the failure
+            tok& t = s.toks[static_cast<unsigned>(b)];
+            tok& n = s.toks[static_cast<unsigned>(b + 1)];
+            classify(t);
+            classify(n);
+            named = t.k == k_id && (is_op(n, ':') || n.k == k_key);  // x: ..., x equ ..., x db ...
+            if (named) resolve(s, b, b + 1, scope);
         }
-        const int e = static_cast<int>(s.toks.size());
-        if (b == e) continue;  // a blank line or a comment
-        for (int i = b; i < e; ++i) classify(s.toks[static_cast<unsigned>(i)]);
-        resolve(s, b, e, scope);
-        read_line(s, line, b, e, scope);
+        if (named && s.err) {  // a label this line fails to define
+            sym& y = s.syms[static_cast<unsigned>(s.toks[static_cast<unsigned>(b)].v)];
+            if (y.line == 0) y.failed = true;
+        }
+        if (!lexed) s.toks.resize(static_cast<std::size_t>(b));
+        if (s.least > image_max) {  // the image is over its limit: the passes tell where
+            for (sym& y : s.syms)
+                if (y.line == 0) y.failed = true;  // its definition may be in the lines not read
+            break;
+        }
     }
 }
 

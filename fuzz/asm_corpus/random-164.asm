@@ -1,0 +1,4 @@
+  ORG  256d
+g?0: 
+n0	equ   -(0o1_6	-	'L')
+	Mov sp,  bp
