@@ -51,7 +51,8 @@ function fields(hash) {
 
 // What hash links to: null when it holds no link; else {why} when it
 // cannot be read (nothing is to be loaded), or {com} (the image) or
-// {source} (unpack gives its text), with input (bytes or null).
+// {source} (unpack gives its text), with input (bytes or null) and run
+// (false when the link says run=0: the program waits for Run).
 export async function readLink(hash, unpack) {
   const f = fields(hash);
   if (!f.has("com") && !f.has("src") && !f.has("in")) return null;
@@ -64,9 +65,10 @@ export async function readLink(hash, unpack) {
     const what = !packed ? (field === "src" ? "source (src=)" : "program (com=)") : "input (in=)";
     return {why: `the link's ${what} is not base64 or base64url: nothing was loaded`};
   }
-  if (field === "com") return {com: packed, input};
+  const run = f.get("run") !== "0";
+  if (field === "com") return {com: packed, input, run};
   try {
-    return {source: await unpack(packed), input};
+    return {source: await unpack(packed), input, run};
   } catch (e) {
     return {why: `the link's source cannot be read: ${e.reason || "it is not deflate-raw UTF-8"}: nothing was loaded`};
   }

@@ -17,6 +17,7 @@ import {readLink, copyLink} from "./link.js";
 import {opening} from "./open.js";
 import {status, RunStatus} from "./status.js";
 import {download} from "./util.js";
+import {check} from "./check.js";
 import * as src from "./source.js";
 import "./protocol.js";
 
@@ -35,8 +36,8 @@ const runStatus = new RunStatus(runner, debug);
 runner.on("out", (d) => screen.feed(d.bytes, d.own, d.skipped));
 const program = new Program({stop: () => runner.stop(), status, forget: () => debug.forget()});
 const lines = new Lines(program, debug);
-const host = new Host({load: (bytes, name) => load(bytes, name), run: (input) => runProgram(input), stop: () => runner.stop(), status},
-                      runner);
+const host = new Host({load: (bytes, name) => load(bytes, name), run: (input, sender) => runProgram(input, false, sender),
+                       stop: () => runner.stop(), status, check: (ex) => checkNow(ex)}, runner);
 keyInput(screen, runner);
 copyLink(program);
 
@@ -51,21 +52,25 @@ let last = null;  // the last run's program, name and input: a step back from it
 
 // Runs the loaded program (or, with none, tamrel without an argument: the
 // banner); input null means the keys typed into the terminal. A debug
-// run stops before the first instruction, in the debugger.
-function runProgram(input, debugged = false) {
+// run stops before the first instruction, in the debugger. sender: the
+// host that asked for the run (host.js), else null.
+function runProgram(input, debugged = false, sender = null) {
   const p = program.prog;
-  if (p.fromEditor && !program.editorProgram())
-    return Promise.resolve({how: "the source has errors: nothing run", output: new Uint8Array(0)});
+  if (p.fromEditor && !program.editorProgram()) {
+    const errors = program.asmed.errors;
+    return Promise.resolve({how: "the source has errors: nothing run", end: "asm-error", errors, output: new Uint8Array(0)});
+  }
   lines.began(p.map, program.editor.text());
   last = {com: p.bytes, name: p.name, input};
-  return startRun(p.bytes, p.name, input, debugged);
+  return startRun(p.bytes, p.name, input, debugged, sender);
 }
 
-function startRun(com, name, input, debugged) {
+function startRun(com, name, input, debugged, sender = null) {
   screen.reset();
   if (mayFocus()) screen.xterm.focus();
   runner.name = com ? name : "";
-  host.began();
+  runner.stop();  // the run before ends first: its end is its own sender's
+  host.began(sender);
   const done = runner.run(com, input, debugged && !!com);
   debug.begin(debugged && com);  // after the run before it has ended
   runStatus.show(runner.state);
@@ -104,9 +109,22 @@ async function fromHash() {
     load(l.com, "link.com");
   }
   setInput(l.input);
+  if (!l.run) {  // run=0: the program waits for Run
+    go();
+    status(`${program.prog.name}: opened; Run runs it`);
+    return true;
+  }
   const done = runProgram(inputBytes());
   Promise.race([done, new Promise((r) => setTimeout(r, 300))]).then(go);
   return true;
+}
+
+// The tests of ex (an exercise's JSON text or object) on the page's
+// program: the editor's source, or the loaded image.
+function checkNow(ex) {
+  const p = program.prog;
+  if (ex === undefined || ex === null) return Promise.reject(new Error("no exercise is open"));
+  return check(ex, p.fromEditor || !p.bytes ? {source: program.editor.text()} : {com: p.bytes});
 }
 
 // ------------------------------------------------------------- controls
@@ -139,6 +157,7 @@ window.tamrel = {
     return program.editor.text();
   },
   assemble: (text) => src.assemble(String(text)),
+  check: (ex) => checkNow(ex),
   line: () => lines.here() || null,
   back: () => debug.back(),
   stop: () => runner.stop(),
@@ -170,3 +189,4 @@ if (!(await fromHash())) {
   await openLast();
   startRun(null, "", null, false);  // the banner; the editor's program waits for Run
 }
+host.open();  // the program is in place: a host's requests are taken from now on

@@ -24,6 +24,10 @@
 //     {type: "dbg", op: "breaks", breaks}  the breakpoints change meanwhile
 //     {type: "dbg", op: "lines", from, n}  the trace lines of the
 //         instructions from `from` (numbered from 0) on, n at most
+//     {type: "check", exercise, program, source}  (check.js, to a worker
+//         of its own, instead of "run") runs every test of the exercise
+//         (its JSON's UTF-8) on program: a source's UTF-8 when source is
+//         true, else an image
 //
 //   worker -> page
 //     {type: "ready"}  loaded, waiting for "run"
@@ -46,6 +50,9 @@
 //         of the last of them (64 at most); end is the run's last line
 //         (null before the end); written, the bytes the run has written
 //     {type: "dbg-lines", from, lines}  the lines asked for
+//     {type: "checked", results, error}  the check's results, as
+//         tamrel-check --json gives them (without "file"); or error, when
+//         the exercise cannot be read (its message names the field)
 //
 //   inside the worker, events on self from debug_worker.js to worker.js
 //     "flush"   post the output that waits

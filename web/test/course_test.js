@@ -1,0 +1,233 @@
+// The page as a course is built on it, in headless Chromium: a host page
+// on another origin that drives it by messages (the ready message and
+// ping, every request answered once, to its sender alone, whatever the
+// timing; a run of a source with errors answered; the page user's own
+// runs never told to a host), a link that opens without running, and the
+// page's checker against the native tamrel-check --json on the course's
+// lessons and their wrong answers.
+"use strict";
+const assert = require("assert");
+const cp = require("child_process");
+const fs = require("fs");
+const http = require("http");
+const path = require("path");
+const zlib = require("zlib");
+const {open, runCases, where, example, nativeRun, hex, sleep} = require("./lib.js");
+
+const cases = [];
+const test = (name, fn) => cases.push({name, fn});
+
+const course = path.join(where.root, "examples/course");
+const lessons = fs.readdirSync(course).filter((f) => f.endsWith(".exercise.json")).sort();
+const packed = (text) => zlib.deflateRawSync(Buffer.from(text)).toString("base64url");
+const hello = example("hello.com");
+// Writes "USER SECRET" and ends.
+const secret = Buffer.concat([Buffer.from([0xb4, 0x09, 0xba, 0x09, 0x01, 0xcd, 0x21, 0xcd, 0x20]), Buffer.from("USER SECRET$")]);
+
+// A host page on its own origin: it frames the page at ?src=, posts the
+// messages of ?load= at the frame's load event, and keeps in got every
+// message the frame posts, in order.
+let hostServer = null;
+async function hostPage(ctx, src, atLoad = []) {
+  if (!hostServer) {
+    hostServer = http.createServer((req, res) => {
+      res.writeHead(200, {"Content-Type": "text/html; charset=utf-8"});
+      res.end(`<!doctype html><input id="box" autofocus><iframe id="f" width="900" height="600"></iframe>
+<script>
+window.got = [];
+const f = document.getElementById("f");
+addEventListener("message", (e) => e.source === f.contentWindow && window.got.push(e.data));
+const q = new URLSearchParams(location.search);
+f.onload = () => {
+  for (const m of JSON.parse(q.get("load") || "[]")) f.contentWindow.postMessage(m, "*");
+  window.loaded = true;
+};
+f.src = q.get("src");
+window.post = (m) => f.contentWindow.postMessage(m, "*");
+window.answers = (id) => window.got.filter((m) => m.id === id && m.tamrel !== "state");
+</script>`);
+    });
+    await new Promise((r) => hostServer.listen(0, "127.0.0.1", r));
+  }
+  const page = await ctx.b.newPage();
+  page.on("pageerror", (e) => console.error("host page error:", e.message));
+  const q = new URLSearchParams({src: ctx.base + src, load: JSON.stringify(atLoad)});
+  await page.goto(`http://127.0.0.1:${hostServer.address().port}/?${q}`);
+  await page.waitForFunction(() => window.loaded);
+  page.frame = () => page.frames().find((f) => f.url().startsWith(ctx.base));
+  return page;
+}
+
+// Waits until the host has heard n answers to id (not counting states).
+const answered = (page, id, n = 1) =>
+  page.waitForFunction((id, n) => window.answers(id).length >= n, {timeout: 10000}, id, n);
+
+test("a request at the frame's load event waits for the link's program, and ready comes first", async (ctx) => {
+  // With no link (the banner starts at load) and with a link's program.
+  for (const hash of ["", `#com=${Buffer.from(example("keyecho.com")).toString("base64url")}`]) {
+    const page = await hostPage(ctx, hash, [{tamrel: "run", com: Array.from(hello), input: "", id: 1}]);
+    await answered(page, 1);
+    await sleep(300);  // a second answer would come meanwhile
+    const got = await page.evaluate(() => window.got.map((m) => ({...m, output: m.output && Array.from(m.output)})));
+    const ended = got.filter((m) => m.tamrel === "ended");
+    assert.equal(ended.length, 1, hash + JSON.stringify(got));
+    assert.equal(ended[0].id, 1);
+    assert.equal(ended[0].how, "Program terminated normally", hash);
+    assert.equal(hex(ended[0].output), hex(nativeRun(hello, "") || example("hello.out")));
+    assert.equal(got[0].tamrel, "ready", hash);
+    assert.ok(got.filter((m) => m.tamrel === "ready").length === 1);
+    assert.deepEqual(got.filter((m) => m.tamrel === "state").map((m) => `${m.state}:${m.id}`), ["running:1", "ended:1"]);
+    await page.close();
+  }
+});
+
+test("ping is answered at once, and every request exactly once to its own id", async (ctx) => {
+  const page = await hostPage(ctx, "");
+  await page.waitForFunction(() => window.got.some((m) => m.tamrel === "ready"));
+  const got = await page.evaluate(async (wave, bytes) => {
+    window.got = [];
+    post({tamrel: "ping", id: "p"});
+    // Two runs in a row, the first of an endless program, then a load and a stop.
+    post({tamrel: "run", com: wave, input: "", id: "a"});
+    post({tamrel: "run", com: bytes, input: "", id: "b"});
+    for (let i = 0; i < 200 && !window.answers("b").length; ++i) await new Promise((r) => setTimeout(r, 25));
+    post({tamrel: "load", com: wave, id: "l"});
+    post({tamrel: "stop", id: "s"});
+    await new Promise((r) => setTimeout(r, 800));
+    return window.got.filter((m) => m.tamrel !== "state").map((m) => `${m.tamrel}:${m.id}:${m.how || ""}`);
+  }, Array.from(example("wave.com")), Array.from(hello));
+  assert.deepEqual(got.sort(), ["ended:a:stopped", "ended:b:Program terminated normally", "loaded:l:", "pong:p:", "stopped:s:"]);
+  await page.close();
+});
+
+test("a run of a source with errors is answered, and the user's next run is told to no host", async (ctx) => {
+  const page = await hostPage(ctx, `#src=${packed("org 100h\n  mov ax,\n")}&run=0`);
+  await page.waitForFunction(() => window.got.some((m) => m.tamrel === "ready"));
+  await page.evaluate(() => post({tamrel: "run", input: "", id: "bad"}));
+  await answered(page, "bad");
+  const bad = await page.evaluate(() => window.answers("bad").map((m) => ({...m, output: Array.from(m.output)})));
+  assert.equal(bad.length, 1);
+  assert.equal(bad[0].tamrel, "ended");
+  assert.equal(bad[0].end, "asm-error");
+  assert.equal(bad[0].how, "the source has errors: nothing run");
+  assert.equal(bad[0].errors[0].line, 2);
+  assert.equal(bad[0].errors[0].severity, "error");
+  assert.equal(bad[0].output.length, 0);
+  // The page's user runs a program of their own, with Run, then from the API.
+  const frame = page.frame();
+  await page.evaluate(() => (window.got = []));
+  await frame.evaluate((bytes) => window.tamrel.load(new Uint8Array(bytes), "mine.com"), Array.from(secret));
+  await frame.click("#run");
+  await frame.waitForFunction(() => window.tamrel.state() === "ended" && window.tamrel.screen().join("").includes("USER SECRET"));
+  await frame.evaluate(() => window.tamrel.run({input: ""}));
+  await sleep(300);
+  assert.deepEqual(await page.evaluate(() => window.got), []);
+  await page.close();
+});
+
+test("a host's run stopped by the user's Run is answered once, to the host", async (ctx) => {
+  const page = await hostPage(ctx, "");
+  await page.waitForFunction(() => window.got.some((m) => m.tamrel === "ready"));
+  await page.evaluate((wave) => post({tamrel: "run", com: wave, input: "", id: "w"}), Array.from(example("wave.com")));
+  await page.waitForFunction(() => window.got.some((m) => m.state === "running" && m.id === "w"));
+  // The user runs it again with Run, which ends the host's run.
+  const frame = page.frame();
+  await frame.click("#run");
+  await frame.waitForFunction(() => window.tamrel.state() === "running" && window.tamrel.count() > 0);
+  await frame.click("#stop");
+  await sleep(300);
+  const got = await page.evaluate(() => window.got.map((m) => `${m.tamrel}:${m.id}:${m.how || m.state || ""}`));
+  assert.deepEqual(got.filter((m) => !m.startsWith("ready")), ["state:w:running", "state:w:ended", "ended:w:stopped"]);
+  await page.close();
+});
+
+test("run=0 opens a link's program without running it", async (ctx) => {
+  const page = await ctx.b.newPage();
+  page.on("pageerror", (e) => console.error("page error:", e.message));
+  const text = "org 100h\nint 20h\n";
+  await page.goto(`${ctx.base}#src=${packed(text)}&run=0`);
+  await page.waitForFunction(() => window.tamrel && window.tamrel.source() !== "");
+  await sleep(300);
+  assert.equal(await page.evaluate(() => window.tamrel.state()), "idle");
+  assert.equal(await page.evaluate(() => window.tamrel.source()), text);
+  await page.click("#run");
+  await page.waitForFunction(() => window.tamrel.state() === "ended");
+  await page.close();
+});
+
+// What tamrel-check --json gives for file on ex: its lines, without "file".
+function nativeCheck(ex, file) {
+  const r = cp.spawnSync(where.check, ["--json", ex, file], {encoding: "utf8"});
+  assert.ok(r.status === 0 || r.status === 1, r.stderr);
+  return r.stdout.trim().split("\n").map((l) => {
+    const o = JSON.parse(l);
+    delete o.file;
+    return o;
+  });
+}
+
+test("the page's verdicts are tamrel-check's, on every lesson and its wrong answers", async (ctx) => {
+  if (!where.check) return ctx.skipped.push("no native tamrel-check (TAMREL_NATIVE_CHECK) to compare verdicts with");
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  const wrong = fs.readdirSync(path.join(course, "wrong"));
+  let n = 0;
+  for (const l of lessons) {
+    const ex = path.join(course, l);
+    const stem = l.replace(/\.exercise\.json$/, "");
+    const files = [path.join(course, `${stem}.asm`), ...wrong.filter((w) => w.startsWith(stem + ".")).map((w) => path.join(course, "wrong", w))];
+    for (const f of files) {
+      const got = await page.evaluate(async (ex, text) => {
+        window.tamrel.source(text);
+        return window.tamrel.check(ex);
+      }, fs.readFileSync(ex, "utf8"), fs.readFileSync(f, "utf8"));
+      assert.deepEqual(got, nativeCheck(ex, f), f);
+      ++n;
+    }
+  }
+  assert.ok(n >= 16, `${n} files`);
+  // An image, one that is no COM file, and an exercise given as an object.
+  const ex1 = path.join(course, lessons[0]);
+  const scratchDir = fs.mkdtempSync(path.join(require("os").tmpdir(), "tamrel-course-"));
+  for (const [name, bytes] of [["hello.com", hello], ["big.com", Buffer.alloc(0x10000, 0x90)]]) {
+    const file = path.join(scratchDir, name);
+    fs.writeFileSync(file, bytes);
+    const got = await page.evaluate(async (ex, bytes) => {
+      window.tamrel.load(new Uint8Array(bytes), "x.com");
+      return window.tamrel.check(JSON.parse(ex));
+    }, fs.readFileSync(ex1, "utf8"), Array.from(bytes));
+    assert.deepEqual(got, nativeCheck(ex1, file), name);
+  }
+  // A bad exercise: the checker's message, which names the field.
+  const bad = path.join(scratchDir, "bad.exercise.json");
+  fs.writeFileSync(bad, '{"title": "t", "tests": [{"name": "x", "end": 3}]}');
+  const r = cp.spawnSync(where.check, [bad, path.join(scratchDir, "hello.com")], {encoding: "utf8"});
+  assert.equal(r.status, 2);
+  const why = await page.evaluate((ex) => window.tamrel.check(ex).then(() => "no error", (e) => e.message), fs.readFileSync(bad, "utf8"));
+  assert.equal(`tamrel-check: ${bad}: ${why.replace(/^the exercise: /, "")}\n`, r.stderr);
+  fs.rmSync(scratchDir, {recursive: true});
+  await page.close();
+});
+
+test("a host's check gets tamrel-check's verdicts, once", async (ctx) => {
+  if (!where.check) return ctx.skipped.push("no native tamrel-check (TAMREL_NATIVE_CHECK) to compare verdicts with");
+  const ex = path.join(course, lessons[2]);
+  const answer = path.join(course, lessons[2].replace(/\.exercise\.json$/, ".asm"));
+  const page = await hostPage(ctx, `#src=${packed(fs.readFileSync(answer, "utf8"))}&run=0`,
+                              [{tamrel: "check", exercise: fs.readFileSync(ex, "utf8"), id: "c"}]);
+  await answered(page, "c");
+  await sleep(200);
+  const got = await page.evaluate(() => window.answers("c"));
+  assert.equal(got.length, 1);
+  assert.equal(got[0].tamrel, "checked");
+  assert.deepEqual(got[0].results, nativeCheck(ex, answer));
+  assert.ok(got[0].results.every((r) => r.pass));
+  // No exercise given and none open: an error, answered.
+  await page.evaluate(() => post({tamrel: "check", id: "none"}));
+  await answered(page, "none");
+  const none = await page.evaluate(() => window.answers("none"));
+  assert.equal(none[0].results, null);
+  assert.match(none[0].error, /no exercise/);
+  await page.close();
+});
+
+runCases(where.page, cases, "the course's cases").finally(() => hostServer && hostServer.close());
