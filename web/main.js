@@ -18,6 +18,7 @@ import {opening} from "./open.js";
 import {status, RunStatus} from "./status.js";
 import {download} from "./util.js";
 import {check} from "./check.js";
+import {Exercise} from "./exercise.js";
 import * as src from "./source.js";
 import "./protocol.js";
 
@@ -39,7 +40,6 @@ const lines = new Lines(program, debug);
 const host = new Host({load: (bytes, name) => load(bytes, name), run: (input, sender) => runProgram(input, false, sender),
                        stop: () => runner.stop(), status, check: (ex) => checkNow(ex)}, runner);
 keyInput(screen, runner);
-copyLink(program);
 
 // The editor and the assembler load once the page says so (go): at once,
 // or after a link's program has started.
@@ -47,6 +47,8 @@ let go;
 const tools = new Promise((resolve) => (go = resolve))
   .then(() => Promise.all([src.ready(), program.loadEditor((line) => lines.toggle(line))]));
 const load = (bytes, name) => program.load(bytes, name, tools);
+const exercise = new Exercise({program, status, check: (ex) => checkNow(ex), tools: () => (go(), tools)});
+copyLink(program, () => exercise.link());
 opening(program, load);
 let last = null;  // the last run's program, name and input: a step back from its end runs it again
 
@@ -92,7 +94,9 @@ debug.on("back", (written) => {
 // A link loads its program (or source) and input and runs it; one that
 // cannot be read loads and runs nothing. True when the hash held a link.
 async function fromHash() {
-  const l = await readLink(location.hash, src.unpackSource);
+  // An exercise waits for Check or Run; one that cannot be read opens as a
+  // bad link does.
+  const l = (await exercise.open(location.hash)) || (await readLink(location.hash, src.unpackSource));
   if (!l) return false;
   if (l.why) {
     runner.stop();
@@ -101,6 +105,7 @@ async function fromHash() {
     if (!program.opened) openLast();  // the page as it opens with no link
     return true;
   }
+  if (l.exercise) return true;
   if (l.source !== undefined) {
     go();
     await tools;
@@ -119,11 +124,13 @@ async function fromHash() {
   return true;
 }
 
-// The tests of ex (an exercise's JSON text or object) on the page's
-// program: the editor's source, or the loaded image.
+// The tests of ex (an exercise's JSON text or object; none: the open
+// exercise's) on the page's program: the editor's source, or the loaded
+// image.
 function checkNow(ex) {
   const p = program.prog;
-  if (ex === undefined || ex === null) return Promise.reject(new Error("no exercise is open"));
+  if (ex === undefined || ex === null) ex = exercise.current();
+  if (ex === null) return Promise.reject(new Error("no exercise is open"));
   return check(ex, p.fromEditor || !p.bytes ? {source: program.editor.text()} : {com: p.bytes});
 }
 

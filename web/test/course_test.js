@@ -230,4 +230,107 @@ test("a host's check gets tamrel-check's verdicts, once", async (ctx) => {
   await page.close();
 });
 
+// Opens hash in page (a fresh load) and waits until the editor holds a text.
+async function openEx(page, base, hash) {
+  await page.goto("about:blank");
+  await page.goto(base + hash);
+  await page.waitForFunction(() => window.tamrel && window.tamrel.source() !== "");
+}
+
+test("an exercise link opens its text, starter, Check and Reset, and keeps the student's work", async (ctx) => {
+  const l1 = path.join(course, lessons[0]);
+  const ex = JSON.parse(fs.readFileSync(l1, "utf8"));
+  // A text with HTML in it is shown as text.
+  ex.text += "\n\n<img src=x onerror=\"window.owned = 1\"> and **strong** _em_\n\n1. one\n2. two";
+  const text = JSON.stringify(ex);
+  const hash = `#ex=${packed(text)}`;
+  const page = await ctx.b.newPage();
+  page.on("pageerror", (e) => console.error("page error:", e.message));
+  page.on("dialog", (d) => d.accept());
+  await openEx(page, ctx.base, hash);
+  const shown = await page.evaluate(() => ({
+    hidden: document.getElementById("exercise").hidden,
+    title: document.getElementById("ex-title").textContent,
+    codes: [...document.querySelectorAll("#ex-text code")].map((c) => c.textContent),
+    items: document.querySelectorAll("#ex-text li").length,
+    ols: document.querySelectorAll("#ex-text ol li").length,
+    strong: [...document.querySelectorAll("#ex-text strong, #ex-text em")].map((c) => c.textContent),
+    img: document.querySelectorAll("#ex-text img").length,
+    raw: document.getElementById("ex-text").textContent.includes("<img src=x"),
+    owned: window.owned,
+    state: window.tamrel.state(),
+    source: window.tamrel.source(),
+  }));
+  assert.equal(shown.hidden, false);
+  assert.equal(shown.title, ex.title);
+  assert.ok(shown.codes.includes("org 100h") && shown.codes.includes("int 21h"), shown.codes.join("|"));
+  assert.equal(shown.items, 5);
+  assert.equal(shown.ols, 2);
+  assert.deepEqual(shown.strong.slice(-2), ["strong", "em"]);
+  assert.equal(shown.img, 0);
+  assert.ok(shown.raw);
+  assert.equal(shown.owned, undefined);
+  assert.equal(shown.state, "idle", "an exercise runs nothing as it opens");
+  assert.equal(shown.source, ex.starter);
+  // Check on the starter: each test failed, with both sides shown and the difference marked.
+  const verdicts = async () => {
+    await page.click("#ex-check");
+    await page.waitForFunction(() => document.querySelectorAll("#ex-results > ul > li").length > 0);
+    return page.evaluate(() => [...document.querySelectorAll("#ex-results > ul > li")].map((li) => ({
+      cls: li.className, text: li.textContent, marks: li.querySelectorAll("mark").length,
+      sides: [...li.querySelectorAll("figcaption")].map((f) => f.textContent),
+    })));
+  };
+  const starterOut = await verdicts();
+  assert.equal(starterOut.length, ex.tests.length);
+  assert.equal(starterOut[0].cls, "fail");
+  assert.deepEqual(starterOut[0].sides, ["expected", "received"]);
+  assert.equal(starterOut[0].marks, 2);
+  // The model answer passes; it is kept across a reload and a second opening of the link.
+  const model = fs.readFileSync(path.join(course, lessons[0].replace(/\.exercise\.json$/, ".asm")), "utf8");
+  await page.evaluate((t) => window.tamrel.source(t), model);
+  const passed = await verdicts();
+  assert.ok(passed.every((v) => v.cls === "pass"), JSON.stringify(passed));
+  await page.reload();
+  await page.waitForFunction(() => window.tamrel && window.tamrel.source() !== "");
+  assert.equal(await page.evaluate(() => window.tamrel.source()), model);
+  await openEx(page, ctx.base, hash);
+  assert.equal(await page.evaluate(() => window.tamrel.source()), model);
+  // Another exercise has a slot of its own.
+  const other = {...ex, title: "another"};
+  await openEx(page, ctx.base, `#ex=${packed(JSON.stringify(other))}`);
+  assert.equal(await page.evaluate(() => window.tamrel.source()), ex.starter);
+  // Copy link gives the exercise.
+  await openEx(page, ctx.base, hash);
+  await page.click("#copy");
+  const link = await page.$eval("#link", (e) => e.value);
+  const got = zlib.inflateRawSync(Buffer.from(new URL(link).hash.replace(/^#ex=/, ""), "base64url")).toString();
+  assert.equal(got, text);
+  // window.tamrel.check() checks the open exercise.
+  const api = await page.evaluate(() => window.tamrel.check());
+  assert.ok(api.every((r) => r.pass));
+  // Check and Reset are named buttons, reached by Tab, big enough to tap.
+  const sizes = await page.evaluate(() => ["ex-check", "ex-reset"].map((id) => {
+    const r = document.getElementById(id).getBoundingClientRect();
+    return [r.width, r.height];
+  }));
+  for (const [w, h] of sizes) assert.ok(w >= 44 && h >= 44, `${w}x${h}`);
+  await page.focus("#page");  // the header's last control; the exercise comes next
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "ex-check", "Tab reaches Check");
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "ex-reset");
+  // Reset (confirmed) puts the starter back, also after a reload.
+  await page.keyboard.press("Enter");
+  await page.waitForFunction((s) => window.tamrel.source() === s, {}, ex.starter);
+  await page.reload();
+  await page.waitForFunction(() => window.tamrel && window.tamrel.source() !== "");
+  assert.equal(await page.evaluate(() => window.tamrel.source()), ex.starter);
+  // A bad exercise link opens nothing, and says why.
+  await openEx(page, ctx.base, "#ex=AAAA");
+  assert.match(await page.$eval("#status", (e) => e.textContent), /exercise \(ex=\) cannot be read/);
+  assert.equal(await page.evaluate(() => document.getElementById("exercise").hidden), true);
+  await page.close();
+});
+
 runCases(where.page, cases, "the course's cases").finally(() => hostServer && hostServer.close());
