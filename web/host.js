@@ -15,13 +15,17 @@ export class Host {
   // page: {load(bytes, name), run(input, sender) (a promise of the run's
   // {how, output} or {how, end: "asm-error", errors, output} with
   // nothing run), stop(), status(text), check(exercise) (a promise of
-  // the results)}; runner's states go to the host that began its run.
+  // the results), source(text?, name?) (a promise: sets the editor's
+  // source when text is given; gives {text, name, errors}),
+  // assemble(text) (a promise of {bytes, errors, map})}; runner's states
+  // go to the host that began its run.
   constructor(page, runner) {
     this.page = page;
     this.runner = runner;
     this.host = null;  // {source, origin, id} of the run's sender, when a host began it
     this.ready = false;
     this.waiting = [];
+    this.order = Promise.resolve();  // requests are taken one after the other, each once the one before is in place
     runner.on("state", (state) => this.host && answer(this.host, {tamrel: "state", state}));
     window.addEventListener("message", (e) => this.message(e));
   }
@@ -41,7 +45,11 @@ export class Host {
       const o = location.ancestorOrigins && location.ancestorOrigins[0];
       window.parent.postMessage({tamrel: "ready", state: this.runner.state}, o && o !== "null" ? o : "*");
     }
-    for (const e of this.waiting.splice(0)) this.take(e);
+    for (const e of this.waiting.splice(0)) this.queue(e);
+  }
+
+  queue(e) {
+    this.order = this.order.then(() => this.take(e)).catch(() => {});
   }
 
   message(e) {
@@ -52,7 +60,7 @@ export class Host {
     } else if (!this.ready) {
       if (this.waiting.length < waitMax) this.waiting.push(e);
     } else {
-      this.take(e);
+      this.queue(e);
     }
   }
 
@@ -60,8 +68,11 @@ export class Host {
     return {source: e.source, origin: e.origin, id: e.data.id === undefined ? null : e.data.id};
   }
 
-  take(e) {
+  // Takes a request; a promise when the next must wait for it (a source
+  // set, a run's program put in place).
+  async take(e) {
     const m = e.data, page = this.page, who = this.sender(e);
+    const failed = (err) => answer(who, {tamrel: m.tamrel === "assemble" ? "assembled" : m.tamrel, error: err.message});
     // A com or input of another kind (a string, an object from JSON, …) is
     // refused: running what was loaded before would answer for another program.
     const wrong = (what) => {
@@ -75,10 +86,37 @@ export class Host {
       if (!bytes(m.com)) return wrong("com");
       page.load(bytes(m.com), name);
       answer(who, {tamrel: "loaded", ok: true});
+    } else if (m.tamrel === "source" || m.tamrel === "assemble") {
+      if (given(m.text) && typeof m.text !== "string") return failed(new TypeError("the host's text is not a string"));
+      if (m.tamrel === "assemble" && !given(m.text)) return failed(new TypeError("the host gave no text to assemble"));
+      try {
+        if (m.tamrel === "assemble") {
+          const r = await page.assemble(m.text);
+          answer(who, {tamrel: "assembled", bytes: r.bytes, errors: r.errors, map: r.map});
+        } else {
+          const r = await page.source(m.text, typeof m.name === "string" ? m.name : undefined);
+          answer(who, {tamrel: "source", text: r.text, name: r.name, errors: r.errors});
+        }
+      } catch (err) {
+        failed(err);
+      }
     } else if (m.tamrel === "run") {
       if (given(m.com) && !bytes(m.com)) return wrong("com");
       if (given(m.input) && typeof m.input !== "string" && !bytes(m.input)) return wrong("input");
-      if (bytes(m.com)) page.load(bytes(m.com), name);
+      const none = (why) => {
+        page.status(why);
+        answer(who, {tamrel: "ended", how: why, output: new Uint8Array(0)});
+      };
+      if (given(m.source) && typeof m.source !== "string") return none("the host's source is not a string: nothing was run");
+      if (bytes(m.com)) {
+        page.load(bytes(m.com), name);
+      } else if (given(m.source)) {
+        try {
+          await page.source(m.source, typeof m.name === "string" ? m.name : undefined);
+        } catch (err) {
+          return none(`the host's source: ${err.message}: nothing was run`);
+        }
+      }
       page.stop();  // its end goes to the host before, under its own id
       const input = typeof m.input === "string" ? new TextEncoder().encode(m.input) : bytes(m.input);
       // The run's own promise gives its end: told once, to this sender,

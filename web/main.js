@@ -38,7 +38,9 @@ runner.on("out", (d) => screen.feed(d.bytes, d.own, d.skipped));
 const program = new Program({stop: () => runner.stop(), status, forget: () => debug.forget()});
 const lines = new Lines(program, debug);
 const host = new Host({load: (bytes, name) => load(bytes, name), run: (input, sender) => runProgram(input, false, sender),
-                       stop: () => runner.stop(), status, check: (ex) => checkNow(ex)}, runner);
+                       stop: () => runner.stop(), status, check: (ex) => checkNow(ex),
+                       source: (text, name) => hostSource(text, name), assemble: (text) => tools.then(() => src.assemble(text))},
+                      runner);
 keyInput(screen, runner);
 
 // The editor and the assembler load once the page says so (go): at once,
@@ -132,6 +134,18 @@ function checkNow(ex) {
   if (ex === undefined || ex === null) ex = exercise.current();
   if (ex === null) return Promise.reject(new Error("no exercise is open"));
   return check(ex, p.fromEditor || !p.bytes ? {source: program.editor.text()} : {com: p.bytes});
+}
+
+// A host's source: set (text given; the editor's program from now on,
+// not run) and read, once the editor and the assembler are there.
+async function hostSource(text, name) {
+  go();
+  await tools;
+  if (text !== undefined) {
+    if (new TextEncoder().encode(text).length > src.srcMax) throw new RangeError("the source is over 1 MiB");
+    program.loadSource(text, name || program.srcName);
+  }
+  return {text: program.editor.text(), name: program.srcName, errors: program.assembleNow().errors};
 }
 
 // ------------------------------------------------------------- controls

@@ -230,6 +230,53 @@ test("a host's check gets tamrel-check's verdicts, once", async (ctx) => {
   await page.close();
 });
 
+test("a host reads and sets the source, assembles, and runs a source of its own", async (ctx) => {
+  const page = await hostPage(ctx, `#com=${Buffer.from(hello).toString("base64url")}`,
+                              [{tamrel: "source", id: "r0"}]);
+  await answered(page, "r0");
+  const text = "org 100h\nmov dx, m\nmov ah, 9\nint 21h\nint 20h\nm: db 'set$'\n";
+  const got = await page.evaluate(async (text) => {
+    const wait = async (id) => {
+      for (let i = 0; i < 200 && !window.answers(id).length; ++i) await new Promise((r) => setTimeout(r, 25));
+      return window.answers(id);
+    };
+    post({tamrel: "source", text, name: "mine.asm", id: "s"});
+    post({tamrel: "source", id: "r"});
+    post({tamrel: "assemble", text: "org 100h\nint 20h\n", id: "a"});
+    post({tamrel: "assemble", text: "org 100h\nint 20h\nmov ax,\n", id: "e"});
+    post({tamrel: "source", text: 12, id: "bad"});
+    const s = await wait("s"), r = await wait("r"), a = await wait("a"), e = await wait("e"), bad = await wait("bad");
+    post({tamrel: "run", id: "x"});
+    const x = await wait("x");
+    post({tamrel: "run", source: "org 100h\nmov dl, 'Q'\nmov ah, 2\nint 21h\nint 20h\n", input: "", id: "y"});
+    const y = await wait("y");
+    return {
+      r0: window.answers("r0")[0].text.length > 0, s, r, bad,
+      a: {bytes: Array.from(a[0].bytes), errors: a[0].errors, map: Array.from(a[0].map)}, e: e[0].errors,
+      x: [x.length, new TextDecoder().decode(x[0].output)], y: [y.length, new TextDecoder().decode(y[0].output)],
+    };
+  }, text);
+  assert.ok(got.r0, "the link's program's source is read");
+  for (const m of [got.s, got.r]) {
+    assert.equal(m.length, 1);
+    assert.equal(m[0].tamrel, "source");
+    assert.equal(m[0].text, text);
+    assert.equal(m[0].name, "mine.asm");
+    assert.deepEqual(m[0].errors, []);
+  }
+  assert.match(got.bad[0].error, /not a string/);
+  assert.deepEqual(got.a.bytes, [0xcd, 0x20]);
+  assert.deepEqual(got.a.errors, []);
+  assert.equal(got.e[0].line, 3);
+  assert.equal(got.e[0].severity, "error");
+  assert.deepEqual(got.a.map, [2, 2]);
+  assert.equal(got.x[0], 1);
+  assert.match(got.x[1], /^set/);
+  assert.equal(got.y[0], 1);
+  assert.match(got.y[1], /^Q/);
+  await page.close();
+});
+
 // Opens hash in page (a fresh load) and waits until the editor holds a text.
 async function openEx(page, base, hash) {
   await page.goto("about:blank");
