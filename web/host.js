@@ -122,7 +122,7 @@ export class Host {
       // The run's own promise gives its end: told once, to this sender,
       // however the run ends (its end, Stop, another run, a load).
       new Promise((resolve) => resolve(page.run(input, who))).then(
-        (r) => answer(who, {tamrel: "ended", how: r.how, output: r.output, ...(r.end ? {end: r.end, errors: r.errors} : {})}),
+        (r) => answer(who, {tamrel: "ended", how: r.how, end: r.end, output: r.output, ...(r.errors ? {errors: r.errors} : {})}),
         (err) => answer(who, {tamrel: "ended", how: `nothing was run: ${err.message}`, output: new Uint8Array(0)}));
     } else if (m.tamrel === "stop") {
       page.stop();

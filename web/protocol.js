@@ -37,9 +37,10 @@
 //     {type: "wait"}  a key read waits for a key
 //     {type: "idle"}  the run will never write or read again (it waits
 //         for Stop)
-//     {type: "exit", status, memory, how}  the run has ended: its exit
-//         status, the size its wasm memory grew to, and how it ended in
-//         tamrel's words (src/web/end.cpp)
+//     {type: "exit", status, memory, how, end}  the run has ended: its exit
+//         status, the size its wasm memory grew to, how it ended in
+//         tamrel's words (src/web/end.cpp), and its end as an exercise's
+//         test names it ("terminated", "endless", …; src/web/check.cpp)
 //     {type: "dbg-list", text}  the listing, one line per instruction: at
 //         the start and each time it is redone
 //     {type: "dbg-stop", why, at, regs, executed, kept, tail, end, written}

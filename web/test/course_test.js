@@ -94,9 +94,9 @@ test("ping is answered at once, and every request exactly once to its own id", a
     post({tamrel: "load", com: wave, id: "l"});
     post({tamrel: "stop", id: "s"});
     await new Promise((r) => setTimeout(r, 800));
-    return window.got.filter((m) => m.tamrel !== "state").map((m) => `${m.tamrel}:${m.id}:${m.how || ""}`);
+    return window.got.filter((m) => m.tamrel !== "state").map((m) => `${m.tamrel}:${m.id}:${m.end || ""}`);
   }, Array.from(example("wave.com")), Array.from(hello));
-  assert.deepEqual(got.sort(), ["ended:a:stopped", "ended:b:Program terminated normally", "loaded:l:", "pong:p:", "stopped:s:"]);
+  assert.deepEqual(got.sort(), ["ended:a:stopped", "ended:b:terminated", "loaded:l:", "pong:p:", "stopped:s:"]);
   await page.close();
 });
 
@@ -274,6 +274,25 @@ test("a host reads and sets the source, assembles, and runs a source of its own"
   assert.match(got.x[1], /^set/);
   assert.equal(got.y[0], 1);
   assert.match(got.y[1], /^Q/);
+  await page.close();
+});
+
+test("a host's ended names the end as a test does", async (ctx) => {
+  const page = await hostPage(ctx, "");
+  await page.waitForFunction(() => window.got.some((m) => m.tamrel === "ready"));
+  const runs = [["org 100h\nint 20h\n", "terminated"], ["org 100h\nint3\n", "breakpoint"],
+                ["org 100h\njmp short $\n", "endless"], ["org 100h\nnop\n", "image-end"],
+                ["org 100h\ndb 0fh, 0ffh\n", "illegal"]];
+  const got = await page.evaluate(async (runs) => {
+    const ends = [];
+    for (const [i, [source]] of runs.entries()) {
+      post({tamrel: "run", source, input: "", id: i});
+      for (let k = 0; k < 200 && !window.answers(i).length; ++k) await new Promise((r) => setTimeout(r, 25));
+      ends.push(window.answers(i).map((m) => m.end).join(","));
+    }
+    return ends;
+  }, runs);
+  assert.deepEqual(got, runs.map((r) => r[1]));
   await page.close();
 });
 
