@@ -18,10 +18,18 @@ export function exerciseText(ex) {
 // A promise of the results of every test of ex on the program: {source}
 // (its text, assembled by the checker) or {com} (an image's bytes). A
 // bad exercise rejects with the checker's message, which names the field.
+// One check runs at a time (a host's or the page's), the others wait.
+let before = Promise.resolve();
 export function check(ex, program) {
   const text = exerciseText(ex);
   const source = typeof program.source === "string";
   const bytes = source ? enc.encode(program.source) : new Uint8Array(program.com);
+  const done = before.then(() => checkIn(text, bytes, source));
+  before = done.catch(() => {});
+  return done;
+}
+
+function checkIn(text, bytes, source) {
   return new Promise((resolve, reject) => {
     const w = new Worker("worker.js");
     w.onerror = (e) => {
