@@ -94,7 +94,7 @@ export class Host {
           const r = await page.assemble(m.text);
           answer(who, {tamrel: "assembled", bytes: r.bytes, errors: r.errors, map: r.map});
         } else {
-          const r = await page.source(m.text, typeof m.name === "string" ? m.name : undefined);
+          const r = await page.source(given(m.text) ? m.text : undefined, typeof m.name === "string" ? m.name : undefined);
           answer(who, {tamrel: "source", text: r.text, name: r.name, errors: r.errors});
         }
       } catch (err) {

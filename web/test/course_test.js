@@ -241,7 +241,7 @@ test("a host reads and sets the source, assembles, and runs a source of its own"
       return window.answers(id);
     };
     post({tamrel: "source", text, name: "mine.asm", id: "s"});
-    post({tamrel: "source", id: "r"});
+    post({tamrel: "source", text: null, id: "r"});
     post({tamrel: "assemble", text: "org 100h\nint 20h\n", id: "a"});
     post({tamrel: "assemble", text: "org 100h\nint 20h\nmov ax,\n", id: "e"});
     post({tamrel: "source", text: 12, id: "bad"});
