@@ -27,6 +27,11 @@ export class Host {
     this.waiting = [];
     this.order = Promise.resolve();  // requests are taken one after the other, each once the one before is in place
     runner.on("state", (state) => this.host && answer(this.host, {tamrel: "state", state}));
+    // A host's output limit: the run stops once it has written more.
+    runner.on("out", () => {
+      const cap = this.host ? this.host.cap : undefined;
+      if (cap !== undefined && runner.count > cap) runner.stop(`stopped at the host's limit of ${cap} bytes of output`, "limit");
+    });
     window.addEventListener("message", (e) => this.message(e));
   }
 
@@ -108,6 +113,12 @@ export class Host {
         answer(who, {tamrel: "ended", how: why, output: new Uint8Array(0)});
       };
       if (given(m.source) && typeof m.source !== "string") return none("the host's source is not a string: nothing was run");
+      if (given(m.limit)) {
+        const cap = m.limit.output;
+        if (typeof m.limit !== "object" || (given(cap) && !(Number.isSafeInteger(cap) && cap >= 0)))
+          return none("the host's limit.output is not a count of bytes: nothing was run");
+        if (given(cap)) who.cap = cap;
+      }
       if (bytes(m.com)) {
         page.load(bytes(m.com), name);
       } else if (given(m.source)) {
@@ -122,7 +133,8 @@ export class Host {
       // The run's own promise gives its end: told once, to this sender,
       // however the run ends (its end, Stop, another run, a load).
       new Promise((resolve) => resolve(page.run(input, who))).then(
-        (r) => answer(who, {tamrel: "ended", how: r.how, end: r.end, output: r.output, ...(r.errors ? {errors: r.errors} : {})}),
+        (r) => answer(who, {tamrel: "ended", how: r.how, end: r.end, output: who.cap !== undefined ? r.output.slice(0, who.cap) : r.output,
+                            ...(r.errors ? {errors: r.errors} : {})}),
         (err) => answer(who, {tamrel: "ended", how: `nothing was run: ${err.message}`, output: new Uint8Array(0)}));
     } else if (m.tamrel === "stop") {
       page.stop();

@@ -130,9 +130,10 @@ export class Runner extends Emitter {
     this.finish = null;
   }
 
-  // Ends the run as Ctrl-C does at a terminal: what it wrote stays.
-  stop() {
-    if (this.worker) this.end("stopped");
+  // Ends the run as Ctrl-C does at a terminal: what it wrote stays. how
+  // and kind: the end's words and kind (a host's output limit has its own).
+  stop(how = "stopped", kind = "stopped") {
+    if (this.worker) this.end(how, kind);
   }
 
   // What the terminal sent for a key, as bytes.

@@ -290,9 +290,18 @@ test("a host's ended names the end as a test does", async (ctx) => {
       for (let k = 0; k < 200 && !window.answers(i).length; ++k) await new Promise((r) => setTimeout(r, 25));
       ends.push(window.answers(i).map((m) => m.end).join(","));
     }
-    return ends;
+    // An endless writer under an output limit, and a limit that is no count.
+    const wait = async (id) => {
+      for (let k = 0; k < 200 && !window.answers(id).length; ++k) await new Promise((r) => setTimeout(r, 25));
+      return window.answers(id).map((m) => `${m.end}:${m.output.length}:${m.how}`);
+    };
+    post({tamrel: "run", source: "org 100h\nmov dl, 'x'\nmov ah, 2\nint 21h\njmp short 100h\n", input: "", limit: {output: 1000}, id: "l"});
+    post({tamrel: "run", limit: {output: -1}, id: "b"});
+    return [ends, await wait("l"), await wait("b")];
   }, runs);
-  assert.deepEqual(got, runs.map((r) => r[1]));
+  assert.deepEqual(got[0], runs.map((r) => r[1]));
+  assert.deepEqual(got[1], ["limit:1000:stopped at the host's limit of 1000 bytes of output"]);
+  assert.deepEqual(got[2], ["undefined:0:the host's limit.output is not a count of bytes: nothing was run"]);
   await page.close();
 });
 
