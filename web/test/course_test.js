@@ -32,6 +32,12 @@ async function hostPage(ctx, src, atLoad = []) {
   if (!hostServer) {
     hostServer = http.createServer((req, res) => {
       res.writeHead(200, {"Content-Type": "text/html; charset=utf-8"});
+      // A second frame of the host page, which talks to the page's frame itself.
+      if (req.url.startsWith("/other")) return res.end(`<!doctype html><script>
+window.got = [];
+addEventListener("message", (e) => window.got.push(e.data));
+window.post = (m) => parent.frames[0].postMessage(m, "*");
+</script>`);
       res.end(`<!doctype html><input id="box" autofocus><iframe id="f" width="900" height="600"></iframe>
 <script>
 window.got = [];
@@ -97,6 +103,28 @@ test("ping is answered at once, and every request exactly once to its own id", a
     return window.got.filter((m) => m.tamrel !== "state").map((m) => `${m.tamrel}:${m.id}:${m.end || ""}`);
   }, Array.from(example("wave.com")), Array.from(hello));
   assert.deepEqual(got.sort(), ["ended:a:stopped", "ended:b:terminated", "loaded:l:", "pong:p:", "stopped:s:"]);
+  await page.close();
+});
+
+test("an answer goes to the window that asked, not to the page's parent", async (ctx) => {
+  const page = await hostPage(ctx, "");
+  await page.waitForFunction(() => window.got.some((m) => m.tamrel === "ready"));
+  await page.evaluate(() => new Promise((resolve) => {
+    const o = document.createElement("iframe");
+    o.onload = resolve;
+    o.src = "/other";
+    document.body.append(o);
+  }));
+  const other = page.frames().find((f) => f.url().endsWith("/other"));
+  await page.evaluate(() => (window.got = []));
+  await other.evaluate((bytes) => {
+    window.post({tamrel: "ping", id: "o1"});
+    window.post({tamrel: "run", com: bytes, input: "", id: "o2"});
+  }, Array.from(hello));
+  await other.waitForFunction(() => window.got.some((m) => m.tamrel === "ended"));
+  const heard = await other.evaluate(() => window.got.map((m) => `${m.tamrel}:${m.id}`));
+  assert.deepEqual(heard, ["pong:o1", "state:o2", "state:o2", "ended:o2"]);
+  assert.deepEqual(await page.evaluate(() => window.got), []);
   await page.close();
 });
 
