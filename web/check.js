@@ -29,22 +29,36 @@ export function check(ex, program) {
   return done;
 }
 
-function checkIn(text, bytes, source) {
-  return new Promise((resolve, reject) => {
-    const w = new Worker("worker.js");
-    w.onerror = (e) => {
-      w.terminate();
-      reject(new Error(`the checker failed: ${e.message || "its worker did not load"}`));
-    };
-    w.onmessage = (e) => {
-      const m = e.data;
-      if (m.type === "ready") {
-        w.postMessage({type: "check", exercise: enc.encode(text), program: bytes, source});
-      } else if (m.type === "checked") {
-        w.terminate();
+// After a first check, the next one's worker is started ahead, so that
+// it need not wait for the wasm to load.
+let spare = null;
+function spawn() {
+  const w = new Worker("worker.js");
+  w.loaded = new Promise((resolve, reject) => {
+    w.onerror = (e) => reject(new Error(`the checker failed: ${e.message || "its worker did not load"}`));
+    w.onmessage = (e) => e.data.type === "ready" && resolve();
+  });
+  w.loaded.catch(() => {});
+  return w;
+}
+
+async function checkIn(text, bytes, source) {
+  const w = spare || spawn();
+  spare = null;
+  try {
+    await w.loaded;
+    return await new Promise((resolve, reject) => {
+      w.onerror = (e) => reject(new Error(`the checker failed: ${e.message || "its worker stopped"}`));
+      w.onmessage = (e) => {
+        const m = e.data;
+        if (m.type !== "checked") return;
         if (m.error !== undefined) reject(new Error(`the exercise: ${m.error}`));
         else resolve(m.results);
-      }
-    };
-  });
+      };
+      w.postMessage({type: "check", exercise: enc.encode(text), program: bytes, source});
+    });
+  } finally {
+    w.terminate();
+    spare = spawn();
+  }
 }
