@@ -39,7 +39,7 @@ const program = new Program({stop: () => runner.stop(), status, forget: () => de
 const lines = new Lines(program, debug);
 const host = new Host({load: (bytes, name) => load(bytes, name), run: (input, sender) => runProgram(input, false, sender),
                        stop: () => runner.stop(), status, check: (ex) => checkNow(ex),
-                       source: (text, name) => hostSource(text, name), assemble: (text) => tools.then(() => src.assemble(text))},
+                       source: (text, name) => hostSource(text, name), assemble: (text) => hostAssemble(text)},
                       runner);
 keyInput(screen, runner);
 
@@ -143,9 +143,16 @@ async function hostSource(text, name) {
   await tools;
   if (text !== undefined) {
     if (new TextEncoder().encode(text).length > src.srcMax) throw new RangeError("the source is over 1 MiB");
-    program.loadSource(text, name || program.srcName);
+    program.loadSource(text, name ? name.slice(0, 255) : program.srcName);
   }
   return {text: program.editor.text(), name: program.srcName, errors: program.assembleNow().errors};
+}
+
+async function hostAssemble(text) {
+  go();
+  await tools;
+  if (new TextEncoder().encode(text).length > src.srcMax) throw new RangeError("the source is over 1 MiB");
+  return src.assemble(text);
 }
 
 // ------------------------------------------------------------- controls

@@ -273,13 +273,15 @@ test("a host reads and sets the source, assembles, and runs a source of its own"
     post({tamrel: "assemble", text: "org 100h\nint 20h\n", id: "a"});
     post({tamrel: "assemble", text: "org 100h\nint 20h\nmov ax,\n", id: "e"});
     post({tamrel: "source", text: 12, id: "bad"});
+    post({tamrel: "assemble", text: "x".repeat((1 << 20) + 1), id: "big"});
     const s = await wait("s"), r = await wait("r"), a = await wait("a"), e = await wait("e"), bad = await wait("bad");
+    const big = await wait("big");
     post({tamrel: "run", id: "x"});
     const x = await wait("x");
     post({tamrel: "run", source: "org 100h\nmov dl, 'Q'\nmov ah, 2\nint 21h\nint 20h\n", input: "", id: "y"});
     const y = await wait("y");
     return {
-      r0: window.answers("r0")[0].text.length > 0, s, r, bad,
+      r0: window.answers("r0")[0].text.length > 0, s, r, bad, big: big.map((m) => m.error),
       a: {bytes: Array.from(a[0].bytes), errors: a[0].errors, map: Array.from(a[0].map)}, e: e[0].errors,
       x: [x.length, new TextDecoder().decode(x[0].output)], y: [y.length, new TextDecoder().decode(y[0].output)],
     };
@@ -293,6 +295,7 @@ test("a host reads and sets the source, assembles, and runs a source of its own"
     assert.deepEqual(m[0].errors, []);
   }
   assert.match(got.bad[0].error, /not a string/);
+  assert.deepEqual(got.big, ["the source is over 1 MiB"]);
   assert.deepEqual(got.a.bytes, [0xcd, 0x20]);
   assert.deepEqual(got.a.errors, []);
   assert.equal(got.e[0].line, 3);
