@@ -7,14 +7,14 @@ import {inputBytes} from "./input.js";
 import {status} from "./status.js";
 import {grouped, copyText} from "./util.js";
 
-function b64url(bytes) {
+export function b64url(bytes) {
   let s = "";
   for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
   return btoa(s).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
 }
 
 // The bytes of base64url or base64 text; null when text is neither.
-function unb64(text) {
+export function unb64(text) {
   if (!/^[A-Za-z0-9+/_-]*={0,2}$/.test(text)) return null;
   const t = text.replace(/=+$/, "").replace(/-/g, "+").replace(/_/g, "/");
   if (t.length % 4 === 1) return null;
@@ -26,7 +26,7 @@ function unb64(text) {
 }
 
 // The page's own address, without a link.
-const pageAddress = () => location.href.replace(/#.*$/, "");
+export const pageAddress = () => location.href.replace(/#.*$/, "");
 
 // The link to field ("com" or "src") holding bytes, with input when given.
 function linkTo(field, bytes, input) {
@@ -35,7 +35,7 @@ function linkTo(field, bytes, input) {
 
 // The fragment's fields, as written: a "+" stays a "+" (URLSearchParams
 // would make it a space).
-function fields(hash) {
+export function fields(hash) {
   const f = new Map();
   for (const part of hash.replace(/^#/, "").split("&")) {
     const i = part.indexOf("=");
@@ -52,7 +52,8 @@ function fields(hash) {
 // What hash links to: null when it holds no link; else {why} when it
 // cannot be read (nothing is to be loaded), or {com} (the image) or
 // {source, field} (unpack gives its text; field is the src= as written),
-// with input (bytes or null).
+// with input (bytes or null) and run (false when the link says run=0: the
+// program waits for Run).
 export async function readLink(hash, unpack) {
   const f = fields(hash);
   if (!f.has("com") && !f.has("src") && !f.has("in")) return null;
@@ -65,9 +66,10 @@ export async function readLink(hash, unpack) {
     const what = !packed ? (field === "src" ? "source (src=)" : "program (com=)") : "input (in=)";
     return {why: `the link's ${what} is not base64 or base64url: nothing was loaded`};
   }
-  if (field === "com") return {com: packed, input};
+  const run = f.get("run") !== "0";
+  if (field === "com") return {com: packed, input, run};
   try {
-    return {source: await unpack(packed), input, field: f.get("src")};
+    return {source: await unpack(packed), input, run, field: f.get("src")};
   } catch (e) {
     return {why: `the link's source cannot be read: ${e.reason || "it is not deflate-raw UTF-8"}: nothing was loaded`};
   }
@@ -90,17 +92,18 @@ function link(program) {
 }
 
 // Copy link: the link shown under the terminal, selected, and put on the
-// clipboard.
-export function copyLink(program) {
+// clipboard; other() gives another link to copy instead (an open
+// exercise's), or null.
+export function copyLink(program, other = () => null) {
   document.getElementById("copy").onclick = async () => {
-    const l = link(program);
+    const l = other() || link(program);
     if (l === null) return;  // the source has errors: the status line says so
     const url = typeof l === "string" ? l : await l;
     const box = document.getElementById("link");
     box.value = url;
     box.hidden = false;
     box.select();
-    const big = program.prog.fromEditor && !url.includes("#src=")
+    const big = program.prog.fromEditor && !/#(src|ex)=/.test(url)
       ? `: the source is over ${grouped(src.srcMax)} bytes, more than a link carries, so the link carries the program it assembles to (com=)` : "";
     status(((await copyText(url)) ? "link copied" : "the link is below: copy it from there") + big);
   };

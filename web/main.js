@@ -19,6 +19,8 @@ import {readLink, copyLink} from "./link.js";
 import {opening} from "./open.js";
 import {status, clearNote, RunStatus} from "./status.js";
 import {download, byteArray, stored, store} from "./util.js";
+import {check} from "./check.js";
+import {Exercise} from "./exercise.js";
 import * as src from "./source.js";
 import "./protocol.js";
 
@@ -51,10 +53,11 @@ try {
   debug.setBreaks(JSON.parse(stored("tamrel.breaks") || "[]"));
 } catch (e) { /* none kept, or no offsets: none */ }
 debug.on("breaks", () => store("tamrel.breaks", JSON.stringify(debug.breaks())));
-const host = new Host({load: (bytes, name) => load(bytes, name), run: (input) => runProgram(input), stop: () => runner.stop(), status},
+const host = new Host({load: (bytes, name) => load(bytes, name), run: (input, sender) => runProgram(input, false, sender),
+                       stop: () => runner.stop(), status, check: (ex) => checkNow(ex),
+                       source: (text, name) => hostSource(text, name), assemble: (text) => hostAssemble(text)},
                       runner);
 keyInput(screen, runner, (ev) => debug.owns(ev));
-copyLink(program);
 
 // The editor and the assembler load once the page says so (go): at once,
 // or after a link's program has started.
@@ -69,26 +72,32 @@ function editorRun(key) {
   return true;
 }
 const load = (bytes, name) => program.load(bytes, name, tools);
+const exercise = new Exercise({program, status, check: (ex) => checkNow(ex), tools: () => (go(), tools)});
+copyLink(program, () => exercise.link());
 opening(program, load);
 let last = null;  // the last run's program, name and input: a step back from its end runs it again
 
 // Runs the loaded program (or, with none, tamrel without an argument: the
 // banner); input null means the keys typed into the terminal. A debug
-// run stops before the first instruction, in the debugger.
-function runProgram(input, debugged = false) {
+// run stops before the first instruction, in the debugger. sender: the
+// host that asked for the run (host.js), else null.
+function runProgram(input, debugged = false, sender = null) {
   const p = program.prog;
-  if (p.fromEditor && !program.editorProgram())
-    return Promise.resolve({how: "the source has errors: nothing run", output: new Uint8Array(0)});
+  if (p.fromEditor && !program.editorProgram()) {
+    const errors = program.asmed.errors;
+    return Promise.resolve({how: "the source has errors: nothing run", end: "asm-error", errors, output: new Uint8Array(0)});
+  }
   lines.began(p.map, program.editor.text(), p.bytes);
   last = {com: p.bytes, name: p.name, input};
-  return startRun(p.bytes, p.name, input, debugged);
+  return startRun(p.bytes, p.name, input, debugged, sender);
 }
 
-function startRun(com, name, input, debugged) {
+function startRun(com, name, input, debugged, sender = null) {
   screen.reset();
   if (mayFocus()) screen.xterm.focus();
   runner.name = com ? name : "";
-  host.began();
+  runner.stop();  // the run before ends first: its end is its own sender's
+  host.began(sender);
   const done = runner.run(com, input, debugged && !!com);
   debug.begin(debugged && com);  // after the run before it has ended
   runStatus.show(runner.state);
@@ -116,7 +125,9 @@ let hashes = 0;
 async function fromHash() {
   const n = ++hashes;
   const hash = location.hash;
-  const l = await readLink(hash, src.unpackSource);
+  // An exercise waits for Check or Run; one that cannot be read opens as a
+  // bad link does.
+  const l = (await exercise.open(hash)) || (await readLink(hash, src.unpackSource));
   if (n !== hashes) return true;
   if (!l) return false;
   if (l.why) {
@@ -126,6 +137,7 @@ async function fromHash() {
     if (!program.opened) openLast();  // the page as it opens with no link
     return true;
   }
+  if (l.exercise) return true;
   let ours = false;
   if (l.source !== undefined) {
     go();
@@ -136,9 +148,43 @@ async function fromHash() {
     load(l.com, "program.com");
   }
   if (!(ours && keptInput())) setInput(l.input);
+  if (!l.run) {  // run=0: the program waits for Run
+    go();
+    status(`${program.prog.name}: opened; Run runs it`);
+    return true;
+  }
   const done = runProgram(inputBytes());
   Promise.race([done, new Promise((r) => setTimeout(r, 300))]).then(go);
   return true;
+}
+
+// The tests of ex (an exercise's JSON text or object; none: the open
+// exercise's) on the page's program: the editor's source, or the loaded
+// image.
+function checkNow(ex) {
+  const p = program.prog;
+  if (ex === undefined || ex === null) ex = exercise.current();
+  if (ex === null) return Promise.reject(new Error("no exercise is open"));
+  return check(ex, p.fromEditor || !p.bytes ? {source: program.editor.text()} : {com: p.bytes});
+}
+
+// A host's source: set (text given; the editor's program from now on,
+// not run) and read, once the editor and the assembler are there.
+async function hostSource(text, name) {
+  go();
+  await tools;
+  if (text !== undefined) {
+    if (new TextEncoder().encode(text).length > src.srcMax) throw new RangeError("the source is over 1 MiB");
+    program.loadSource(text, name ? name.slice(0, 255) : program.srcName);
+  }
+  return {text: program.editor.text(), name: program.srcName, errors: program.assembleNow().errors};
+}
+
+async function hostAssemble(text) {
+  go();
+  await tools;
+  if (new TextEncoder().encode(text).length > src.srcMax) throw new RangeError("the source is over 1 MiB");
+  return src.assemble(text);
 }
 
 // ------------------------------------------------------------- controls
@@ -172,6 +218,7 @@ window.tamrel = {
     return program.editor.text();
   },
   assemble: (text) => src.assemble(String(text)),
+  check: (ex) => checkNow(ex),
   line: () => lines.here() || null,
   back: () => debug.back(),
   stop: () => runner.stop(),
@@ -204,3 +251,4 @@ if (!(await fromHash())) {
   await openLast();
   startRun(null, "", null, false);  // the banner; the editor's program waits for Run
 }
+host.open();  // the program is in place: a host's requests are taken from now on

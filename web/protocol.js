@@ -24,6 +24,10 @@
 //     {type: "dbg", op: "breaks", breaks}  the breakpoints change meanwhile
 //     {type: "dbg", op: "lines", from, n}  the trace lines of the
 //         instructions from `from` (numbered from 0) on, n at most
+//     {type: "check", exercise, program, source}  (check.js, to a worker
+//         of its own, instead of "run") runs every test of the exercise
+//         (its JSON's UTF-8) on program: a source's UTF-8 when source is
+//         true, else an image
 //
 //   worker -> page
 //     {type: "ready"}  loaded, waiting for "run"
@@ -33,9 +37,10 @@
 //     {type: "wait"}  a key read waits for a key
 //     {type: "idle"}  the run will never write or read again (it waits
 //         for Stop)
-//     {type: "exit", status, memory, how}  the run has ended: its exit
-//         status, the size its wasm memory grew to, and how it ended in
-//         tamrel's words (src/web/end.cpp)
+//     {type: "exit", status, memory, how, end}  the run has ended: its exit
+//         status, the size its wasm memory grew to, how it ended in
+//         tamrel's words (src/web/end.cpp), and its end as an exercise's
+//         test names it ("terminated", "endless", …; src/web/check.cpp)
 //     {type: "dbg-list", text}  the listing, one line per instruction: at
 //         the start and each time it is redone
 //     {type: "dbg-stop", why, at, regs, executed, kept, tail, end, written}
@@ -46,6 +51,9 @@
 //         of the last of them (64 at most); end is the run's last line
 //         (null before the end); written, the bytes the run has written
 //     {type: "dbg-lines", from, lines}  the lines asked for
+//     {type: "checked", results, error}  the check's results, as
+//         tamrel-check --json gives them (without "file"); or error, when
+//         the exercise cannot be read (its message names the field)
 //
 //   inside the worker, events on self from debug_worker.js to worker.js
 //     "flush"   post the output that waits

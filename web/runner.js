@@ -88,7 +88,7 @@ export class Runner extends Emitter {
     case "idle": this.emit("idle"); break;
     case "exit":
       this.memory = m.memory;
-      this.end(m.how);
+      this.end(m.how, m.end);
       break;
     default: this.emit("message", m); break;  // the debugger's (debug.js)
     }
@@ -105,7 +105,9 @@ export class Runner extends Emitter {
     this.emit("out", {bytes, own, skipped});
   }
 
-  end(how) {
+  // how: the end in tamrel's words; kind: as a test names it (Stop's is
+  // "stopped").
+  end(how, kind = "stopped") {
     const w = this.worker;
     this.worker = null;
     ++this.runs;  // a run still waiting for its worker is over
@@ -121,7 +123,7 @@ export class Runner extends Emitter {
     // reads costs no copy.
     const kept = this.kept, keptLen = this.keptLen;
     let output = null;
-    const result = {how, get output() {
+    const result = {how, end: kind, get output() {
       return output || (output = join(kept, keptLen));
     }};
     this.emit("end", result);
@@ -129,9 +131,10 @@ export class Runner extends Emitter {
     this.finish = null;
   }
 
-  // Ends the run as Ctrl-C does at a terminal: what it wrote stays.
-  stop() {
-    if (this.worker) this.end("stopped");
+  // Ends the run as Ctrl-C does at a terminal: what it wrote stays. how
+  // and kind: the end's words and kind (a host's output limit has its own).
+  stop(how = "stopped", kind = "stopped") {
+    if (this.worker) this.end(how, kind);
   }
 
   // What the terminal sent for a key, as bytes.

@@ -151,7 +151,7 @@ self.tamrel_exit = (status) => {
   if (ended) return;
   ended = true;
   flushOut();
-  postMessage({type: "exit", status, memory: HEAPU8.length, how: UTF8ToString(_web_end())});
+  postMessage({type: "exit", status, memory: HEAPU8.length, how: UTF8ToString(_web_end()), end: UTF8ToString(_web_end_kind())});
 };
 
 // The run's end (exit(), also after a key read resumed the run) and a key
@@ -207,4 +207,4 @@ var Module = {
   onExit: (status) => self.tamrel_exit(status),
   onRuntimeInitialized: () => postMessage({type: "ready"}),
 };
-importScripts("debug_worker.js", "tamrel.js");
+importScripts("debug_worker.js", "check_worker.js", "tamrel.js");

@@ -76,12 +76,14 @@ async function open(b, base, hash = "", foreign = [], tab = null) {
 }
 
 // Where the tests find things: the source tree, the built page, the
-// native binary (TAMREL_NATIVE; may be empty) and the artifacts' folder.
+// native binary (TAMREL_NATIVE; may be empty), the native tamrel-check
+// (TAMREL_NATIVE_CHECK; may be empty) and the artifacts' folder.
 const root = path.resolve(__dirname, "../..");
 const where = {
   root,
   page: process.env.TAMREL_PAGE || path.join(root, "build-web/web"),
   native: process.env.TAMREL_NATIVE || "",
+  check: process.env.TAMREL_NATIVE_CHECK || "",
   artifacts: process.env.TAMREL_ARTIFACTS || path.join(root, "build-web/artifacts"),
 };
 const example = (name) => fs.readFileSync(path.join(root, "examples", name));

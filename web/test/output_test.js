@@ -56,8 +56,8 @@ async function main() {
   assert.equal(keepMax, keep);
 
   let failed = 0;
-  const page = {name: "page", files: ["runner.js", "debug.js"]};
-  const work = {name: "worker", files: ["worker.js", "debug_worker.js"]};
+  const page = {name: "page", files: ["runner.js", "debug.js", "check.js"]};
+  const work = {name: "worker", files: ["worker.js", "debug_worker.js", "check_worker.js"]};
   for (const [from, to] of [[page, work], [work, page]]) {
     const name = `the messages ${from.name} -> ${to.name} are those protocol.js lists`;
     try {

@@ -1,0 +1,71 @@
+// The checker in the page's run worker (web/check_worker.js calls it): an
+// exercise's JSON and a program (a source or an image) in, each test's
+// verdict out as the JSON objects tamrel-check --json writes, without
+// their "file"; and a run's end in the checker's names.
+#include "check/check.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "check/json.h"
+#include "machine/end.h"
+
+static std::string ex_text;  // the exercise's JSON, UTF-8
+static std::string prog;     // the program: a source's UTF-8 or an image
+static std::string out;      // the results
+
+extern "C" {
+
+// Room for n bytes of the exercise (which 0) or of the program (1): the
+// page writes them there, then calls check_go.
+EMSCRIPTEN_KEEPALIVE char* check_in(int which, int n) {
+    std::string& s = which ? prog : ex_text;
+    s.assign(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    return s.data();
+}
+
+// Runs every test on the program (a source when source is nonzero): gives
+// 1 and a JSON array of the results in check_out, or 0 and the exercise
+// file's error there, as text.
+EMSCRIPTEN_KEEPALIVE int check_go(int source) {
+    exercise ex;
+    std::string error;
+    if (!ex_read(ex_text, ex, error)) {
+        out = error;
+        return 0;
+    }
+    const std::vector<check_result> rs =
+        source ? check_source(prog, ex)
+               : check_image(reinterpret_cast<const std::uint8_t*>(prog.data()), prog.size(), ex);
+    const bool whole = rs.size() == 1 && rs[0].end >= end_kinds;  // nothing was run
+    out = "[";
+    for (std::size_t i = 0; i < rs.size(); ++i) {
+        out += i ? ",{" : "{";
+        out += check_json(whole ? nullptr : &ex.tests[i], rs[i]) + "}";
+    }
+    out += "]";
+    return 1;
+}
+
+// How a run ended, in the names a test gives its end: web/worker.js posts
+// it with the run's exit. The ends no test names have names of their own.
+EMSCRIPTEN_KEEPALIVE const char* web_end_kind() {
+    switch (end_how()) {
+    case term_normal: return end_name(end_terminated);
+    case term_int3: return end_name(end_breakpoint);
+    case term_illegal: return end_name(end_illegal);
+    case term_endless: return end_name(end_endless);
+    case term_image: return end_name(end_image);
+    case term_sizeover: return end_name(end_notcom);
+    case term_version: return "banner";
+    default: return "error";  // tamrel's own error: no program was run
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE const char* check_out() { return out.data(); }
+EMSCRIPTEN_KEEPALIVE int check_out_size() { return static_cast<int>(out.size()); }
+
+}  // extern "C"

@@ -1,0 +1,64 @@
+// The checker in the page: an exercise's tests run on a program by the
+// same C++ code as tamrel-check (src/check, in the run worker's build:
+// src/web/check.cpp), in a worker of its own that is ended after, so
+// that a check never touches the run on the screen. The results are the
+// objects tamrel-check --json writes, without "file".
+import "./protocol.js";
+
+const enc = new TextEncoder();
+
+// An exercise as the checker reads it: its JSON text (a string as given,
+// an object as JSON.stringify writes it).
+export function exerciseText(ex) {
+  if (typeof ex === "string") return ex;
+  if (ex && typeof ex === "object") return JSON.stringify(ex);
+  throw new TypeError("an exercise is its JSON text or an object");
+}
+
+// A promise of the results of every test of ex on the program: {source}
+// (its text, assembled by the checker) or {com} (an image's bytes). A
+// bad exercise rejects with the checker's message, which names the field.
+// One check runs at a time (a host's or the page's), the others wait.
+let before = Promise.resolve();
+export function check(ex, program) {
+  const text = exerciseText(ex);
+  const source = typeof program.source === "string";
+  const bytes = source ? enc.encode(program.source) : new Uint8Array(program.com);
+  const done = before.then(() => checkIn(text, bytes, source));
+  before = done.catch(() => {});
+  return done;
+}
+
+// After a first check, the next one's worker is started ahead, so that
+// it need not wait for the wasm to load.
+let spare = null;
+function spawn() {
+  const w = new Worker("worker.js");
+  w.loaded = new Promise((resolve, reject) => {
+    w.onerror = (e) => reject(new Error(`the checker failed: ${e.message || "its worker did not load"}`));
+    w.onmessage = (e) => e.data.type === "ready" && resolve();
+  });
+  w.loaded.catch(() => {});
+  return w;
+}
+
+async function checkIn(text, bytes, source) {
+  const w = spare || spawn();
+  spare = null;
+  try {
+    await w.loaded;
+    return await new Promise((resolve, reject) => {
+      w.onerror = (e) => reject(new Error(`the checker failed: ${e.message || "its worker stopped"}`));
+      w.onmessage = (e) => {
+        const m = e.data;
+        if (m.type !== "checked") return;
+        if (m.error !== undefined) reject(new Error(`the exercise: ${m.error}`));
+        else resolve(m.results);
+      };
+      w.postMessage({type: "check", exercise: enc.encode(text), program: bytes, source});
+    });
+  } finally {
+    w.terminate();
+    spare = spawn();
+  }
+}

@@ -1,0 +1,270 @@
+// An exercise opened by a link (#ex=EXERCISE: the deflate-raw of its
+// JSON's UTF-8, in base64url, as #src= carries a source; doc/exercises.md):
+// its title and text beside the editor (#exercise), its starter in the
+// editor, Check (every test, by the checker of check.js, each verdict with
+// the expected and received bytes side by side) and Reset. The student's
+// work is kept per exercise (localStorage, keyed by the exercise's text,
+// or by &store=NAME), and opening the same link again never overwrites it.
+import {fields, unb64, b64url, pageAddress} from "./link.js";
+import * as src from "./source.js";
+
+const $ = (id) => document.getElementById(id);
+const srcName = "exercise.asm";  // the editor's name for an exercise's work
+
+// A short name for a text: two 32-bit hashes of it (FNV-1a and djb2), in hex.
+function digest(text) {
+  let a = 0x811c9dc5, b = 5381;
+  for (let i = 0; i < text.length; ++i) {
+    const c = text.charCodeAt(i);
+    a = Math.imul(a ^ c, 0x01000193) >>> 0;
+    b = (Math.imul(b, 33) + c) >>> 0;
+  }
+  return a.toString(16).padStart(8, "0") + b.toString(16).padStart(8, "0");
+}
+
+const store = {
+  get(key) {
+    try {
+      return localStorage.getItem(key);
+    } catch (e) {
+      return null;  // no storage: the starter
+    }
+  },
+  set(key, text) {
+    try {
+      if (text === null) localStorage.removeItem(key);
+      else localStorage.setItem(key, text);
+    } catch (e) { /* storage may be off: the work stays in the editor */ }
+  },
+};
+
+// ------------------------------------------------------------ the text
+// The text's small Markdown subset as DOM nodes, never as HTML:
+// paragraphs (split by blank lines), lists ("- ", "* " or "1. " lines),
+// `code`, *emphasis* or _emphasis_ and **strong**.
+function inline(parent, text) {
+  const re = /`([^`]+)`|\*\*([^*]+)\*\*|\*([^*]+)\*|_([^_\s][^_]*)_/g;
+  let at = 0;
+  for (const m of text.matchAll(re)) {
+    if (m.index > at) parent.append(text.slice(at, m.index));
+    const el = document.createElement(m[1] !== undefined ? "code" : m[2] !== undefined ? "strong" : "em");
+    el.textContent = m[1] ?? m[2] ?? m[3] ?? m[4];
+    parent.append(el);
+    at = m.index + m[0].length;
+  }
+  if (at < text.length) parent.append(text.slice(at));
+}
+
+export function renderText(el, text) {
+  el.replaceChildren();
+  for (const block of text.split(/\n[ \t]*\n/)) {
+    let list = null, para = null;
+    for (const line of block.split("\n")) {
+      const item = /^\s*(?:([-*])|(\d+)\.)\s+(.*)$/.exec(line);
+      if (item) {
+        const kind = item[1] ? "UL" : "OL";
+        if (!list || list.tagName !== kind) el.append((list = document.createElement(kind)));
+        const li = document.createElement("li");
+        inline(li, item[3]);
+        list.append(li);
+        para = null;
+      } else if (line.trim()) {
+        if (list && /^\s/.test(line) && list.lastChild) {  // an item's next line
+          inline(list.lastChild, " " + line.trim());
+          continue;
+        }
+        list = null;
+        if (para) para.append(" ");
+        else el.append((para = document.createElement("p")));
+        inline(para, line.trim());
+      }
+    }
+  }
+}
+
+// ------------------------------------------------------------ verdicts
+// Bytes (a string of U+0000..U+00FF) as C's escapes, as tamrel-check's
+// lines give them.
+function shown(s) {
+  let t = "";
+  for (const ch of s) {
+    const c = ch.charCodeAt(0);
+    t += ch === "\\" ? "\\\\" : c === 10 ? "\\n" : c === 13 ? "\\r" : c === 9 ? "\\t"
+      : c >= 0x20 && c < 0x7f ? ch : `\\x${c.toString(16).padStart(2, "0")}`;
+  }
+  return t;
+}
+
+// One side of a first difference: the bytes around it, the one that
+// differs marked (an empty mark where that side has ended).
+function side(caption, bytes, at) {
+  const fig = document.createElement("figure");
+  const cap = document.createElement("figcaption");
+  cap.textContent = caption;
+  const pre = document.createElement("pre");
+  const mark = document.createElement("mark");
+  mark.textContent = at < bytes.length ? shown(bytes[at]) : "(end)";
+  pre.append(shown(bytes.slice(0, at)), mark, shown(bytes.slice(at + 1)));
+  fig.append(cap, pre);
+  return fig;
+}
+
+const hex = (v, n) => "0x" + v.toString(16).padStart(n, "0");
+
+function verdict(r, test) {
+  const li = document.createElement("li");
+  li.className = r.pass ? "pass" : "fail";
+  const head = document.createElement("p");
+  const word = document.createElement("strong");
+  word.textContent = r.pass ? "pass" : "FAIL";
+  head.append(word, " ", r.test === null ? "the program" : r.test);
+  li.append(head);
+  const note = (text) => {
+    const p = document.createElement("p");
+    p.textContent = text;
+    li.append(p);
+  };
+  if (r.end === "asm-error") {
+    note("it does not assemble:");
+    const ul = document.createElement("ul");
+    for (const e of r.errors) {
+      const x = document.createElement("li");
+      x.textContent = `line ${e.line}, column ${e.col}: ${e.severity}: ${e.message}`;
+      ul.append(x);
+    }
+    li.append(ul);
+    return li;
+  }
+  if (r.at === null) {
+    note(`nothing was run: ${r.end}`);
+    return li;
+  }
+  const want = test && test.end ? test.end : "terminated";
+  note(`ended ${r.end}${r.end === want ? "" : `, expected ${want}`}: ${r.instructions} instructions, ${r.bytes} bytes written`);
+  const d = r.first_difference;
+  if (d) {
+    note(`the output differs at byte ${d.offset}:`);
+    const sides = document.createElement("div");
+    sides.className = "sides";
+    sides.append(side("expected", d.expected, d.offset - d.from), side("received", d.received, d.offset - d.from));
+    li.append(sides);
+  }
+  if (r.regs && test && test.regs) {
+    for (const [name, v] of Object.entries(r.regs)) {
+      const w = Number(test.regs[name]);
+      const n = /[lh]$/.test(name) ? 2 : 4;  // al..bh: a byte
+      if (v !== w) note(`${name} = ${hex(v, n)}, expected ${hex(w, n)}`);
+    }
+  }
+  return li;
+}
+
+// --------------------------------------------------------- the exercise
+export class Exercise {
+  // page: {program (program.js), status(text), check(exercise text) (a
+  // promise of the results), tools() (a promise: the editor and the
+  // assembler have loaded)}.
+  constructor(page) {
+    this.page = page;
+    this.ex = null;     // the open exercise: {text, data, key, packed}
+    $("ex-check").onclick = () => this.check();
+    $("ex-reset").onclick = () => this.reset();
+    page.program.on("assembled", () => this.keep());
+    window.addEventListener("pagehide", () => this.keep());
+  }
+
+  // The open exercise's JSON text, or null.
+  current() {
+    return this.ex ? this.ex.text : null;
+  }
+
+  // Opens the exercise of hash: null when it holds none (and the panel
+  // closes), {why} when it cannot be read (nothing is opened), else
+  // {exercise: true}.
+  async open(hash) {
+    const f = fields(hash);
+    if (!f.has("ex")) {
+      this.close();
+      return null;
+    }
+    const why = (w) => ({why: `the link's exercise (ex=) ${w}: nothing was opened`});
+    const packed = unb64(f.get("ex"));
+    if (!packed) return why("is not base64 or base64url");
+    let text, data;
+    try {
+      text = await src.unpackSource(packed);
+    } catch (e) {
+      return why(`cannot be read: ${e.reason || "it is not deflate-raw UTF-8"}`);
+    }
+    try {
+      data = JSON.parse(text);
+    } catch (e) {
+      return why("is not JSON");
+    }
+    if (!data || typeof data !== "object" || !Array.isArray(data.tests)) return why("is no exercise (no tests)");
+    const str = (v) => (typeof v === "string" ? v : "");
+    const name = f.has("store") ? f.get("store").slice(0, 200) : null;
+    const key = `tamrel.exercise.${name !== null ? "store." + name : digest(text)}`;
+    await this.page.tools();
+    this.ex = {text, data, key, packed, store: name};
+    $("ex-title").textContent = str(data.title) || "Exercise";
+    renderText($("ex-text"), str(data.text));
+    $("ex-results").replaceChildren();
+    $("exercise").hidden = false;
+    const saved = store.get(key);
+    this.page.program.loadSource(saved !== null ? saved : str(data.starter), srcName);
+    this.page.status(saved !== null ? "your saved work on this exercise is in the editor: Reset gives the starter"
+                                    : "the exercise's starter is in the editor: Check runs its tests");
+    return {exercise: true};
+  }
+
+  close() {
+    this.ex = null;
+    $("exercise").hidden = true;
+  }
+
+  // The editor's text as the student's work, while the editor holds it
+  // (not a program opened since); the starter itself is no work to keep.
+  keep() {
+    const ex = this.ex, program = this.page.program;
+    if (!ex || !program.prog.fromEditor || program.srcName !== srcName) return;
+    const text = program.editor.text();
+    store.set(ex.key, text === (ex.data.starter || "") ? null : text);
+  }
+
+  async check() {
+    if (!this.ex) return;
+    const ex = this.ex, button = $("ex-check");
+    button.disabled = true;
+    $("ex-results").replaceChildren();
+    this.page.status("checking…");
+    try {
+      const results = await this.page.check(ex.text);
+      if (this.ex !== ex) return;
+      const ul = document.createElement("ul");
+      results.forEach((r, i) => ul.append(verdict(r, r.test === null ? null : ex.data.tests[i])));
+      $("ex-results").replaceChildren(ul);
+      const passed = results.filter((r) => r.pass).length;
+      this.page.status(`${passed} of ${ex.data.tests.length} tests passed`);
+    } catch (e) {
+      this.page.status(e.message);
+    } finally {
+      button.disabled = false;
+    }
+  }
+
+  reset() {
+    if (!this.ex) return;
+    if (!window.confirm("Put the exercise's starter in the editor? Your work on this exercise is lost.")) return;
+    store.set(this.ex.key, null);
+    this.page.program.loadSource(this.ex.data.starter || "", srcName);
+    $("ex-results").replaceChildren();
+    this.page.status("the exercise's starter is in the editor");
+  }
+
+  // The open exercise's link (a string), or null with none open.
+  link() {
+    if (!this.ex) return null;
+    return `${pageAddress()}#ex=${b64url(this.ex.packed)}` + (this.ex.store !== null ? `&store=${encodeURIComponent(this.ex.store)}` : "");
+  }
+}
