@@ -1,7 +1,7 @@
 // The checker in the page: an exercise's tests run on a program by the
-// same C++ code as tamrel-check (src/check, in the run worker's build:
-// src/web/check.cpp), in a worker of its own that is ended after, so
-// that a check never touches the run on the screen. The results are the
+// same C++ code as tamrel-check (src/check, built with src/web/check.cpp
+// as checker.wasm), in a worker of its own (check_worker.js) that is
+// ended after, so that a check never touches the run on the screen. The results are the
 // objects tamrel-check --json writes, without "file".
 import "./protocol.js";
 
@@ -33,7 +33,7 @@ export function check(ex, program) {
 // it need not wait for the wasm to load.
 let spare = null;
 function spawn() {
-  const w = new Worker("worker.js");
+  const w = new Worker("check_worker.js");
   w.loaded = new Promise((resolve, reject) => {
     w.onerror = (e) => reject(new Error(`the checker failed: ${e.message || "its worker did not load"}`));
     w.onmessage = (e) => e.data.type === "ready" && resolve();

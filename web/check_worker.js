@@ -1,7 +1,8 @@
-// The checker's side of a run worker (src/web/check.cpp), loaded by
-// worker.js before tamrel.js: a "check" message runs an exercise's tests
-// on a program and posts the verdicts. A worker that has checked runs
-// nothing else (the page ends it): the machine's state is the check's.
+// The checker's worker (check.js starts it): checker.wasm (src/web/check.cpp)
+// runs an exercise's tests on a program when a "check" message comes and
+// posts the verdicts. A worker that has checked checks nothing else (the
+// page ends it): the machine's state is the check's. The checker's runs
+// never reach the console, so none of the run worker's functions is here.
 "use strict";
 
 self.addEventListener("message", (e) => {
@@ -18,3 +19,10 @@ self.addEventListener("message", (e) => {
   const text = new TextDecoder().decode(HEAPU8.subarray(p, p + _check_out_size()));
   postMessage({type: "checked", ...(ok ? {results: JSON.parse(text)} : {error: text})});
 });
+
+var Module = {
+  print: () => {},
+  printErr: (t) => console.error(t),
+  onRuntimeInitialized: () => postMessage({type: "ready"}),
+};
+importScripts("checker.js");

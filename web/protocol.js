@@ -1,7 +1,8 @@
-// The messages between the page (runner.js, debug.js) and a run's Web
-// Worker (worker.js, debug_worker.js), both ways, with the names of the
-// output's sources and the limits the page gives each run. A plain script:
-// the page imports it as a module, the worker loads it with importScripts,
+// The messages between the page (runner.js, debug.js, check.js) and a
+// run's Web Worker (worker.js, debug_worker.js) or the checker's
+// (check_worker.js), both ways, with the names of the output's sources
+// and the limits the page gives each run. A plain script: the page
+// imports it as a module, the run's worker loads it with importScripts,
 // and both read globalThis.tamrelProtocol. Each message has a `type`; a
 // side ignores a type it does not know.
 //
@@ -24,13 +25,13 @@
 //     {type: "dbg", op: "breaks", breaks}  the breakpoints change meanwhile
 //     {type: "dbg", op: "lines", from, n}  the trace lines of the
 //         instructions from `from` (numbered from 0) on, n at most
-//     {type: "check", exercise, program, source}  (check.js, to a worker
-//         of its own, instead of "run") runs every test of the exercise
+//     {type: "check", exercise, program, source}  (check.js, to
+//         check_worker.js, the checker's worker) runs every test of the exercise
 //         (its JSON's UTF-8) on program: a source's UTF-8 when source is
 //         true, else an image
 //
 //   worker -> page
-//     {type: "ready"}  loaded, waiting for "run"
+//     {type: "ready"}  loaded, waiting for "run" (or "check")
 //     {type: "out", bytes, own, skipped}  output, in order; own says whose
 //         (see own); skipped bytes were written before these, past keep,
 //         and are only counted
@@ -40,7 +41,7 @@
 //     {type: "exit", status, memory, how, end}  the run has ended: its exit
 //         status, the size its wasm memory grew to, how it ended in
 //         tamrel's words (src/web/end.cpp), and its end as an exercise's
-//         test names it ("terminated", "endless", …; src/web/check.cpp)
+//         test names it ("terminated", "endless", …; src/web/end.cpp)
 //     {type: "dbg-list", text}  the listing, one line per instruction: at
 //         the start and each time it is redone
 //     {type: "dbg-stop", why, at, regs, executed, kept, tail, end, written}

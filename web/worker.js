@@ -207,4 +207,4 @@ var Module = {
   onExit: (status) => self.tamrel_exit(status),
   onRuntimeInitialized: () => postMessage({type: "ready"}),
 };
-importScripts("debug_worker.js", "check_worker.js", "tamrel.js");
+importScripts("debug_worker.js", "tamrel.js");

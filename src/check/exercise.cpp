@@ -6,22 +6,6 @@
 
 #include "check/json.h"
 
-const char* end_name(int kind) {
-    switch (kind) {
-    case end_terminated: return "terminated";
-    case end_breakpoint: return "breakpoint";
-    case end_illegal: return "illegal";
-    case end_endless: return "endless";
-    case end_image: return "image-end";
-    case end_input: return "input-ended";
-    case end_limit: return "limit";
-    case end_asm: return "asm-error";
-    case end_notcom: return "not-com";
-    case end_unreadable: return "unreadable";
-    default: return "?";
-    }
-}
-
 static constexpr const char* reg_names[16] = {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di",
                                               "al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"};
 

@@ -8,22 +8,7 @@
 #include <string_view>
 #include <vector>
 
-// How a run ends, as a test names it.
-enum end_kind : int {
-    end_terminated,       // INT 20h or function 00h
-    end_breakpoint,       // INT 3
-    end_illegal,          // an opcode tamrel does not run
-    end_endless,          // the loop guard, or a jump to itself
-    end_image,            // the scan reached the image size
-    end_input,            // a key read after the end of the test's input
-    end_limit,            // the test's instruction or output limit
-    end_kinds,            // the ends a test may name are those above
-    end_asm = end_kinds,  // the source does not assemble: nothing run
-    end_notcom,           // the file is no COM image (over 65,535 bytes)
-    end_unreadable,       // the file cannot be read
-};
-// "terminated", "image-end", ...: the names of the file format.
-const char* end_name(int kind);
+#include "check/end.h"
 
 // Limits of one run, counted, never timed.
 struct ex_limit {

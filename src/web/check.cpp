@@ -1,7 +1,7 @@
-// The checker in the page's run worker (web/check_worker.js calls it): an
-// exercise's JSON and a program (a source or an image) in, each test's
+// The checker in the page's check worker (web/check_worker.js calls it):
+// an exercise's JSON and a program (a source or an image) in, each test's
 // verdict out as the JSON objects tamrel-check --json writes, without
-// their "file"; and a run's end in the checker's names.
+// their "file".
 #include "check/check.h"
 
 #include <emscripten.h>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "check/json.h"
-#include "machine/end.h"
 
 static std::string ex_text;  // the exercise's JSON, UTF-8
 static std::string prog;     // the program: a source's UTF-8 or an image
@@ -48,21 +47,6 @@ EMSCRIPTEN_KEEPALIVE int check_go(int source) {
     }
     out += "]";
     return 1;
-}
-
-// How a run ended, in the names a test gives its end: web/worker.js posts
-// it with the run's exit. The ends no test names have names of their own.
-EMSCRIPTEN_KEEPALIVE const char* web_end_kind() {
-    switch (end_how()) {
-    case term_normal: return end_name(end_terminated);
-    case term_int3: return end_name(end_breakpoint);
-    case term_illegal: return end_name(end_illegal);
-    case term_endless: return end_name(end_endless);
-    case term_image: return end_name(end_image);
-    case term_sizeover: return end_name(end_notcom);
-    case term_version: return "banner";
-    default: return "error";  // tamrel's own error: no program was run
-    }
 }
 
 EMSCRIPTEN_KEEPALIVE const char* check_out() { return out.data(); }

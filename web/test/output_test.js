@@ -5,8 +5,8 @@
 // byte, the count of bytes written exact, and the last bytes sent for
 // drawing the stream's last. (The sizes are written from 1 MiB before the
 // mark on; before it, writes of 1 MiB.) First, the message types the
-// page's scripts and the worker's post and take must be those protocol.js
-// lists.
+// page's scripts and the workers' (the run's and the checker's) post and
+// take must be those protocol.js lists.
 "use strict";
 const assert = require("assert");
 const fs = require("fs");
