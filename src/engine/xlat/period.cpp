@@ -76,10 +76,13 @@ int repeat(int pos, long period, std::uint64_t bytes) {
         }
     }
     if (len == 0) con_idle();  // nothing is ever written or read again
-    // Whole copies, so that a write call moves 64 KiB or more.
+    // Whole copies, so that a write call moves 64 KiB or more; with no
+    // memory for more, as many as the capture's buffer holds (at least 64
+    // KiB, or the one period), which still writes without running a block.
+    const std::size_t want = len < chunk ? (chunk / len + 1) * len : len;
+    const std::size_t room = con_capture_room(lap, want) ? want : lap.size / len * len;
     std::size_t n = len;
-    if (!con_capture_room(lap, len < chunk ? (chunk / len + 1) * len : len)) return pos;
-    while (n < chunk) {
+    while (n < chunk && n + len <= room) {
         std::memcpy(lap.buf + n, lap.buf, len);
         n += len;
     }
