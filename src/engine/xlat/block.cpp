@@ -26,22 +26,25 @@ namespace {
 
 // By position. The blocks are kept in pages of 32, each made (from the
 // heap, without a system call for a small program) when a block is first
-// made there, so memory grows only with the blocks a run makes; the walk
-// numbers are plain zeroed memory, whose pages are untouched until used.
+// made there, so memory grows only with the blocks a run makes. The walk
+// numbers (their low 16 bits, 0 never) are made with the first page, as
+// only a block's walk uses them; the tables that every run uses are bytes.
 constexpr unsigned page_bits = 5, page_size = 1u << page_bits;
 std::array<block*, (span >> page_bits) + 1> pages;
-std::array<std::uint32_t, span> walked;  // the walk that last passed each position
-std::uint32_t walk;
-// The run in which each entry was first reached: its block is made when
+std::uint16_t* walked;  // the walk that last passed each position
+std::uint16_t walk;
+// This run's mark: a mark left from a run 255 runs ago is taken for this
+// run's, which only has a block made, or run, where it need not be, with
+// the same result.
+std::uint8_t run_mark() { return static_cast<std::uint8_t>(gen % 255 + 1); }
+// The entries reached in this run, marked: an entry's block is made when
 // it is reached again.
-std::array<std::uint32_t, span> met;
+std::array<std::uint8_t, span> met;
 // The entries whose stretch to their event the plain path found long (16
-// instructions or more), marked with this run's mark: the plain path runs
-// them by their blocks from then on. A mark left from a run 255 runs ago
-// only has a short stretch run by its block, which gives the same result.
+// instructions or more), marked: the plain path runs them by their blocks
+// from then on.
 std::array<std::uint8_t, span> longs;
 constexpr long long_stretch = 16;
-std::uint8_t long_mark() { return static_cast<std::uint8_t>(gen % 255 + 1); }
 
 // After a page could not be made: the pages asked for before another try.
 std::uint32_t page_wait, page_strikes;
@@ -96,13 +99,14 @@ void swap_words(walk_map& w, int a, int c) {
 // speed; Make_EveryOpcode_WalksAsTheTable in tests/ops_test.cpp holds it
 // to the opcode table (machine/ops.h).
 std::uint8_t walk_to_event(int& p, walk_map& w) {
-    if (++walk == 0) {  // after 2^32 walks: start over so no old walk matches
-        walked.fill(0);
+    if (++walk == 0) {  // after 2^16 walks: start over so no old walk matches
+        std::fill_n(walked, span, std::uint16_t{0});
         walk = 1;
     }
+    std::uint16_t* const marks = walked;
     for (;;) {
         if (p == image_size) return ev_size;
-        std::uint32_t& seen = walked[place(p)];
+        std::uint16_t& seen = marks[place(p)];
         if (seen == walk) return ev_loop;
         seen = walk;
         const int op = fetch(p);
@@ -215,6 +219,7 @@ void blocks_forget() {
         if (p)
             for (unsigned i = 0; i < page_size; ++i) p[i].gen = 0;
     met.fill(0);
+    longs.fill(0);
 }
 
 void apply(const block& b) {
@@ -248,7 +253,8 @@ block* get(int pos) {
             --page_wait;
             return nullptr;
         }
-        p = static_cast<block*>(std::calloc(page_size, sizeof(block)));
+        if (!walked) walked = static_cast<std::uint16_t*>(std::calloc(span, sizeof *walked));
+        if (walked) p = static_cast<block*>(std::calloc(page_size, sizeof(block)));
         if (!p) {
             page_wait = 16u << std::min<std::uint32_t>(page_strikes++, 20);
             return nullptr;
@@ -292,7 +298,7 @@ struct stretches {
     long from = 0;  // n at the entry whose stretch runs
     int entry = 0;
     std::uint32_t seen_epoch = epoch;
-    std::uint8_t mark = long_mark();  // this run's mark of a long stretch
+    std::uint8_t mark = run_mark();  // this run's mark of an entry
     bool before(int) {
         ++n;
         return true;
@@ -433,8 +439,8 @@ struct first_visits : stretches {
         ++entries;
         if (read_key_at(at) && !con_ended()) return live = true;
         const unsigned i = place(next);
-        if (met[i] == gen) return true;
-        met[i] = gen;
+        if (met[i] == mark) return true;
+        met[i] = mark;
         enter(next);
         return false;
     }
@@ -446,8 +452,8 @@ int step(int pos, bool& live) {
     const unsigned i = place(pos);
     const block* b = made(i);
     if (!b) [[unlikely]] {
-        if (met[i] != gen) {  // the first time here
-            met[i] = gen;
+        if (const std::uint8_t mark = run_mark(); met[i] != mark) {  // the first time here
+            met[i] = mark;
             return run_plainly(pos, 0, live);
         }
         b = get(pos);
@@ -465,12 +471,13 @@ int step_on(int pos, bool& live, long& entries) {
     entries = 1;
     if (b) [[likely]]
         return by_block(*b, live);
-    if (met[i] == gen) {
+    const std::uint8_t mark = run_mark();
+    if (met[i] == mark) {
         b = get(pos);
         if (b) return by_block(*b, live);
         return run_plainly(pos, 0, live);
     }
-    met[i] = gen;
+    met[i] = mark;
     new_epoch();
     first_visits h;
     h.enter(pos);
