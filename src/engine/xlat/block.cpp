@@ -475,7 +475,8 @@ int step_on(int pos, bool& live, long& entries) {
     if (met[i] == mark) {
         b = get(pos);
         if (b) return by_block(*b, live);
-        return run_plainly(pos, 0, live);
+        entries = 0;  // no memory for blocks: a long stretch at scan speed
+        return run_plainly(pos, short_budget, live);
     }
     met[i] = mark;
     new_epoch();
