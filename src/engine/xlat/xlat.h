@@ -90,9 +90,10 @@ int run_plainly(int pos, long budget, bool& live, long& reads);
 // the period's output and write it for ever (never returns), or give the
 // position reached when the period's blocks write as fast as a copy would
 // (at least 4 KiB each), or, when there is no memory for the capture, once
-// short_budget instructions have run plainly (-1: the run is over). A period that writes more than the capture keeps
-// is written from it up to where the capture stopped, each time round,
-// and run on from there; this too never returns.
+// short_budget instructions have run plainly (-1: the run is over). A
+// period that writes more than the capture keeps is written from it up to
+// where the capture stopped, each time round, and run on from there; this
+// too never returns.
 int repeat(int pos, long period, std::uint64_t bytes);
 
 // Just after a key read that gave a key: hops from read to read while the
