@@ -827,10 +827,11 @@ TEST(Engines, MemoryLimit_SameBytesAndEnds) {
 }
 
 // Just above the smallest address space tamrel starts in (about 1,620 KB
-// for the static Linux binary), and at 2,250 KB, where a period's copies
-// once found no memory and ran its blocks again and again: hello.com
-// runs, and programs that repeat give the scan loop's bytes on every
-// engine and end when their reader goes away.
+// for the static Linux binary, 1,760 KB with libc++, against 2,188 KB
+// once), and at 2,250 KB, where a period's copies once found no memory
+// and ran its blocks again and again: hello.com runs, and programs that
+// repeat give the scan loop's bytes on every engine and end when their
+// reader goes away.
 TEST(Engines, MemoryFloor_StartsAndSameBytes) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limits";
@@ -842,7 +843,7 @@ TEST(Engines, MemoryFloor_StartsAndSameBytes) {
     bytes wave = {0xB4, 0x09, 0xBA, 0x09, 0x01, 0xCD, 0x21, 0xEB, 0xFC};
     const std::string lines = "*\r\n *\r\n  *\r\n   *\r\n    *\r\n   *\r\n  *\r\n *\r\n$";
     wave.insert(wave.end(), lines.begin(), lines.end());
-    for (const std::size_t vm : {1750, 2250}) {
+    for (const std::size_t vm : {1900, 2250}) {
         SCOPED_TRACE(std::to_string(vm) + " KiB");
         run_opts o;
         o.vm_kib = vm;
