@@ -813,7 +813,7 @@ TEST(Engines, MemoryLimit_SameBytesAndEnds) {
     const result ref = under("scan", filter, o);
     ASSERT_EQ(ref.out.size(), (std::size_t{8} << 20) + normal.size());
     o.timeout = 10;  // the scan loop takes well under a second
-    for (const std::size_t vm : {3000, 4000, 5000}) {
+    for (const std::size_t vm : {2250, 3000, 4000, 5000, 8000}) {
         for (const char* mode : modes) {
             SCOPED_TRACE(std::to_string(vm) + " KiB, " + (*mode ? mode : "default"));
             o.vm_kib = vm;
@@ -824,4 +824,34 @@ TEST(Engines, MemoryLimit_SameBytesAndEnds) {
         }
     }
     unlink(path.c_str());
+}
+
+// Just above the smallest address space tamrel starts in (about 1,620 KB
+// for the static Linux binary, 1,760 KB with libc++, against 2,188 KB
+// once), and at 2,250 KB, where a period's copies once found no memory
+// and ran its blocks again and again: hello.com runs, and programs that
+// repeat give the scan loop's bytes on every engine and end when their
+// reader goes away.
+TEST(Engines, MemoryFloor_StartsAndSameBytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limits";
+#endif
+    if (foreign()) GTEST_SKIP() << "an address-space limit of a few MB leaves wine no room to start; TAMREL_CMD is set";
+    const bytes hello = {0xB4, 0x09, 0xBA, 0x09, 0x01, 0xCD, 0x21, 0xCD, 0x20, 'H', 'e', 'l', 'l', 'o', '$'};
+    const bytes cycle = {0xB2, 0x41, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xFC};  // DL 'A'; AH 02h; INT 21h for ever
+    // wave.com: MOV AH, 09h; MOV DX, 0109h; INT 21h for ever, on its eight lines.
+    bytes wave = {0xB4, 0x09, 0xBA, 0x09, 0x01, 0xCD, 0x21, 0xEB, 0xFC};
+    const std::string lines = "*\r\n *\r\n  *\r\n   *\r\n    *\r\n   *\r\n  *\r\n *\r\n$";
+    wave.insert(wave.end(), lines.begin(), lines.end());
+    for (const std::size_t vm : {1900, 2250}) {
+        SCOPED_TRACE(std::to_string(vm) + " KiB");
+        run_opts o;
+        o.vm_kib = vm;
+        const result hi = under("", hello, o);
+        EXPECT_EQ(hi.out, "Hello" + normal);
+        EXPECT_EQ(hi.status, 0);
+        o.stop_after = std::size_t{8} << 20;
+        o.timeout = 10;
+        for (const bytes& image : {cycle, wave}) agree(image, o);
+    }
 }

@@ -11,13 +11,13 @@
 std::array<std::uint16_t, 8> reg;
 std::array<std::uint8_t, 0x10000> filebuf;
 
-std::array<std::uint32_t, 0x10000 + 2 * seen_bias> seen;
+std::array<std::uint16_t, 0x10000 + 2 * seen_bias> seen;
 std::uint32_t epoch = 1;
 
 void new_epoch() {
-    if (++epoch == 0) {  // after 2^32 epochs: start over so no old mark matches
+    if (static_cast<std::uint16_t>(++epoch) == 0) {  // every 2^16 epochs: no old mark may match
         seen.fill(0);
-        epoch = 1;
+        ++epoch;
     }
 }
 

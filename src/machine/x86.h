@@ -11,22 +11,25 @@
 // Endless-loop guard. A scan that comes back to a position with no INT 21h
 // call and no trace line since it was last there can never do anything
 // again: the image is constant and every jump is unconditional. seen[]
-// holds the epoch of the last visit of each position; new_epoch() starts a new
-// epoch, so no table is cleared per INT 21h. A scan position runs from -126
-// to 0xFFFF + 129 (one step from inside the buffer); seen is indexed with a
-// bias that covers both margins.
+// holds the epoch of the last visit of each position, in its low 16 bits
+// (half the table of a full epoch, which is static and so counts in the
+// address space from the start); new_epoch() starts a new epoch, so no
+// table is cleared per INT 21h, only once in 65,535. A scan position runs
+// from -126 to 0xFFFF + 129 (one step from inside the buffer); seen is
+// indexed with a bias that covers both margins.
 constexpr int seen_bias = 256;
-extern std::array<std::uint32_t, 0x10000 + 2 * seen_bias> seen;
-extern std::uint32_t epoch;
+extern std::array<std::uint16_t, 0x10000 + 2 * seen_bias> seen;
+extern std::uint32_t epoch;  // its low 16 bits are never 0, the mark of no visit
 
 void new_epoch();
 [[noreturn]] void endless(int pos);
 
 // Called once per instruction, before it executes.
 inline void guard(int pos) {
-    std::uint32_t& s = seen[static_cast<unsigned>(pos + seen_bias)];
-    if (s == epoch) endless(pos);
-    s = epoch;
+    std::uint16_t& s = seen[static_cast<unsigned>(pos + seen_bias)];
+    const auto e = static_cast<std::uint16_t>(epoch);
+    if (s == e) endless(pos);
+    s = e;
 }
 
 // Whether the instruction at pos is an INT 21h call: two compares, as

@@ -26,22 +26,22 @@ namespace {
 
 // By position. The blocks are kept in pages of 32, each made (from the
 // heap, without a system call for a small program) when a block is first
-// made there, so memory grows only with the blocks a run makes; the walk
-// numbers are plain zeroed memory, whose pages are untouched until used.
+// made there, so memory grows only with the blocks a run makes; the
+// tables that every run uses are bytes.
 constexpr unsigned page_bits = 5, page_size = 1u << page_bits;
 std::array<block*, (span >> page_bits) + 1> pages;
-std::array<std::uint32_t, span> walked;  // the walk that last passed each position
-std::uint32_t walk;
-// The run in which each entry was first reached: its block is made when
+// This run's mark: a mark left from a run 255 runs ago is taken for this
+// run's, which only has a block made, or run, where it need not be, with
+// the same result.
+std::uint8_t run_mark() { return static_cast<std::uint8_t>(gen % 255 + 1); }
+// The entries reached in this run, marked: an entry's block is made when
 // it is reached again.
-std::array<std::uint32_t, span> met;
+std::array<std::uint8_t, span> met;
 // The entries whose stretch to their event the plain path found long (16
-// instructions or more), marked with this run's mark: the plain path runs
-// them by their blocks from then on. A mark left from a run 255 runs ago
-// only has a short stretch run by its block, which gives the same result.
+// instructions or more), marked: the plain path runs them by their blocks
+// from then on.
 std::array<std::uint8_t, span> longs;
 constexpr long long_stretch = 16;
-std::uint8_t long_mark() { return static_cast<std::uint8_t>(gen % 255 + 1); }
 
 // After a page could not be made: the pages asked for before another try.
 std::uint32_t page_wait, page_strikes;
@@ -90,77 +90,115 @@ void swap_words(walk_map& w, int a, int c) {
     }
 }
 
-// Walks the path from p to its event, composing each instruction's effect
-// into w, and leaves p at the event: gives what ends the block. The
-// decoding follows parse, opcode for opcode, in a walk of its own for
-// speed; Make_EveryOpcode_WalksAsTheTable in tests/ops_test.cpp holds it
-// to the opcode table (machine/ops.h).
-std::uint8_t walk_to_event(int& p, walk_map& w) {
-    if (++walk == 0) {  // after 2^32 walks: start over so no old walk matches
-        walked.fill(0);
-        walk = 1;
+// What walk_step gives for an instruction that is no event: the walk goes on.
+constexpr std::uint8_t goes_on = 0xFF;
+
+// One instruction of a walk: composes its effect into w and moves p past
+// it, or gives what ends the block there (p stays). The decoding follows
+// parse, opcode for opcode, in a walk of its own for speed;
+// Make_EveryOpcode_WalksAsTheTable in tests/ops_test.cpp holds it to the
+// opcode table (machine/ops.h).
+std::uint8_t walk_step(int& p, walk_map& w) {
+    const int op = fetch(p);
+    const int x = fetch(p + 1);
+    const int dst = x & 7, src = x >> 3 & 7;
+    switch (op) {
+    case 0x87:  // XCHG r16, r/m16: register forms only
+        if (x >= 0xC0) swap_words(w, dst, src);
+        p += 2;
+        break;
+    case 0x88:  // MOV r/m8, r8
+        if (x >= 0xC0) copy_byte(w, bbyte(dst), bbyte(src));
+        p += 2;
+        break;
+    case 0x89:  // MOV r/m16, r16
+        if (x >= 0xC0 && dst != src) {
+            copy_byte(w, wbyte(dst, 0), wbyte(src, 0));
+            copy_byte(w, wbyte(dst, 1), wbyte(src, 1));
+        }
+        p += 2;
+        break;
+    case 0x8B:                  // MOV r16, [addr16]: prints a trace line
+    case 0xA1:                  // MOV AX, [addr16]: prints a trace line
+    case 0xCC: return ev_exec;  // INT 3
+    case 0x90: p += 1; break;   // NOP
+    case 0x91:                  // XCHG AX, CX
+    case 0x92:                  // XCHG AX, DX
+    case 0x93:                  // XCHG AX, BX
+        swap_words(w, AX, op & 7);
+        p += 1;
+        break;
+    case 0xB0:
+    case 0xB1:
+    case 0xB2:
+    case 0xB3:
+    case 0xB4:
+    case 0xB5:
+    case 0xB6:
+    case 0xB7:  // MOV r8, imm8
+        set_const(w, bbyte(op & 7), x);
+        p += 2;
+        break;
+    case 0xB8:
+    case 0xB9:
+    case 0xBA:
+    case 0xBB: {  // MOV r16, imm16
+        const std::uint16_t v = address(p + 1);
+        set_const(w, wbyte(op & 7, 0), v & 0xFF);
+        set_const(w, wbyte(op & 7, 1), v >> 8);
+        p += 3;
+        break;
     }
+    case 0xCD:  // INT imm8: 3, 20h and 21h act, any other vector does nothing
+        if (x == 0x03 || x == 0x20 || x == 0x21) return ev_exec;
+        p += 2;
+        break;
+    case 0xEB: p += 2 + static_cast<std::int8_t>(x); break;  // JMP short: EB FE meets itself next
+    default: return ev_bad;
+    }
+    return goes_on;
+}
+
+// The walk from entry has come back to a position it passed, lam
+// instructions after it: a loop of lam instructions. It ends where the
+// walk first meets a position a second time, the loop's first position:
+// found by two walks lam apart, then walked to again with the map w0.
+std::uint8_t looped(int entry, long lam, int& p, walk_map& w, const walk_map& w0) {
+    walk_map none = w0;  // the maps of the search itself are not kept
+    int a = entry, b = entry;
+    for (long i = 0; i < lam; ++i) walk_step(b, none);
+    long mu = 0;  // instructions before the loop
+    for (; a != b; ++mu) {
+        walk_step(a, none);
+        walk_step(b, none);
+    }
+    w = w0;
+    p = entry;
+    for (long i = 0; i < mu + lam; ++i) walk_step(p, w);
+    return ev_loop;
+}
+
+// Walks the path from p to its event, composing each instruction's effect
+// into w, and leaves p at the event: gives what ends the block. A position
+// passed twice (the endless loop the scan loop's guard stops) is found by
+// Brent's cycle search, without a table by position: the position of the
+// walk after 1, 2, 4, ... instructions is kept and compared with each
+// that follows.
+std::uint8_t walk_to_event(int& p, walk_map& w) {
+    const int entry = p;
+    const walk_map w0 = w;
+    int kept = p;
+    long lam = 0, power = 1;  // instructions since kept; lam at which the next is kept
     for (;;) {
         if (p == image_size) return ev_size;
-        std::uint32_t& seen = walked[place(p)];
-        if (seen == walk) return ev_loop;
-        seen = walk;
-        const int op = fetch(p);
-        const int x = fetch(p + 1);
-        const int dst = x & 7, src = x >> 3 & 7;
-        switch (op) {
-        case 0x87:  // XCHG r16, r/m16: register forms only
-            if (x >= 0xC0) swap_words(w, dst, src);
-            p += 2;
-            break;
-        case 0x88:  // MOV r/m8, r8
-            if (x >= 0xC0) copy_byte(w, bbyte(dst), bbyte(src));
-            p += 2;
-            break;
-        case 0x89:  // MOV r/m16, r16
-            if (x >= 0xC0 && dst != src) {
-                copy_byte(w, wbyte(dst, 0), wbyte(src, 0));
-                copy_byte(w, wbyte(dst, 1), wbyte(src, 1));
-            }
-            p += 2;
-            break;
-        case 0x8B:                  // MOV r16, [addr16]: prints a trace line
-        case 0xA1:                  // MOV AX, [addr16]: prints a trace line
-        case 0xCC: return ev_exec;  // INT 3
-        case 0x90: p += 1; break;   // NOP
-        case 0x91:                  // XCHG AX, CX
-        case 0x92:                  // XCHG AX, DX
-        case 0x93:                  // XCHG AX, BX
-            swap_words(w, AX, op & 7);
-            p += 1;
-            break;
-        case 0xB0:
-        case 0xB1:
-        case 0xB2:
-        case 0xB3:
-        case 0xB4:
-        case 0xB5:
-        case 0xB6:
-        case 0xB7:  // MOV r8, imm8
-            set_const(w, bbyte(op & 7), x);
-            p += 2;
-            break;
-        case 0xB8:
-        case 0xB9:
-        case 0xBA:
-        case 0xBB: {  // MOV r16, imm16
-            const std::uint16_t v = address(p + 1);
-            set_const(w, wbyte(op & 7, 0), v & 0xFF);
-            set_const(w, wbyte(op & 7, 1), v >> 8);
-            p += 3;
-            break;
-        }
-        case 0xCD:  // INT imm8: 3, 20h and 21h act, any other vector does nothing
-            if (x == 0x03 || x == 0x20 || x == 0x21) return ev_exec;
-            p += 2;
-            break;
-        case 0xEB: p += 2 + static_cast<std::int8_t>(x); break;  // JMP short: EB FE meets itself next
-        default: return ev_bad;
+        const std::uint8_t kind = walk_step(p, w);
+        if (kind != goes_on) return kind;
+        ++lam;
+        if (p == kept) return looped(entry, lam, p, w, w0);
+        if (lam == power) {
+            kept = p;
+            power *= 2;
+            lam = 0;
         }
     }
 }
@@ -215,6 +253,7 @@ void blocks_forget() {
         if (p)
             for (unsigned i = 0; i < page_size; ++i) p[i].gen = 0;
     met.fill(0);
+    longs.fill(0);
 }
 
 void apply(const block& b) {
@@ -292,7 +331,7 @@ struct stretches {
     long from = 0;  // n at the entry whose stretch runs
     int entry = 0;
     std::uint32_t seen_epoch = epoch;
-    std::uint8_t mark = long_mark();  // this run's mark of a long stretch
+    std::uint8_t mark = run_mark();  // this run's mark of an entry
     bool before(int) {
         ++n;
         return true;
@@ -433,8 +472,8 @@ struct first_visits : stretches {
         ++entries;
         if (read_key_at(at) && !con_ended()) return live = true;
         const unsigned i = place(next);
-        if (met[i] == gen) return true;
-        met[i] = gen;
+        if (met[i] == mark) return true;
+        met[i] = mark;
         enter(next);
         return false;
     }
@@ -446,8 +485,8 @@ int step(int pos, bool& live) {
     const unsigned i = place(pos);
     const block* b = made(i);
     if (!b) [[unlikely]] {
-        if (met[i] != gen) {  // the first time here
-            met[i] = gen;
+        if (const std::uint8_t mark = run_mark(); met[i] != mark) {  // the first time here
+            met[i] = mark;
             return run_plainly(pos, 0, live);
         }
         b = get(pos);
@@ -465,12 +504,14 @@ int step_on(int pos, bool& live, long& entries) {
     entries = 1;
     if (b) [[likely]]
         return by_block(*b, live);
-    if (met[i] == gen) {
+    const std::uint8_t mark = run_mark();
+    if (met[i] == mark) {
         b = get(pos);
         if (b) return by_block(*b, live);
-        return run_plainly(pos, 0, live);
+        entries = 0;  // no memory for blocks: a long stretch at scan speed
+        return run_plainly(pos, short_budget, live);
     }
-    met[i] = gen;
+    met[i] = mark;
     new_epoch();
     first_visits h;
     h.enter(pos);

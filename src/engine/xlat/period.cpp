@@ -40,9 +40,10 @@ std::uint32_t lap_wait, lap_strikes;
 // and would take its pages too. Its blocks then run on as usual.
 int repeat(int pos, long period, std::uint64_t bytes) {
     if (bytes >= std::uint64_t{4096} * static_cast<std::uint64_t>(period)) return pos;
+    bool live = false;  // a key read on the way only ends the stretch: the search starts there
     if (lap_wait) {
         --lap_wait;
-        return pos;
+        return run_plainly(pos, short_budget, live);
     }
     const int start = pos;
     const std::array<std::uint16_t, 8> was = reg;
@@ -50,7 +51,6 @@ int repeat(int pos, long period, std::uint64_t bytes) {
     const std::size_t cap =
         h > (std::size_t{4} << 20) ? std::max(2 * chunk, most - std::min(most, h - (std::size_t{4} << 20))) : most;
     con_capture_begin(lap, cap);
-    bool live = false;
     long i = 0;
     // A block writes at most a 64 KiB string and a line: the lap stops at
     // the block where its bytes could pass cap.
@@ -58,7 +58,7 @@ int repeat(int pos, long period, std::uint64_t bytes) {
     const long got = con_capture_end(lap);
     if (got < 0) {  // no memory for it
         lap_wait = 16u << std::min<std::uint32_t>(lap_strikes++, 20);
-        return pos;
+        return run_plainly(pos, short_budget, live);
     }
     const std::size_t len = static_cast<std::size_t>(got);
     if (i < period) {
@@ -76,10 +76,13 @@ int repeat(int pos, long period, std::uint64_t bytes) {
         }
     }
     if (len == 0) con_idle();  // nothing is ever written or read again
-    // Whole copies, so that a write call moves 64 KiB or more.
+    // Whole copies, so that a write call moves 64 KiB or more; with no
+    // memory for more, as many as the capture's buffer holds (at least 64
+    // KiB, or the one period), which still writes without running a block.
+    const std::size_t want = len < chunk ? (chunk / len + 1) * len : len;
+    const std::size_t room = con_capture_room(lap, want) ? want : lap.size / len * len;
     std::size_t n = len;
-    if (!con_capture_room(lap, len < chunk ? (chunk / len + 1) * len : len)) return pos;
-    while (n < chunk) {
+    while (n < chunk && n + len <= room) {
         std::memcpy(lap.buf + n, lap.buf, len);
         n += len;
     }

@@ -48,11 +48,12 @@ void translate(int n, int mode) {
             passed += entries;
             if (live && mode != mode_blocks) pos = hopping(pos);
             if (pos < 0) return;
-            if (live) break;
+            if (live || entries == 0) break;  // a key read, or no memory for blocks
             if (pos == was.pos && reg == was.reg) {
                 // Gives back only when the period is not worth capturing
                 // (or there is no memory for it).
                 pos = repeat(pos, passed, con_count() - was.out);
+                if (pos < 0) return;
                 break;
             }
             if (passed >= limit) {

@@ -70,7 +70,12 @@ int step(int pos, bool& live);
 // step for the period search: where the entry is reached for the first
 // time, the scan loop runs on through every entry after it that is reached
 // for the first time too, and entries says how many entries it passed.
+// Where there is no memory for the entry's block, it runs plainly for
+// short_budget instructions, and entries is 0: the search starts afresh.
 int step_on(int pos, bool& live, long& entries);
+// The instructions that run plainly at a time when the blocks or a
+// period's capture find no memory, between tries of the engine's own ways.
+constexpr long short_budget = 1L << 20;
 // The scan loop from the entry pos, with its guard started afresh there:
 // to just after a key read that can still give a key (live), or after the
 // first event once budget instructions have run. A long stretch from an
@@ -84,9 +89,11 @@ int run_plainly(int pos, long budget, bool& live, long& reads);
 // The state came back after period blocks that wrote bytes bytes: capture
 // the period's output and write it for ever (never returns), or give the
 // position reached when the period's blocks write as fast as a copy would
-// (at least 4 KiB each). A period that writes more than the capture keeps
-// is written from it up to where the capture stopped, each time round,
-// and run on from there; this too never returns.
+// (at least 4 KiB each), or, when there is no memory for the capture, once
+// short_budget instructions have run plainly (-1: the run is over). A
+// period that writes more than the capture keeps is written from it up to
+// where the capture stopped, each time round, and run on from there; this
+// too never returns.
 int repeat(int pos, long period, std::uint64_t bytes);
 
 // Just after a key read that gave a key: hops from read to read while the
