@@ -391,6 +391,7 @@ const cause causes[] = {
     {"the sizes of the code do not settle", "sizes that NASM settles in passes of its own"},
     {"changes with the sizes of the code before it", "sizes that NASM settles in passes of its own"},
     {"NASM may never settle the size", "a displacement sized through an equ further on"},
+    {"NASM sizes this displacement otherwise", "a displacement sized through an equ of labels after it"},
     {"a label alone on a line needs a colon", "a label alone on its line without its colon"},
     {"an image passes", "an image over 65,535 bytes"},
 };
@@ -422,19 +423,28 @@ struct asm_nasm : ::testing::Test {
     }
     // Compares: where ours is ok, NASM gave the same bytes; where ours is
     // not and NASM's is, the first error has a documented cause. Counts by
-    // class in counts (same bytes, refused by both, each cause).
+    // class in counts (same bytes, refused by both, each cause). Every
+    // source is compared; the test fails at the end, showing the first few
+    // that differ, so that the counts are those of the whole run.
     void compare(const std::vector<std::string>& srcs, const std::vector<asm_out>& outs, int& accepted,
                  std::map<std::string, int>* counts = nullptr) {
         accepted = 0;
+        int wrong = 0;
+        auto fault = [&](const std::string& what, const std::string& src) {
+            if (++wrong <= 3) ADD_FAILURE() << what << ":\n" << src;
+            if (counts) ++(*counts)[what];
+        };
         for (std::size_t i = 0; i < srcs.size(); ++i) {
             const fs::path bin = dir / (std::to_string(i) + ".bin");
             const bool theirs = fs::exists(bin);
             if (outs[i].ok()) {
                 ++accepted;
-                ASSERT_TRUE(theirs) << "NASM rejects a source that tamrel-asm takes:\n" << srcs[i];
-                const std::string want = slurp(bin);
-                ASSERT_EQ(std::string(outs[i].bytes.begin(), outs[i].bytes.end()), want) << srcs[i];
-                if (counts) ++(*counts)["same bytes"];
+                if (!theirs)
+                    fault("NASM rejects a source that tamrel-asm takes", srcs[i]);
+                else if (std::string(outs[i].bytes.begin(), outs[i].bytes.end()) != slurp(bin))
+                    fault("other bytes than NASM's", srcs[i]);
+                else if (counts)
+                    ++(*counts)["same bytes"];
                 continue;
             }
             if (!theirs) {
@@ -445,9 +455,12 @@ struct asm_nasm : ::testing::Test {
             for (const asm_diag& d : outs[i].diags)
                 if (d.error && first.empty()) first = d.message;
             const char* why = cause_of(first);
-            EXPECT_TRUE(why) << "a refusal whose cause is not written down: " << first << "\n" << srcs[i];
-            if (counts && why) ++(*counts)[std::string("refused: ") + why];
+            if (!why)
+                fault("a refusal whose cause is not written down (" + first + ")", srcs[i]);
+            else if (counts)
+                ++(*counts)[std::string("refused: ") + why];
         }
+        EXPECT_EQ(wrong, 0) << "sources that differ from NASM (the first 3 are shown above)";
     }
 };
 
@@ -488,7 +501,7 @@ TEST_F(asm_nasm, random_sources) {
     int accepted = 0;
     std::map<std::string, int> counts;
     compare(srcs, outs, accepted, &counts);
-    std::printf("%d of %d random sources taken by tamrel-asm, each byte-identical to NASM's\n", accepted, n);
+    std::printf("%d of %d random sources taken by tamrel-asm, by class:\n", accepted, n);
     for (const auto& [what, count] : counts) std::printf("%7d %s\n", count, what.c_str());
     EXPECT_GE(accepted, n / 2);  // the rest hold forms tamrel does not run, or values out of range
 }

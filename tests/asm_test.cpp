@@ -259,6 +259,7 @@ const diag_row diags[] = {
     {"org 100h\nmov [bx+si+n0], ch\nl2: nop\nn0 equ g1-l2-1\ng1:", 2, 5, true, "NASM may never settle"},
     {"org 100h\na: mov [bx+n],cx\ndw a-b\nn equ b-b\nb:", 2, 8, true, "NASM may never settle"},
     {"org 100h\nmov [bx+si+n1], ch\nl2: nop\nn1 equ n0\nn0 equ g1-l2-1\ng1:", 2, 5, true, "NASM may never settle"},
+    {"org 100h\na:\nn equ b-a\nmov [bx+si+n], ch\nb:", 4, 5, true, "NASM sizes this displacement otherwise"},
     {"org 100h\na: mov [bx+si+g1-a-4], ch\n  l2: nop\ng1:", 3, 3, true, "do not settle: `l2' moves"},
     {"org 100h\njmp 0x105", 2, 5, true, "a jmp to a number, not a label"},
     {"org 100h\njmp x\nx equ 0x110", 2, 5, true, "a jmp to a number, not a label"},

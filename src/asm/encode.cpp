@@ -257,6 +257,11 @@ int disp_size(state& s, const stmt& st, std::int64_t& d) {
         error(s, st.line, m.col,
               "NASM may never settle the size of this displacement: it takes an equ defined further on, whose value "
               "takes labels further on; define the equ before this line, or write [word ...] or [byte ...]");
+    else if (v.ahead)
+        error(s, st.line, m.col,
+              "NASM sizes this displacement otherwise in its passes: it takes an equ whose value takes a label "
+              "defined after the equ, which no other cancels; write [word ...] or [byte ...], or define that label "
+              "before the equ");
     if (u == 0 && m.rm != 6) return 0;
     return one_byte ? 1 : 2;
 }

@@ -61,6 +61,7 @@ static val primary(state& s) {
         r.n1 = y.u1 ? 0 : y.n1;
         if (y.pass < s.pass || y.fwd) r.fwd = true;
         if (y.equ && y.fwd && y.pass < s.pass) r.risky = true;
+        if (y.equ && y.fwd && y.u_first && y.pass == s.pass) r.ahead = true;
         r.n = y.v;
         r.rel = y.rel;
         return r;
@@ -158,6 +159,7 @@ static val combine(state& s, val a, val b, char o, int col) {
     r.known = a.known && b.known;
     r.fwd = a.fwd || b.fwd;
     r.risky = a.risky || b.risky;
+    r.ahead = a.ahead || b.ahead;
     first_view(s, r, a, b, o, col);
     const auto x = static_cast<std::uint64_t>(a.n), y = static_cast<std::uint64_t>(b.n);
     if (o == '+' || o == '-') {

@@ -102,7 +102,8 @@ struct sym {
     bool u1 = false;      // unknown in NASM's pass: its value holds the unknown
     std::int64_t n1 = 0;  // else its value there
     bool equ = false;
-    bool fwd = false;  // an equ whose value used a symbol defined further on
+    bool fwd = false;      // an equ whose value used a symbol defined further on
+    bool u_first = false;  // an equ whose value NASM's first pass cannot work out
 };
 
 // A value: a number, and how many times the section's start is in it. A
@@ -114,6 +115,9 @@ struct val {
     bool fwd = false;    // a symbol in it is defined further on
     bool risky = false;  // it takes an equ defined further on whose value takes
                          // labels further on: NASM may never settle its size
+    bool ahead = false;  // it takes an equ defined before it whose value takes
+                         // a label after the equ that no other cancels: NASM's
+                         // passes may size it otherwise
     // as a pass of NASM's sees it: how many times its unknown is in it
     // (a symbol not yet defined; a sum with it keeps that alone), else n1
     std::int64_t u = 0, n1 = 0;

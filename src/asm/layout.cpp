@@ -49,6 +49,7 @@ void equate(state& s, const stmt& st) {
         sym& y = s.syms[static_cast<unsigned>(st.label)];
         y.u1 = v.u != 0;
         y.n1 = v.n1;
+        if (s.pass == 1) y.u_first = y.u1;
     }
     if (s.bad || (!v.known && (s.pass > 1 || s.widest))) {
         if (s.emit) usable(s, st, v, st.col, st.args);
