@@ -240,3 +240,64 @@ TEST(Engines, MemoryFloor_StartsAndSameBytes) {
         for (const bytes& image : {cycle, wave}) agree(image, o);
     }
 }
+
+// Filters with many read sites over a few MiB of keys, long enough for the
+// hop table to fill and grow while hops run: each begins with keys of a
+// few letters (few ways, which fit in the table the run starts with) and
+// goes on with keys of all kinds, so that the table grows after the hops
+// have won, and at 128 sites the ways no longer fit in the largest table.
+// Random keys through ways that depend on two keys never pay. Every
+// engine mode gives the scan loop's bytes.
+TEST(Engines, HopTableGrowingMidRun_SameBytes) {
+    const std::string path = in_scratch("growing-keys.txt");
+    const std::string random_path = in_scratch("random-keys.txt");
+    {
+        std::ofstream f(path, std::ios::binary | std::ios::trunc);
+        std::string few = keys(1 << 19, 21);
+        for (char& c : few) c = "abcdefgh"[static_cast<unsigned char>(c) % 8];
+        f << few;
+        for (unsigned seed = 22; seed < 26; ++seed) f << text(1 << 20, seed);
+        std::ofstream g(random_path, std::ios::binary | std::ios::trunc);
+        for (unsigned seed = 26; seed < 30; ++seed) {
+            std::string quiet = binary(1 << 20, seed);  // keys 0Ah..FFh: no function that acts
+            for (char& c : quiet)
+                if (static_cast<unsigned char>(c) < 0x0A) c = static_cast<char>(c + 0x0A);
+            g << quiet;
+        }
+    }
+    auto dollars = [](bytes b) {
+        for (std::size_t i = b.size(); i < 0xFFFF; ++i) b.push_back("ab$"[i % 3]);
+        return b;
+    };
+    auto read_into = [](int modrm) {
+        bytes b = {0xB8, 0x00, 0x08, 0xCD, 0x21, 0x88};
+        return emit(b, {modrm, 0x88, 0xC4, 0xCD, 0x21});
+    };
+    auto loop = [](bytes b) { return emit(b, {0xEB, static_cast<int>(-(b.size() + 2)) & 0xFF}); };
+    const bytes two_keys = dollars(loop(cat({read_into(0xC2), read_into(0xC6), {0xB4, 0x09, 0xCD, 0x21}})));
+    struct grow_row {
+        const char* name;
+        bytes image;
+        const std::string& input;
+    };
+    const std::vector<grow_row> rows = {
+        {"Sites16", sites(16), path},
+        {"Sites32", sites(32), path},
+        {"Sites64", sites(64), path},
+        {"Sites128", sites(128), path},
+        {"RandomSites32", sites(32), random_path},
+        {"RandomTwoKeys", two_keys, random_path},
+    };
+    for (const grow_row& r : rows) {
+        SCOPED_TRACE(r.name);
+        run_opts o;
+        o.input_file = r.input;
+        o.stop_after = 8 << 20;
+        o.timeout = 60;
+        const result got = agree(r.image, o);
+        EXPECT_EQ(got.status, 0);
+        EXPECT_GT(got.out.size(), std::size_t{1} << 20);
+    }
+    unlink(path.c_str());
+    unlink(random_path.c_str());
+}

@@ -49,6 +49,8 @@ struct floor_state {
     std::uint64_t sample = least_sample;  // ways in a sample now
     std::uint64_t done = 0;               // ways in this sample
     std::uint64_t learnt = 0;             // of them, ways recorded as hops
+    std::uint64_t back = 0;               // hops_back() at the sample's start
+    std::uint64_t tried = 0, again = 0;   // the last try's ways, and of them those of ways seen before
     bool plainly = true;                  // this sample runs plainly
     double began = -1;                    // the sample began here (-1: no way from a read yet)
     // The run so far.
@@ -61,7 +63,7 @@ struct floor_state {
     double by_hops = 0;      // and by hops (0: not yet)
     bool hops_won = false;   // hops have won a measurement in this run
     bool hops_last = false;  // and the last one
-    bool nearing = false;    // in the last try, at least a quarter of the ways found their hop
+    bool nearing = false;    // the last try found a quarter of its hops, or met few new ways
     unsigned stretch = 4;    // the samples hops that win run before they are measured again
     unsigned left = 0;       // the samples left to the faster before the next try
 };
@@ -82,11 +84,13 @@ bool behind() {
     return false;
 }
 
-// What a try may lose now: eight times as much when the last try found a
-// good part of its hops, so that a program whose hops are being learnt is
-// not kept waiting for the rest (where ways do not come back, as with two
-// keys or thousands of read sites, a try finds next to none).
-double to_spare(double now) { return (now - fl.start) * spare * (fl.nearing ? 8 : 1) - fl.lost; }
+// What a try may lose now: sixteen times as much when the last try found a
+// good part of its hops, or met few ways it had not seen before, and the
+// ways seen would fit in the largest table, so that a program whose hops
+// are being learnt is not kept waiting for the rest (where ways do not
+// come back, as with two keys or thousands of read sites, a try finds next
+// to none, and meets new ways all the time).
+double to_spare(double now) { return (now - fl.start) * spare * (fl.nearing ? 16 : 1) - fl.lost; }
 
 }  // namespace
 
@@ -108,6 +112,12 @@ bool floor_grow() {
 
 void floor_learnt() { ++fl.learnt; }
 
+bool floor_fits(std::uint64_t n) {
+    if (fl.again < 16) return true;
+    return static_cast<double>(hops_seen()) * static_cast<double>(fl.tried) / static_cast<double>(fl.again) <=
+           static_cast<double>(n);
+}
+
 void floor_ways(std::uint64_t n) {
     fl.done += n;
     fl.all += n;
@@ -122,7 +132,11 @@ void tried(double now, double per) {
     fl.by_hops = per;
     if (!fl.hops_last) {
         fl.lost = std::max(0.0, fl.lost + now - fl.began - fl.by_plain * static_cast<double>(fl.done));
-        fl.nearing = fl.done >= 8 && 4 * fl.learnt <= 3 * fl.done;
+        const std::uint64_t firsts = fl.learnt - std::min(fl.learnt, hops_back() - fl.back);
+        fl.again = fl.done - std::min(fl.done, firsts);
+        fl.tried = fl.done;
+        fl.nearing = floor_fits(most_hops) &&
+                     ((fl.done >= 8 && 4 * fl.learnt <= 3 * fl.done) || (fl.done >= 64 && 16 * firsts <= fl.done));
     }
     fl.now = measuring;
     fl.plainly = true;
@@ -169,6 +183,7 @@ void floor_next() {
     case faster: ran_faster(now, per); break;
     }
     fl.done = fl.learnt = 0;
+    fl.back = hops_back();
     fl.began = now;
     if (fl.now == trying && !hops_bytes()) {  // the tables are made before the first try, and what that takes is lost
         hops_ready();

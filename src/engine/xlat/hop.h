@@ -111,6 +111,9 @@ inline wide jump(const hop& h, const wide& r) {
 // for ever) is run plainly, and tried again later.
 constexpr std::size_t hop_ways = 4096;
 
+// The most hops the table holds (10 MiB).
+constexpr std::uint64_t most_hops = 8192;
+
 extern hop* hops;
 extern char* far;  // the bytes of hops that write more than out holds
 
@@ -162,6 +165,11 @@ unsigned find(int pos, const entry_hops& e, const wide& now);
 hop* fallback(hop& l, unsigned c, std::uint64_t t, const wide& r);
 // A place for a new hop of pos under key, the table grown if it pays.
 unsigned place_for(int pos, const wide& key);
+// Of the ways that depend on the key alone, in this run: the new hops that
+// came back (the table held them once and put them out for others), and
+// the ways seen.
+std::uint64_t hops_back();
+std::uint64_t hops_seen();
 // Keeps mask first among the entry's masks.
 void remember(entry_hops& n, const wide& mask);
 // Room for n more bytes out of line: their offset in far, or -1.
@@ -192,6 +200,11 @@ void floor_learnt();
 // this sample found their hop; else a full table means ways that do not
 // come back often enough to pay for the memory.
 bool floor_grow();
+// Whether the ways a program takes would fit in n hops, as far as the last
+// try can tell: the ways seen, over the part of its ways that were ways
+// seen before (hits and hops that came back). True while a try has seen
+// too few of those to tell.
+bool floor_fits(std::uint64_t n);
 // The ways to run plainly before the floor is asked again.
 long floor_chunk();
 // Runs plainly, as the scan loop, from pos through up to ways key reads

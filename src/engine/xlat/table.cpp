@@ -23,10 +23,11 @@ namespace {
 // fill them) up to most_bits (10 MiB). It doubles when a new hop finds its
 // eight places taken by hops of this run; past start_bits (320 KiB) only
 // while the floor says it pays (floor_grow), so that a program whose hops
-// do not pay keeps a small table. A guess (next) made before the table grew
-// may point at another hop then: a guess is always checked, so it is only
-// a miss.
+// do not pay keeps a small table, or while it is crowded (below). A guess
+// (next) made before the table grew may point at another hop then: a guess
+// is always checked, so it is only a miss.
 constexpr unsigned first_bits = 7, start_bits = 8, most_bits = 13, ways = 4;
+static_assert(std::uint64_t{1} << most_bits == most_hops);
 unsigned hop_bits;
 void* hops_mem;
 unsigned victim;  // the place of four a new hop takes when all are in use
@@ -42,6 +43,20 @@ using key_table = std::array<std::uint32_t, 256>;
 constexpr std::uint32_t most_key_tables = 4096;  // 4 MiB
 key_table* key_tables;
 std::uint32_t nkey_tables, key_tables_room;
+
+// What the tables by key tell of the ways that depend on the key alone:
+// a new hop whose key its entry's table already holds comes back, a way
+// the hop table held once and put out for another. When at least half the
+// new hops of a stretch of evictions come back, the table is too small for
+// ways that come back, which a larger one would keep: it is crowded, and
+// may grow past start_bits, as long as the floor finds that the ways would
+// fit in the largest table. Where ways do not come back (random keys, ways that
+// depend on two keys, thousands of read sites) it stays small.
+constexpr std::uint32_t stretch = 64;
+std::uint32_t evicted, came;  // in this stretch
+bool crowded;
+std::uint64_t seen, back;  // in this run: ways found by key, new hops that came back
+unsigned fresh = ~0u;      // the place just given to a new hop
 
 // The bytes of all hops kept out of line, in one buffer made at the first.
 constexpr std::size_t far_size = std::size_t{4} << 20;
@@ -133,6 +148,8 @@ const key_table* by_key_of(int pos) {
 }
 
 void by_key(entry_hops& n, unsigned key, unsigned j) {
+    const bool made = j == fresh;
+    fresh = ~0u;
     if (!n.keyed) {
         if (nkey_tables == most_key_tables) return;
         if (nkey_tables == key_tables_room) {
@@ -150,8 +167,14 @@ void by_key(entry_hops& n, unsigned key, unsigned j) {
         n.keyed = ++nkey_tables;
         key_tables[n.keyed - 1].fill(0);  // every offset a place in the table (hop 0)
     }
-    const std::uint32_t off = offset_of(j);
-    if (key_tables[n.keyed - 1][key] != off) ++key_stamp;
+    const std::uint32_t off = offset_of(j), was = key_tables[n.keyed - 1][key];
+    if (was != off) ++key_stamp;
+    if (was == 0) {
+        ++seen;
+    } else if (made && was != off) {
+        ++back;
+        ++came;
+    }
     key_tables[n.keyed - 1][key] = off;
 }
 
@@ -190,18 +213,27 @@ hop* fallback(hop& l, unsigned c, std::uint64_t t, const wide& r) {
 
 unsigned place_for(int pos, const wide& key) {
     unsigned j = free_at(pos, key);
-    if (j != ~0u) return j;
-    if (hop_bits < most_bits && (hop_bits < start_bits || floor_grow()) && grow_wait.ready()) {
+    if (j != ~0u) return fresh = j;
+    if (hop_bits < most_bits && (hop_bits < start_bits || crowded || floor_grow()) && grow_wait.ready()) {
         if (hops_make(hop_bits + 1)) {
+            crowded = false;
+            evicted = came = 0;
             j = free_at(pos, key);
-            if (j != ~0u) return j;
+            if (j != ~0u) return fresh = j;
         } else {
             grow_wait.failed();
         }
     }
+    if (++evicted == stretch) {
+        crowded = 2 * came >= evicted && floor_fits(most_hops);
+        evicted = came = 0;
+    }
     ++victim;
-    return slot(pos, key, victim / ways % 2) + victim % ways;
+    return fresh = slot(pos, key, victim / ways % 2) + victim % ways;
 }
+
+std::uint64_t hops_seen() { return seen; }
+std::uint64_t hops_back() { return back; }
 
 void remember(entry_hops& n, const wide& mask) {
     unsigned i = 0;
@@ -229,6 +261,10 @@ long far_room(std::size_t n) {
 void hops_begin() {
     far_used = 0;
     nkey_tables = 0;
+    evicted = came = 0;
+    crowded = false;
+    seen = back = 0;
+    fresh = ~0u;
     ready_wait = grow_wait = key_table_wait = far_wait = {};
 }
 
