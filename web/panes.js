@@ -191,7 +191,15 @@ function tabs() {
   document.addEventListener("click", (ev) => {
     if (!narrow.matches) return;
     const b = ev.target.closest && ev.target.closest("#run, #debug");
-    if (b) tab(b.id === "run" ? "terminal" : "editor");
+    if (!b) return;
+    tab(b.id === "run" ? "terminal" : "editor");
+    // A refused run (the source has errors) shows the editor at the fault.
+    setTimeout(() => {
+      if (!/nothing run$/.test($("status").textContent)) return;
+      tab("editor");
+      const c = document.querySelector("#source .cm-content");
+      if (c) c.focus();
+    });
   }, true);
   tab("editor");
 }
