@@ -74,9 +74,13 @@ function split(id) {
     ev.preventDefault();
     sep.setPointerCapture(ev.pointerId);
     sep.classList.add("moving");
+    // Where in the split it was taken, so that it moves with the pointer.
+    const f = s.first().getBoundingClientRect();
+    const grab = s.along === "x" ? ev.clientX - f.right : ev.clientY - f.bottom;
     const move = (e) => {
       const box = s.box().getBoundingClientRect(), first = s.first().getBoundingClientRect();
-      const pct = s.along === "x" ? (100 * (e.clientX - first.left)) / box.width : (100 * (e.clientY - box.top)) / box.height;
+      const pct = s.along === "x" ? (100 * (e.clientX - grab - first.left)) / box.width
+                                  : (100 * (e.clientY - grab - box.top)) / box.height;
       place(id, pct, false);
     };
     const up = () => {
@@ -205,20 +209,14 @@ function tabs() {
 }
 
 // ---------------------------------------------------------------- popups
-// A popup lies over the panes under its control, inside the window.
-function under(pop, anchor) {
-  const a = anchor.getBoundingClientRect();
-  const w = pop.getBoundingClientRect().width;
-  pop.style.top = `${a.bottom + 4}px`;
-  pop.style.left = `${Math.max(8, Math.min(a.left, innerWidth - w - 8))}px`;
-}
-
+// A popup lies over the panes, under the toolbar (whose foot --top keeps).
 function popups() {
   const input = $("inputbox");
-  const pop = input.querySelector(".pop");
-  input.addEventListener("toggle", () => input.open && under(pop, input.querySelector("summary")));
   const link = $("link");
-  new MutationObserver(() => !link.hidden && under(link, $("copy"))).observe(link, {attributes: true, attributeFilter: ["hidden"]});
+  const bar = document.querySelector(".toolbar");
+  const top = () => document.documentElement.style.setProperty("--top", `${bar.getBoundingClientRect().bottom}px`);
+  new ResizeObserver(top).observe(bar);
+  top();
   // Esc closes a popup (and gives the focus back to its control); so does
   // a press outside the link's.
   document.addEventListener("keydown", (ev) => {
@@ -234,10 +232,6 @@ function popups() {
   });
   document.addEventListener("pointerdown", (ev) => {
     if (!link.hidden && ev.target !== link && !$("copy").contains(ev.target)) link.hidden = true;
-  });
-  addEventListener("resize", () => {
-    if (input.open) under(pop, input.querySelector("summary"));
-    if (!link.hidden) under(link, $("copy"));
   });
 }
 
