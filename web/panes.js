@@ -230,9 +230,15 @@ function popups() {
       $("copy").focus();
     }
   });
+  // A press outside the link's popup closes it, as one outside About
+  // closes that; Input stays open (over the editor, not the terminal:
+  // its text is typed beside the run) until its control, Esc, Run or Debug.
   document.addEventListener("pointerdown", (ev) => {
     if (!link.hidden && ev.target !== link && !$("copy").contains(ev.target)) link.hidden = true;
+    const about = document.querySelector("details.about");
+    if (about.open && !about.contains(ev.target)) about.open = false;
   });
+  for (const id of ["run", "debug"]) $(id).addEventListener("click", () => (input.open = false));
 }
 
 // ----------------------------------------------------------- status texts
