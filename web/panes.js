@@ -101,6 +101,7 @@ function textSize(px, keep = true) {
   size = sizes.includes(px) ? px : defaultSize;
   document.documentElement.style.setProperty("--code", `${size}px`);
   if (xterm) xterm.options.fontSize = size;
+  document.dispatchEvent(new Event("tamrel-textsize"));
   if (keep) store("tamrel.font", size === defaultSize ? null : String(size));
 }
 

@@ -237,7 +237,22 @@ test("the text size keys, kept", async (ctx) => {
     parseFloat(getComputedStyle(document.querySelector(".cm-content")).fontSize),
     parseFloat(getComputedStyle(document.querySelector("#debugpane .pane-body")).fontSize)]);
   assert.deepEqual(await sizes(), [14, 14, 14]);
+  // The debugger's listing: its rows as tall as their text, one under the other.
   await page.evaluate((s) => window.tamrel.source(s), keyRead);
+  await page.click("#debug");
+  await firstStop(page);
+  const rows = () => page.evaluate(() => [...document.querySelectorAll("#dbg-list .row")].slice(0, 3)
+    .map((r) => r.getBoundingClientRect().top));
+  const apart = async () => {
+    const t = await rows();
+    return [t[1] - t[0], t[2] - t[1]];
+  };
+  assert.deepEqual(await apart(), [16, 16]);
+  await page.click("#font-up");
+  await page.click("#font-up");
+  assert.deepEqual(await apart(), [20, 20]);
+  await page.click("#font-down");
+  await page.click("#font-down");
   await page.click("#run");
   await page.waitForFunction(() => window.tamrel.state() === "key");
   await typeInto(page);
