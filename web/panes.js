@@ -269,6 +269,10 @@ function below() {
 export function panes(terminal) {
   xterm = terminal;
   for (const id of Object.keys(splits)) split(id);
+  // Where the splits stand before any is moved, for screen readers.
+  requestAnimationFrame(() => {
+    for (const id of Object.keys(splits)) $(id).setAttribute("aria-valuenow", String(Math.round(now(id))));
+  });
   textSize(size, false);
   addEventListener("keydown", sizeKeys, true);
   $("font-up").onclick = () => bigger(1);

@@ -27,7 +27,9 @@ async function example(page, name) {
 
 async function clickGutter(page, line) {
   const {x, y} = await page.evaluate((n) => {
-    const l = document.querySelectorAll(".cm-content .cm-line")[n - 1].getBoundingClientRect();
+    const e = document.querySelectorAll(".cm-content .cm-line")[n - 1];
+    e.scrollIntoView({block: "center"});
+    const l = e.getBoundingClientRect();
     const g = document.querySelector(".cm-breaks").getBoundingClientRect();
     return {x: g.left + g.width / 2, y: l.top + l.height / 2};
   }, line);
