@@ -122,7 +122,13 @@ for (const size of [laptop, phone]) {
     await page.waitForFunction(() => window.tamrel.state() === "key");
     await sleep(200);
     await check("a key read in the debugger");
-    if (size.isMobile) await tap(page, "#tab-terminal", size);
+    if (size.isMobile) {
+      // The editor's tab is shown: the Terminal tab's dot says a key is awaited.
+      await page.waitForFunction(() => /waits for a key$/.test(document.getElementById("status").textContent));
+      assert.equal(await shown(page, "#tab-terminal .dot"), true, "no sign of the key read on the Terminal tab");
+      await tap(page, "#tab-terminal", size);
+      assert.equal(await shown(page, "#tab-terminal .dot"), false);
+    }
     await typeInto(page);
     await page.keyboard.press("x");
     await page.waitForFunction(() => window.tamrel.state() !== "key");
