@@ -206,7 +206,13 @@ function tabs() {
       if (c) c.focus();
     });
   }, true);
-  tab("editor");
+  // An exercise opened shows its tab first; closed, its tab goes.
+  const ex = $("exercise");
+  new MutationObserver(() => {
+    if (!ex.hidden) tab("exercise");
+    else if (body.dataset.tab === "exercise") tab("editor");
+  }).observe(ex, {attributes: true, attributeFilter: ["hidden"]});
+  tab(ex.hidden ? "editor" : "exercise");
 }
 
 // ---------------------------------------------------------------- popups

@@ -4,6 +4,9 @@
 // controls big enough to tap; splits, text size and theme kept.
 "use strict";
 const assert = require("assert");
+const fs = require("fs");
+const path = require("path");
+const zlib = require("zlib");
 const {open, runCases, where, typeInto, firstStop, sleep} = require("./lib.js");
 
 const cases = [];
@@ -309,6 +312,22 @@ test("the light and dark switch, kept", async (ctx) => {
     await sleep(50);
     assert.deepEqual(await colours(), r.want, JSON.stringify(r));
   }
+  await page.close();
+});
+
+// An exercise opened on a phone shows its own tab first, beside the others.
+test("an exercise's tab on a phone", async (ctx) => {
+  const page = await fresh(ctx, phone);
+  const text = fs.readFileSync(path.join(where.root, "examples/course/01-hello.exercise.json"));
+  await page.goto(`${ctx.base}#ex=${zlib.deflateRawSync(text).toString("base64url")}`);
+  await page.waitForFunction(() => window.tamrel && window.tamrel.source() !== "");
+  assert.equal(await page.evaluate(() => document.body.dataset.tab), "exercise");
+  assert.equal(await shown(page, "#ex-check"), true);
+  assert.equal(await shown(page, "#editor"), false);
+  await page.tap("#tab-editor");
+  assert.equal(await shown(page, "#editor"), true);
+  assert.equal(await shown(page, "#ex-check"), false);
+  assert.equal(await shown(page, "#tab-exercise"), true);
   await page.close();
 });
 
