@@ -157,7 +157,8 @@ function theme(choice, keep = true) {
         asWritten.set(r, r.media.mediaText);
       }
       const text = asWritten.get(r);
-      r.media.mediaText = choice === "" ? text : choice === "light" ? text.replace(/\(prefers-color-scheme:\s*light\)/g, "all") : "not all";
+      const always = text.replace(/\(prefers-color-scheme:\s*light\)/g, "all");
+      r.media.mediaText = choice === "" ? text : choice === "light" ? always : "not all";
     });
   }
   $("theme").value = choice;
