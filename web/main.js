@@ -20,6 +20,7 @@ import {opening} from "./open.js";
 import {status, clearNote, RunStatus} from "./status.js";
 import {download, byteArray, stored, store} from "./util.js";
 import {check} from "./check.js";
+import {panes} from "./panes.js";
 import {Exercise} from "./exercise.js";
 import * as src from "./source.js";
 import "./protocol.js";
@@ -33,6 +34,7 @@ const framed = window.top !== window;
 const mayFocus = () => !framed || document.hasFocus();
 
 const screen = new Screen($("term"));
+panes(screen.xterm);  // the splits, the text size, the theme and the tabs (panes.js)
 const runner = new Runner();
 const debug = new Debugger(runner, $("debugger"), {name: () => runner.name, terminal: $("term"), mayFocus});
 const runStatus = new RunStatus(runner, debug);

@@ -18,6 +18,11 @@ export class Rows {
     box.append(this.inner);
     box.addEventListener("scroll", () => this.draw());
     new ResizeObserver(() => this.draw()).observe(box);
+    // Another text size (panes.js): the rows' height is measured anew.
+    document.addEventListener("tamrel-textsize", () => {
+      this.h = 0;
+      this.draw();
+    });
   }
 
   height() {

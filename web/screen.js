@@ -211,14 +211,20 @@ const themes = {
 
 export class Screen {
   constructor(el) {
+    // The system's colours, unless the page's theme control chose (panes.js).
     const light = matchMedia("(prefers-color-scheme: light)");
+    const looks = () => {
+      const chosen = document.documentElement.dataset.theme;
+      return (chosen ? chosen === "light" : light.matches) ? themes.light : themes.dark;
+    };
     this.xterm = new Terminal({
       cols: 80, rows: 25, convertEol: true, scrollback: 500, cursorBlink: false,
       fontFamily: "monospace, tamrel-ja", allowProposedApi: false,
-      theme: light.matches ? themes.light : themes.dark,
+      theme: looks(),
       linkHandler: {activate: () => {}},  // no link reaches here (the filter drops them); none opens
     });
-    light.addEventListener("change", () => (this.xterm.options.theme = light.matches ? themes.light : themes.dark));
+    light.addEventListener("change", () => (this.xterm.options.theme = looks()));
+    document.addEventListener("tamrel-theme", () => (this.xterm.options.theme = looks()));
     this.xterm.open(el);
     // What screen readers read: the output's latest lines, in a live
     // region of its own. (xterm.js's screen-reader mode keeps every

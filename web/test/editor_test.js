@@ -439,7 +439,7 @@ test("the examples open as their sources", async (ctx) => {
   await page.close();
 });
 
-// A phone: the editor above the terminal, both in sight and usable.
+// A phone: the editor and the terminal, each in sight by its tab, and usable.
 test("a phone's screen", async (ctx) => {
   const page = await ctx.b.newPage();
   await page.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true});
@@ -448,11 +448,19 @@ test("a phone's screen", async (ctx) => {
     const r = e.getBoundingClientRect();
     return {top: r.top, bottom: r.bottom, left: r.left, right: r.right};
   });
-  const ed = await box("#editor"), term = await box("#term");
-  assert.ok(ed.bottom <= term.top, `editor ${JSON.stringify(ed)} above terminal ${JSON.stringify(term)}`);
+  const shown = (sel) => page.$eval(sel, (e) => getComputedStyle(e).visibility === "visible");
+  const ed = await box("#editor");
+  assert.ok(ed.top >= 0 && ed.bottom <= 844 && ed.bottom - ed.top > 200, `editor in the screen: ${JSON.stringify(ed)}`);
   assert.ok(ed.left >= 0 && ed.right <= 390, `editor in the screen's width: ${JSON.stringify(ed)}`);
+  assert.equal(await shown("#term"), false, "one pane at a time");
+  await page.tap("#tab-terminal");
+  assert.equal(await shown("#term"), true);
+  assert.equal(await shown("#editor"), false);
+  const term = await box("#term");
+  assert.ok(term.top >= 0 && term.bottom <= 844, `terminal in the screen: ${JSON.stringify(term)}`);
   assert.ok(term.right <= 390 + 1, `terminal box in the screen's width: ${JSON.stringify(term)}`);
   assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 390);
+  await page.tap("#tab-editor");
   await page.tap(".cm-content");
   await page.keyboard.down("Control");
   await page.keyboard.press("Home");
