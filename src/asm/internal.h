@@ -74,6 +74,7 @@ enum encoding : std::uint8_t {
 
 struct stmt {
     int line;
+    int mcol = 0;  // where its mnemonic starts
     encoding enc = e_none;
     std::uint8_t op = 0;     // the opcode
     std::uint8_t reg = 0;    // e_regs, e_load, e_mem: the ModRM byte's reg field
@@ -99,6 +100,7 @@ struct sym {
     int pass = 0;         // the pass that last defined it; 0: never
     int line = 0;         // where it is defined, 0 for nowhere
     bool failed = false;  // a line that would have defined it has an error
+    int failed_line = 0;  // that line
     bool u1 = false;      // unknown in NASM's pass: its value holds the unknown
     std::int64_t n1 = 0;  // else its value there
     bool equ = false;
@@ -124,6 +126,7 @@ struct val {
 };
 
 struct state {
+    std::vector<std::string_view> lines;  // the source's lines, for the fixes' text
     std::vector<tok> toks;
     std::vector<stmt> st;
     std::vector<sym> syms;
@@ -161,13 +164,28 @@ struct state {
 };
 
 // diag.cpp: the one way to make a diagnostic.
-void report(state& s, int line, int col, bool error, std::string msg);
-void error(state& s, int line, int col, std::string msg);
-void warning(state& s, int line, int col, std::string msg);
+asm_diag* report(state& s, int line, int col, bool error, std::string msg);
+asm_diag* error(state& s, int line, int col, std::string msg);
+asm_diag* warning(state& s, int line, int col, std::string msg);
 bool usable(state& s, const stmt& st, const val& v, int col, std::span<const term> ts);
 bool fits(state& s, const stmt& st, int col, const val& v, int bits, const char* what);
 std::string shown(std::string_view w);
 std::string hex(int v);
+
+// teach.cpp: what a diagnostic teaches, and its fixes
+std::string_view line_text(const state& s, int line);
+int stmt_end(const state& s, int line);
+void add_fix(asm_diag* d, int line, int col, int end, std::string name, std::string text);
+void fix_delete_line(const state& s, asm_diag* d, int line, std::string name);
+void unknown_symbol(state& s, int line, const tok& t);
+std::string without(std::string_view mnemonic);
+bool later_insn(std::string_view lowered);
+bool masm_line(state& s, int line, int b, int e);
+void refused_insn(state& s, int line, const tok& t);
+void decimal_int(state& s, int line, const tok& t);
+void label_load(state& s, const stmt& st, const char* reg, const char* trace);
+void lint(state& s);
+void root_first(state& s);
 
 // lex.cpp
 std::string lower(std::string_view w);

@@ -135,6 +135,20 @@ static std::size_t operator_length(state& s, std::string_view ln, std::size_t i,
         error(s, line, col,
               "`?' (NASM's uninitialised data) is not taken: write 0, the byte NASM gives it in a COM file");
         return 0;
+    case '@':
+        if (i + 1 < ln.size() && ident_start(ln[i + 1])) {
+            std::size_t j = i + 1;
+            while (j < ln.size() && ident_char(ln[j])) ++j;
+            fix_delete_line(s,
+                            error(s, line, col,
+                                  "`" + shown(ln.substr(i, j - i)) +
+                                      "' is MASM's and TASM's, not NASM's: a COM program has one segment, which DS "
+                                      "already holds: delete this line (and mov ds, ax)"),
+                            line, "delete this line");
+            return 0;
+        }
+        error(s, line, col, "cannot read `@' here");
+        return 0;
     case '!':
     case '=': error(s, line, col, std::string("cannot read `") + c + "': " + operators); return 0;
     default: {

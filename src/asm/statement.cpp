@@ -53,7 +53,14 @@ struct reader {
                           : w == "seg"  ? "a COM program has one segment: tamrel has no segment registers"
                                         : nullptr;
         if (!how) return false;
-        error(t.col, "`" + shown(t.s) + "' is MASM's, not NASM's: " + how);
+        asm_diag* d = assembler::error(s, line, t.col, "`" + shown(t.s) + "' is MASM's, not NASM's: " + how);
+        if (w == "offset" || w == "ptr") {  // dropped with the blanks after it
+            const std::string_view ln = line_text(s, line);
+            const std::size_t end = ln.find_first_not_of(" \t", static_cast<std::size_t>(t.col - 1) + t.s.size());
+            add_fix(d, line, t.col,
+                    end == std::string_view::npos ? static_cast<int>(ln.size()) + 1 : static_cast<int>(end) + 1,
+                    "drop " + w, "");
+        }
         return true;
     }
     term value(bool neg = false) { return read_value(s, line, p, e, false, neg); }
@@ -181,7 +188,15 @@ opnd operand(reader& r) {
         return o;
     }
     if (is_key(*t, w_refused)) {
-        r.error(t->col, "`" + shown(t->s) + "' cannot be an operand of tamrel's instructions");
+        const std::string l = lower(t->s);
+        if (l == "cs" || l == "ds" || l == "es" || l == "ss")
+            fix_delete_line(r.s,
+                            assembler::error(r.s, r.line, t->col,
+                                             "tamrel has no segment registers, and a COM program needs none (MASM's "
+                                             "mov ax, @data then mov ds, ax): delete this line"),
+                            r.line, "delete this line");
+        else
+            r.error(t->col, "`" + shown(t->s) + "' cannot be an operand of tamrel's instructions");
         return o;
     }
     if (is_op(*t, '[')) {
@@ -216,6 +231,7 @@ void int_number(reader& r, opnd& v) {
         return;
     }
     v.col = r.col();
+    if (r.e == r.p + 1) decimal_int(r.s, r.line, *r.peek());
     v.disp.push_back(r.value());
     r.no_more();
 }
@@ -227,7 +243,9 @@ void jump_target(reader& r, stmt& st, opnd& v) {
         st.near = false;
         ++r.p;
     } else if (r.peek() && (is_key(*r.peek(), w_near) || is_key(*r.peek(), w_far))) {
-        r.error(r.col(), "tamrel runs only the short jump (EB): write jmp short");
+        const tok& w = *r.peek();
+        add_fix(assembler::error(r.s, r.line, w.col, "tamrel runs only the short jump (EB): write jmp short"), r.line,
+                w.col, w.col + static_cast<int>(w.s.size()), "write short", "short");
         return;
     }
     if (!r.peek()) {
@@ -321,7 +339,9 @@ void directive(reader& r, stmt& st, bool bracket) {
     auto word = [&](const char* want, const char* msg) {
         const tok* a = r.peek();
         if (!a || lower(a->s) != want) {
-            r.error(a ? a->col : r.col(), msg);
+            asm_diag* d = assembler::error(r.s, r.line, a ? a->col : r.col(), msg);
+            if (a)
+                add_fix(d, r.line, a->col, a->col + static_cast<int>(a->s.size()), std::string("write ") + want, want);
             return;
         }
         ++r.p;
@@ -531,6 +551,7 @@ void read_line(state& s, int line, int b, int e, std::string_view& scope) {
         if (r.ok() && st.enc != e_none) keep(s, std::move(st));
         return;
     }
+    if (masm_line(s, line, b, e)) return;
     const kind k0 = r.peek()->k;
     if ((k0 == k_key || k0 == k_reg8 || k0 == k_reg16) && r.at(1) &&
         (is_op(*r.at(1), ':') || is_key(*r.at(1), w_equ))) {
@@ -551,7 +572,7 @@ void read_line(state& s, int line, int b, int e, std::string_view& scope) {
     else if (is_key(t, w_refused) && (lower(t.s) == "align" || lower(t.s) == "alignb"))
         r.error(t.col, align_way(r, t));
     else if (is_key(t, w_refused))
-        r.error(t.col, "`" + shown(t.s) + "' is not an instruction that tamrel runs: " + runs);
+        refused_insn(s, line, t);
     else if (t.k == k_id)
         r.error(t.col, "unknown instruction `" + shown(t.s) + "': " + runs);
     else
@@ -597,6 +618,14 @@ void resolve(state& s, int b, int e, std::string_view scope) {
 // Reads every line of text once: its tokens, with each symbol resolved to
 // its index under the scope of the line, then its statement.
 void read_all(state& s, std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {  // the lines, as the loop below cuts them
+        std::size_t nl = text.find('\n', at);
+        if (nl == std::string_view::npos) nl = text.size();
+        std::string_view ln = text.substr(at, nl - at);
+        if (!ln.empty() && ln.back() == '\r') ln.remove_suffix(1);
+        s.lines.push_back(ln);
+        at = nl + 1;
+    }
     std::string_view scope;
     std::size_t at = 0;
     int line = 0;
@@ -633,7 +662,10 @@ void read_all(state& s, std::string_view text) {
         }
         if (named && s.err) {  // a label this line fails to define
             sym& y = s.syms[static_cast<unsigned>(s.toks[static_cast<unsigned>(b)].v)];
-            if (y.line == 0) y.failed = true;
+            if (y.line == 0) {
+                y.failed = true;
+                y.failed_line = line;
+            }
         }
         if (!lexed) s.toks.resize(static_cast<std::size_t>(b));
         if (s.least > image_max) {  // the image is over its limit: the passes tell where
