@@ -276,6 +276,7 @@ void classify(tok& t) {
         for (const keyword& k : keywords) m.emplace(k.name, entry{k_key, k.k});
         for (std::string_view w : refused_mnemonics) m.emplace(w, entry{k_key, w_refused});
         for (std::string_view w : refused_words) m.emplace(w, entry{k_key, w_refused});
+        for (std::string_view w : later_mnemonics) m.emplace(w, entry{k_key, w_refused});
         return m;
     }();
     if (t.k != k_id || t.x || t.s.size() > 8) return;  // x: written with $ before it

@@ -44,26 +44,30 @@ void fix_delete_line(const state& s, asm_diag* d, int line, std::string name) {
 
 namespace {
 
-// The edit distance of a and b, or more than most when it passes most.
+// The edit distance of a and b, a swap of two neighbours counting one, or
+// more than most when it passes most.
 std::size_t distance(std::string_view a, std::string_view b, std::size_t most) {
     if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > most) return most + 1;
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    const std::size_t w = b.size() + 1;
+    std::vector<std::size_t> d((a.size() + 1) * w);
+    for (std::size_t j = 0; j < w; ++j) d[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diag = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diag = up;
+        d[i * w] = i;
+        for (std::size_t j = 1; j < w; ++j) {
+            std::size_t v = std::min({d[(i - 1) * w + j] + 1, d[i * w + j - 1] + 1,
+                                      d[(i - 1) * w + j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                v = std::min(v, d[(i - 2) * w + j - 2] + 1);
+            d[i * w + j] = v;
         }
     }
-    return row[b.size()];
+    return d[a.size() * w + b.size()];
 }
 
 // The defined symbol nearest to what was written (a local name as it is
 // written, .x), or "" when none is near.
-std::string nearest(const state& s, std::string_view w) {
+std::string nearest(state& s, std::string_view w) {
+    if (++s.suggested > 20) return "";  // a few, however many symbols are unknown
     const std::size_t most = w.size() <= 4 ? 1 : 2;
     std::string best;
     std::size_t got = most + 1;
@@ -109,18 +113,11 @@ const way ways[] = {
     {"keys come from int 21h functions 01h and 08h, characters go out with 02h (lesson 3)", {"in", "out"}},
 };
 
-constexpr std::string_view later[] = {
-    "pusha", "popa",   "pushad", "popad",   "pushfd", "popfd",  "leave",  "enter",  "bound",   "cpuid",   "rdtsc",
-    "movzx", "movsx",  "bswap",  "cmpxchg", "xadd",   "bt",     "bts",    "btr",    "btc",     "bsf",     "bsr",
-    "shld",  "shrd",   "cdq",    "cwde",    "iretd",  "jecxz",  "lodsd",  "stosd",  "movsd",   "cmpsd",   "scasd",
-    "insb",  "insw",   "insd",   "outsb",   "outsw",  "outsd",  "lfs",    "lgs",    "lss",     "syscall", "sysenter",
-    "ud2",   "rdrand", "popcnt", "lzcnt",   "tzcnt",  "lfence", "mfence", "sfence", "clflush", "invlpg",  "wbinvd",
-    "sete",  "setne",  "cmove",  "cmovne",  "use32",  "use64",
-};
-
 }  // namespace
 
-bool later_insn(std::string_view l) { return std::find(std::begin(later), std::end(later), l) != std::end(later); }
+bool later_insn(std::string_view l) {
+    return std::find(std::begin(later_mnemonics), std::end(later_mnemonics), l) != std::end(later_mnemonics);
+}
 
 std::string without(std::string_view m) {
     for (const way& w : ways)
@@ -224,8 +221,16 @@ void refused_insn(state& s, int line, const tok& t) {
         for (char c : ln.substr(from, static_cast<std::size_t>(end - 1) - from))
             if (c != '[' && c != ']') ops += c;
         ops.erase(0, ops.find_first_not_of(" \t"));
+        // sp, bp, si and di take no mov r16, imm in tamrel: 8B loads the address itself
+        const std::string reg = lower(ops.substr(0, 2));
+        const std::size_t comma = ops.find(',');
+        if ((reg == "sp" || reg == "bp" || reg == "si" || reg == "di") && comma != std::string::npos) {
+            const std::size_t v = ops.find_first_not_of(" \t", comma + 1);
+            ops = ops.substr(0, comma + 1) + " [" + (v == std::string::npos ? "" : ops.substr(v)) + "]";
+        }
         asm_diag* d = error(s, line, t.col,
-                            "tamrel does not run lea: write mov " + shown(ops) + ", which loads the same address");
+                            "tamrel does not run lea: write mov " + shown(ops) + ", which loads the same address" +
+                                (ops.find('[') != std::string::npos ? " (8B, and prints MOV_X_P)" : ""));
         if (!ops.empty()) add_fix(d, line, t.col, end, "write mov " + ops, "mov " + ops);
         return;
     }
@@ -257,6 +262,7 @@ void decimal_int(state& s, int line, const tok& t) {
 // mov r16, [label] in the last pass: tamrel loads the address itself, as
 // mov r16, label does, and prints a trace line.
 void label_load(state& s, const stmt& st, const char* reg, const char* trace) {
+    if (st.enc == e_load && st.reg >= SP) return;  // the way tamrel loads an address into sp, bp, si or di
     const std::string_view ln = line_text(s, st.line);
     const std::size_t open = ln.find('[', static_cast<std::size_t>(st.col - 1));
     const std::size_t close = open == std::string_view::npos ? open : ln.find(']', open);
