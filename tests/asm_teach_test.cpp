@@ -4,8 +4,10 @@
 // diagnostic); and the order that puts the root cause first.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "asm/asm.h"
 
@@ -161,6 +163,44 @@ TEST(asm_teach, each_mistake_at_its_place_with_its_fix) {
             EXPECT_TRUE(m.ok()) << "after the fix:\n" << mended << "\n" << all(m);
         }
     }
+}
+
+// Sources mixed from the lines of the table, some cut short at a random
+// byte: every fix's range lies in its source, ends after it starts, has a
+// name, and gives a source that assembles again without failing.
+TEST(asm_teach, fixes_stay_in_their_source) {
+    std::vector<std::string> lines;
+    for (const row& r : rows) {
+        const std::string t = r.src;
+        for (std::size_t at = 0; at <= t.size();) {
+            const std::size_t nl = std::min(t.find('\n', at), t.size());
+            lines.push_back(t.substr(at, nl - at));
+            at = nl + 1;
+        }
+    }
+    std::mt19937 rng(7);
+    int fixes = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string src;
+        const int n = 1 + static_cast<int>(rng() % 10);
+        for (int k = 0; k < n; ++k) {
+            std::string l = lines[rng() % lines.size()];
+            if (rng() % 5 == 0 && !l.empty()) l.resize(rng() % l.size());
+            src += l + (rng() % 8 ? "\n" : "\r\n");
+        }
+        const asm_out o = assemble(src);
+        for (const asm_diag& d : o.diags) {
+            EXPECT_EQ(d.message.find_first_of("\t\n"), std::string::npos) << d.message;
+            for (const asm_fix& f : d.fixes) {
+                ++fixes;
+                EXPECT_FALSE(f.name.empty() || f.name.find_first_of("\t\n") != std::string::npos) << src;
+                const std::size_t b = offset(src, f.line, f.col), e = offset(src, f.end_line, f.end_col);
+                ASSERT_TRUE(b != std::string::npos && e != std::string::npos && b <= e) << src << "\n" << all(o);
+                assemble(applied(src, f));
+            }
+        }
+    }
+    EXPECT_GT(fixes, 1000);
 }
 
 // A warning never changes the bytes: the source with a trap gives the

@@ -151,6 +151,7 @@ struct state {
     std::int64_t here = 0;                              // $: the address of the line
     bool over = false;                                  // the image has passed its limit
     int suggested = 0;                                  // unknown symbols given a near one
+    int has_org = -1;                                   // a line of the source is org; -1: not yet looked
     bool moved = false;                                 // a symbol got a value, or another one, in this pass
     int moved_line = 0, moved_col = 0, moved_sym = -1;  // the first one
     bool err = false;  // the line (while reading) or statement (in a pass) has an error

@@ -67,12 +67,12 @@ std::size_t distance(std::string_view a, std::string_view b, std::size_t most) {
 // The defined symbol nearest to what was written (a local name as it is
 // written, .x), or "" when none is near.
 std::string nearest(state& s, std::string_view w) {
-    if (++s.suggested > 20) return "";  // a few, however many symbols are unknown
+    if (++s.suggested > 20 || w.size() > 64) return "";  // a few, however many symbols are unknown
     const std::size_t most = w.size() <= 4 ? 1 : 2;
     std::string best;
     std::size_t got = most + 1;
     for (const sym& y : s.syms) {
-        if (y.line == 0) continue;
+        if (y.line == 0 || y.name.size() > 80) continue;
         std::string_view n = y.name;
         const std::size_t dot = n.find('.', 1);
         if (w[0] == '.' && dot != std::string_view::npos) n = n.substr(dot);
@@ -147,14 +147,16 @@ void unknown_symbol(state& s, int line, const tok& t) {
 
 namespace {
 
-bool has_org(const state& s) {
+bool has_org(state& s) {
+    if (s.has_org >= 0) return s.has_org;
+    s.has_org = 0;
     for (std::string_view t : s.lines) {
         const std::size_t i = t.find_first_not_of(" \t[");
         if (i != std::string_view::npos && t.size() > i + 3 && lower(t.substr(i, 3)) == "org" &&
             (t[i + 3] == ' ' || t[i + 3] == '\t'))
-            return true;
+            s.has_org = 1;
     }
-    return false;
+    return s.has_org;
 }
 
 constexpr const char* masm = "' is MASM's and TASM's, not NASM's: ";
@@ -410,13 +412,14 @@ void root_first(state& s) {
         for (const term& t : st.m.disp) mark(t.b, t.e);
         if (st.tb >= 0) mark(st.tb, st.te);
     }
-    std::vector<int> roots;
+    std::vector<char> root(s.lines.size() + 1);
     for (std::size_t i = 0; i < s.syms.size(); ++i)
-        if (s.syms[i].failed && s.syms[i].failed_line && used[i]) roots.push_back(s.syms[i].failed_line);
+        if (s.syms[i].failed && s.syms[i].failed_line && used[i])
+            root[static_cast<unsigned>(s.syms[i].failed_line)] = 1;
     auto rank = [&](const asm_diag& d) {
         if (!d.error) return 2;
         if (d.message.rfind("a string that is not closed", 0) == 0) return 0;
-        return std::find(roots.begin(), roots.end(), d.line) != roots.end() ? 1 : 2;
+        return static_cast<std::size_t>(d.line) < root.size() && root[static_cast<unsigned>(d.line)] ? 1 : 2;
     };
     std::stable_sort(s.out->diags.begin(), s.out->diags.end(), [&](const asm_diag& a, const asm_diag& b) {
         const int x = rank(a), y = rank(b);
