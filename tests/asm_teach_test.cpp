@@ -4,6 +4,7 @@
 // diagnostic); and the order that puts the root cause first.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 #include <string_view>
@@ -111,12 +112,12 @@ const row rows[] = {
     // instructions tamrel does not run: the way without, and its lesson
     {"org 100h\nadd al, 1", 2, 1, true, "such as mov dl, 'B', or let the assembler work it out", nullptr},
     {"org 100h\ninc dl", 2, 1, true, "(lesson 2)", nullptr},
-    {"org 100h\ncmp al, 'q'", 2, 1, true, "a choice is the key run as the function number", nullptr},
+    {"org 100h\ncmp al, 'q'", 2, 1, true, "A choice is the key run as the function number", nullptr},
     {"org 100h\nx: je x", 2, 4, true, "(lesson 5)", nullptr},
-    {"org 100h\nx: loop x", 2, 4, true, "a loop is jmp short back to its start (lesson 4)", nullptr},
-    {"org 100h\ncall f\nf: nop", 2, 1, true, "write the code in place of the call", nullptr},
-    {"org 100h\nret", 2, 1, true, "an end is int 20h (lesson 1)", nullptr},
-    {"org 100h\npush ax", 2, 1, true, "keep a value in another register", nullptr},
+    {"org 100h\nx: loop x", 2, 4, true, "A loop is jmp short back to its start (lesson 4)", nullptr},
+    {"org 100h\ncall f\nf: nop", 2, 1, true, "Write the code in place of the call", nullptr},
+    {"org 100h\nret", 2, 1, true, "An end is int 20h (lesson 1)", nullptr},
+    {"org 100h\npush ax", 2, 1, true, "Keep a value in another register", nullptr},
     {"org 100h\nrep movsb", 2, 1, true, "function 09h (lesson 1)", nullptr},
     // forms NASM writes with an opcode tamrel lacks, and jumps
     {"org 100h\nxchg ax, sp\nint 20h", 2, 1, true, "write db 87h, 0C4h", "write db 87h, 0C4h"},
@@ -134,7 +135,10 @@ TEST(asm_teach, each_mistake_at_its_place_with_its_fix) {
         const asm_diag* d = nullptr;
         for (const asm_diag& x : o.diags)
             if (!d && x.message.find(r.says) != std::string::npos) d = &x;
-        ASSERT_TRUE(d) << src << "\nwants: " << r.says << "\n" << all(o);
+        if (!d) {
+            ADD_FAILURE() << src << "\nwants: " << r.says << "\n" << all(o);
+            continue;
+        }
         EXPECT_EQ(d->line, r.line) << src << "\n" << all(o);
         EXPECT_EQ(d->col, r.col) << src << "\n" << all(o);
         EXPECT_EQ(d->error, r.error) << src << "\n" << all(o);
@@ -162,6 +166,27 @@ TEST(asm_teach, each_mistake_at_its_place_with_its_fix) {
         if (others == 0) {
             EXPECT_TRUE(m.ok()) << "after the fix:\n" << mended << "\n" << all(m);
         }
+    }
+}
+
+// Each way without an instruction ends with the lesson that shows it, and
+// the course has that lesson.
+TEST(asm_teach, ways_name_lessons_of_the_course) {
+    const char* const words[] = {"loop", "jne", "cmp", "call", "ret", "push", "add", "xor", "movsb", "in"};
+    for (const char* w : words) {
+        const asm_out o = assemble(std::string("org 100h\n") + w + " ax");
+        ASSERT_FALSE(o.diags.empty()) << w;
+        const std::string& m = o.diags[0].message;
+        const std::size_t at = m.rfind(" (lesson ");
+        ASSERT_TRUE(at != std::string::npos && m.back() == ')') << m;
+        const std::string n = m.substr(at + 9, m.size() - at - 10);
+        bool found = false;
+        for (const auto& e : std::filesystem::directory_iterator(COURSE_DIR)) {
+            const std::string f = e.path().filename().string();
+            found = found || (f.size() > 3 && f[2] == '-' && std::to_string(std::stoi(f.substr(0, 2))) == n &&
+                              f.ends_with(".exercise.json"));
+        }
+        EXPECT_TRUE(found) << "no lesson " << n << " in the course, for " << w;
     }
 }
 

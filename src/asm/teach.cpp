@@ -246,7 +246,8 @@ void refused_insn(state& s, int line, const tok& t) {
               "`" + shown(t.s) + "' is an instruction of processors after the 8086: " + std::string(runs));
         return;
     }
-    const std::string w = without(l);
+    std::string w = without(l);
+    if (!w.empty()) w[0] = static_cast<char>(w[0] - 'a' + 'A');  // a sentence of its own
     error(s, line, t.col,
           "`" + shown(t.s) + "' is not an instruction that tamrel runs: " + runs + (w.empty() ? "" : ". " + w));
 }
