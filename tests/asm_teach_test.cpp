@@ -54,7 +54,6 @@ struct row {
     const char* fix;   // the fix's name, or nullptr for none
 };
 
-
 // Each mistake of the tutorials (sources start with org 100h unless they
 // are about it).
 const row rows[] = {
@@ -66,8 +65,8 @@ const row rows[] = {
     {"org 100h\n  mov ax, 4C00h ; exit\n  int 21h", 2, 3, false, "end with int 20h", "write int 20h"},
     {"org 100h\nmov ah, 09h\nmov dx, msg\nint 21h\nint 20h\nmsg db 'Hello'", 4, 1, false,
      "none follows it: end the string with $", "add $"},
-    {"org 100h\nmov ah, 9\nmov dx, msg\nint 21h\nint 20h\nmsg:\n  db \"Hi\", 13, 10 ; text", 4, 1, false,
-     "up to a $", "add $"},
+    {"org 100h\nmov ah, 9\nmov dx, msg\nint 21h\nint 20h\nmsg:\n  db \"Hi\", 13, 10 ; text", 4, 1, false, "up to a $",
+     "add $"},
     {"org 100h\nmov ah, 9\nmov dx, [msg]\nint 21h\nint 20h\nmsg db 'Hi$'", 3, 9, false,
      "prints a trace line (MOV_X_P): write mov dx, msg", "write msg"},
     {"org 100h\nmov ax, [ t ]\nint 20h\nt: db 0", 2, 9, false, "(MOV_AX_P): write mov ax, t", "write t"},
@@ -95,8 +94,8 @@ const row rows[] = {
     {"org 100h\nlea bx, [msg]\nint 20h\nmsg db 'x$'", 2, 1, true, "write mov bx, msg", "write mov bx, msg"},
     // a letter meant as a character; a misspelt label
     {"org 100h\nmov ah, 2\nmov dl, A\nint 21h\nint 20h", 3, 9, true, "write 'A' for the character A", "write 'A'"},
-    {"org 100h\nmov ah, 9\nmov dx, mesage\nint 21h\nint 20h\nmessage db 'x$'", 3, 9, true,
-     "did you mean `message'?", "write message"},
+    {"org 100h\nmov ah, 9\nmov dx, mesage\nint 21h\nint 20h\nmessage db 'x$'", 3, 9, true, "did you mean `message'?",
+     "write message"},
     {"org 100h\nagain: nop\njmp short agian", 3, 11, true, "did you mean `again'?", "write again"},
     {"org 100h\nmain:\n.top: nop\njmp short .tpo", 4, 11, true, "did you mean `.top'?", "write .top"},
     // later processors' instructions and modes
