@@ -181,6 +181,13 @@ void choose(state& s, int line, int mcol, key insn, const opnd* a, const opnd* b
             std::string t;
             db_text(t, same, spelling::message);
             add_fix(d, line, mcol, stmt_end(s, line), "write " + t, t);
+        } else if (c->way == mov_high_imm) {  // mov r16, [value]: 8B sets r16 to the value itself
+            const std::string_view ln = line_text(s, line);
+            const int end = stmt_end(s, line);
+            const std::string v(
+                ln.substr(static_cast<std::size_t>(b->col - 1), static_cast<std::size_t>(end - b->col)));
+            const std::string t = "mov " + std::string(reg16_names[static_cast<unsigned>(a->reg)]) + ", [" + v + "]";
+            add_fix(d, line, mcol, end, "write " + t, t);
         }
         return;
     }

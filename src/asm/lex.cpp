@@ -132,8 +132,9 @@ static std::size_t operator_length(state& s, std::string_view ln, std::size_t i,
     case ',':
     case ':': break;
     case '?':
-        error(s, line, col,
-              "`?' (NASM's uninitialised data) is not taken: write 0, the byte NASM gives it in a COM file");
+        add_fix(error(s, line, col,
+                      "`?' (NASM's uninitialised data) is not taken: write 0, the byte NASM gives it in a COM file"),
+                line, col, col + 1, "write 0", "0");
         return 0;
     case '@':
         if (i + 1 < ln.size() && ident_start(ln[i + 1])) {

@@ -282,9 +282,12 @@ void read_data(reader& r, stmt& st, const tok& t) {
         } else if (v && (is_op(*v, '-') || is_op(*v, '+')) && n && n->k == k_str) {
             // NASM reads such a string as a word (a symbol or a number), not as its characters
             const char q = n->s.find('\'') == std::string_view::npos ? '\'' : '"';
-            r.error(v->col, "NASM reads a string after a sign that starts a " + lower(t.s) +
-                                " item as a word, not as characters: write " + std::string(1, static_cast<char>(v->x)) +
-                                "(" + q + shown(n->s) + q + ")");
+            const std::string w = std::string(1, static_cast<char>(v->x)) + "(" + q + std::string(n->s) + q + ")";
+            add_fix(assembler::error(r.s, r.line, v->col,
+                                     "NASM reads a string after a sign that starts a " + lower(t.s) +
+                                         " item as a word, not as characters: write " +
+                                         std::string(1, static_cast<char>(v->x)) + "(" + q + shown(n->s) + q + ")"),
+                    r.line, v->col, n->col + static_cast<int>(n->s.size()) + 2, "write " + w, w);
             break;
         } else {
             st.args.push_back(r.value());
@@ -300,12 +303,15 @@ void read_data(reader& r, stmt& st, const tok& t) {
     }
 }
 
-// What to write for align N (NASM pads with nop) or alignb N (with 0).
-std::string align_way(const reader& r, const tok& t) {
+// What to write for align N (NASM pads with nop) or alignb N (with 0):
+// the error, with the times line as its fix.
+void align_way(reader& r, const tok& t) {
     const tok* n = r.at(1);
     const std::string v = n && n->k == k_num ? shown(n->s) : "4";
-    return "`" + shown(t.s) + "' is not taken: write times (" + v + " - ($-$$) % " + v + ") % " + v +
-           (lower(t.s) == "align" ? " nop, the bytes NASM pads with" : " db 0, the bytes NASM pads with");
+    const std::string w = "times (" + v + " - ($-$$) % " + v + ") % " + v + (lower(t.s) == "align" ? " nop" : " db 0");
+    add_fix(assembler::error(r.s, r.line, t.col,
+                             "`" + shown(t.s) + "' is not taken: write " + w + ", the bytes NASM pads with"),
+            r.line, t.col, stmt_end(r.s, r.line), "write times", w);
 }
 
 // An instruction or data directive from p (at its keyword).
@@ -363,7 +369,9 @@ void directive(reader& r, stmt& st, bool bracket) {
     case w_segment: {
         const tok* a = r.peek();
         if (!a || a->s != ".text") {
-            r.error(a ? a->col : r.col(), "a COM image has one section: write section .text");
+            asm_diag* d =
+                assembler::error(r.s, r.line, a ? a->col : r.col(), "a COM image has one section: write section .text");
+            if (a) add_fix(d, r.line, a->col, a->col + static_cast<int>(a->s.size()), "write .text", ".text");
             return;
         }
         ++r.p;
@@ -504,8 +512,11 @@ bool read_label(reader& r, stmt& st, std::string_view& scope) {
         if (colon)
             keep(s, std::move(st));
         else
-            r.error(t.col,
-                    "a label alone on a line needs a colon: `" + shown(t.s) + ":' (or is it a mistyped instruction?)");
+            add_fix(assembler::error(s, r.line, t.col,
+                                     "a label alone on a line needs a colon: `" + shown(t.s) +
+                                         ":' (or is it a mistyped instruction?)"),
+                    r.line, t.col + static_cast<int>(t.s.size()), t.col + static_cast<int>(t.s.size()),
+                    "write " + std::string(t.s) + ":", ":");
         return false;
     }
     if (has_equ) {
@@ -556,8 +567,10 @@ void read_line(state& s, int line, int b, int e, std::string_view& scope) {
     if ((k0 == k_key || k0 == k_reg8 || k0 == k_reg16) && r.at(1) &&
         (is_op(*r.at(1), ':') || is_key(*r.at(1), w_equ))) {
         const std::string w = shown(r.peek()->s);
-        r.error(r.col(), "`" + w + "' is NASM's name of a register or keyword, not a label: write $" + w +
-                             " for a label of that name");
+        add_fix(assembler::error(s, line, r.col(),
+                                 "`" + w + "' is NASM's name of a register or keyword, not a label: write $" + w +
+                                     " for a label of that name"),
+                line, r.col(), r.col(), "write $" + std::string(r.peek()->s), "$");
         return;
     }
     if (r.peek()->k == k_id && !read_label(r, st, scope)) return;
@@ -570,7 +583,7 @@ void read_line(state& s, int line, int b, int e, std::string_view& scope) {
     else if (is_key(t, w_equ))
         r.error(t.col, "equ needs a label before it");
     else if (is_key(t, w_refused) && (lower(t.s) == "align" || lower(t.s) == "alignb"))
-        r.error(t.col, align_way(r, t));
+        align_way(r, t);
     else if (is_key(t, w_refused))
         refused_insn(s, line, t);
     else if (t.k == k_id)
