@@ -4,6 +4,7 @@
 // diagnostic); and the order that puts the root cause first.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "asm/asm.h"
+#include "files.h"
 
 namespace {
 
@@ -175,6 +177,31 @@ TEST(asm_teach, each_mistake_at_its_place_with_its_fix) {
             EXPECT_TRUE(m.ok()) << "after the fix:\n" << mended << "\n" << all(m);
         }
     }
+}
+
+// Every source of the table that assembles, as written (the warnings) or
+// mended by its fix, gives NASM's bytes. Skipped where nasm is not
+// installed.
+TEST(asm_teach, what_assembles_gives_nasm_bytes) {
+    if (std::system("nasm -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "nasm not found";
+    int n = 0;
+    for (const row& r : rows) {
+        std::vector<std::string> srcs = {r.src};
+        const asm_out o = assemble(r.src);
+        for (const asm_diag& d : o.diags)
+            for (const asm_fix& f : d.fixes) srcs.push_back(applied(r.src, f));
+        for (const std::string& src : srcs) {
+            const asm_out a = assemble(src);
+            if (!a.ok()) continue;
+            const std::string in = in_scratch("t.asm"), out = in_scratch("t.bin");
+            write_file(in, src);
+            std::filesystem::remove(out);
+            ASSERT_EQ(std::system(("nasm -f bin -o '" + out + "' '" + in + "' 2>/dev/null").c_str()), 0) << src;
+            EXPECT_EQ(slurp(out), std::string(a.bytes.begin(), a.bytes.end())) << src;
+            ++n;
+        }
+    }
+    EXPECT_GT(n, 40);
 }
 
 // Each way without an instruction ends with the lesson that shows it, and
