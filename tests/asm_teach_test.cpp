@@ -274,6 +274,16 @@ TEST(asm_teach, warnings_keep_the_bytes) {
     EXPECT_EQ(a.diags.size(), 2u) << all(a);
 }
 
+// A line under times tells each of its warnings once, not at each repeat.
+TEST(asm_teach, warnings_once_under_times) {
+    const char* const srcs[] = {"org 100h\ntimes 3 mov [bx], ax", "org 100h\ntimes 4 mov dx, [m]\nm: db 0",
+                                "org 100h\ntimes 2 int 21"};
+    for (const char* src : srcs) {
+        const asm_out o = assemble(src);
+        EXPECT_TRUE(o.ok() && o.diags.size() == 1) << src << "\n" << all(o);
+    }
+}
+
 // What is not a trap: a 09h string with its $ further on, int 21h, 4Ch
 // put in AH and then replaced, a load of a number's address, the course's
 // own sources.

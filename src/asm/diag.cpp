@@ -22,8 +22,13 @@ asm_diag* error(state& s, int line, int col, std::string msg) {
     return d;
 }
 
+// A warning once: a statement under times tells it at its first repeat.
 asm_diag* warning(state& s, int line, int col, std::string msg) {
-    return s.tell ? report(s, line, col, false, std::move(msg)) : nullptr;
+    if (!s.tell) return nullptr;
+    const std::vector<asm_diag>& d = s.out->diags;
+    if (!d.empty() && !d.back().error && d.back().line == line && d.back().col == col && d.back().message == msg)
+        return nullptr;
+    return report(s, line, col, false, std::move(msg));
 }
 
 // A word of the source for a message, cut to 40 characters.
