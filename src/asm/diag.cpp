@@ -15,11 +15,15 @@ asm_diag* report(state& s, int line, int col, bool error, std::string msg) {
 // An error of the line being read, or of the statement being laid out:
 // the first is told (while reading, and in the last pass), later ones are
 // dropped, and the statement has failed either way.
+// The first 1,000 diagnostics carry their fixes: no editor shows more,
+// and a source of a million errors stays as small to assemble as before.
+static asm_diag* fixable(state& s, asm_diag* d) { return s.out->diags.size() <= 1000 ? d : nullptr; }
+
 // Each gives the diagnostic it told, for its fixes, or nullptr.
 asm_diag* error(state& s, int line, int col, std::string msg) {
     asm_diag* d = s.tell && !s.err ? report(s, line, col, true, std::move(msg)) : nullptr;
     s.err = true;
-    return d;
+    return d ? fixable(s, d) : nullptr;
 }
 
 // A warning once: a statement under times tells it at its first repeat.
@@ -28,7 +32,7 @@ asm_diag* warning(state& s, int line, int col, std::string msg) {
     const std::vector<asm_diag>& d = s.out->diags;
     if (!d.empty() && !d.back().error && d.back().line == line && d.back().col == col && d.back().message == msg)
         return nullptr;
-    return report(s, line, col, false, std::move(msg));
+    return fixable(s, report(s, line, col, false, std::move(msg)));
 }
 
 // A word of the source for a message, cut to 40 characters.

@@ -126,7 +126,10 @@ struct val {
 };
 
 struct state {
-    std::vector<std::string_view> lines;  // the source's lines, for the fixes' text
+    std::string_view text;  // the source
+    // where its lines that hold a statement (not blank, no comment alone)
+    // start, by number, for the fixes' text
+    std::vector<std::pair<int, std::uint32_t>> lines;
     std::vector<tok> toks;
     std::vector<stmt> st;
     std::vector<sym> syms;

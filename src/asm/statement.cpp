@@ -631,14 +631,7 @@ void resolve(state& s, int b, int e, std::string_view scope) {
 // Reads every line of text once: its tokens, with each symbol resolved to
 // its index under the scope of the line, then its statement.
 void read_all(state& s, std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {  // the lines, as the loop below cuts them
-        std::size_t nl = text.find('\n', at);
-        if (nl == std::string_view::npos) nl = text.size();
-        std::string_view ln = text.substr(at, nl - at);
-        if (!ln.empty() && ln.back() == '\r') ln.remove_suffix(1);
-        s.lines.push_back(ln);
-        at = nl + 1;
-    }
+    s.text = text;
     std::string_view scope;
     std::size_t at = 0;
     int line = 0;
@@ -655,6 +648,9 @@ void read_all(state& s, std::string_view text) {
             error(s, line, static_cast<int>(odd) + 1, why);
             continue;
         }
+        const std::size_t first = ln.find_first_not_of(" \t");
+        if (first != std::string_view::npos && ln[first] != ';')
+            s.lines.emplace_back(line, static_cast<std::uint32_t>(ln.data() - text.data()));
         const int b = static_cast<int>(s.toks.size());
         bool named = false;  // the line starts with a label, resolved
         const bool lexed = lex(s, ln, line);

@@ -10,8 +10,13 @@
 namespace assembler {
 
 std::string_view line_text(const state& s, int line) {
-    return line >= 1 && static_cast<std::size_t>(line) <= s.lines.size() ? s.lines[static_cast<unsigned>(line - 1)]
-                                                                         : std::string_view();
+    const auto it = std::lower_bound(s.lines.begin(), s.lines.end(), line,
+                                     [](const std::pair<int, std::uint32_t>& l, int n) { return l.first < n; });
+    if (it == s.lines.end() || it->first != line) return {};
+    std::string_view t = s.text.substr(it->second);
+    t = t.substr(0, t.find('\n'));
+    if (!t.empty() && t.back() == '\r') t.remove_suffix(1);  // a CR LF line end
+    return t;
 }
 
 // The column just after the statement of a line: its comment and the
@@ -150,7 +155,11 @@ namespace {
 bool has_org(state& s) {
     if (s.has_org >= 0) return s.has_org;
     s.has_org = 0;
-    for (std::string_view t : s.lines) {
+    for (std::size_t at = 0; at < s.text.size();) {
+        std::size_t nl = s.text.find('\n', at);
+        if (nl == std::string_view::npos) nl = s.text.size();
+        const std::string_view t = s.text.substr(at, nl - at);
+        at = nl + 1;
         const std::size_t i = t.find_first_not_of(" \t[");
         if (i != std::string_view::npos && t.size() > i + 3 && lower(t.substr(i, 3)) == "org" &&
             (t[i + 3] == ' ' || t[i + 3] == '\t'))
@@ -413,14 +422,14 @@ void root_first(state& s) {
         for (const term& t : st.m.disp) mark(t.b, t.e);
         if (st.tb >= 0) mark(st.tb, st.te);
     }
-    std::vector<char> root(s.lines.size() + 1);
+    std::vector<int> roots;  // the lines of such labels, in order
     for (std::size_t i = 0; i < s.syms.size(); ++i)
-        if (s.syms[i].failed && s.syms[i].failed_line && used[i])
-            root[static_cast<unsigned>(s.syms[i].failed_line)] = 1;
+        if (s.syms[i].failed && s.syms[i].failed_line && used[i]) roots.push_back(s.syms[i].failed_line);
+    std::sort(roots.begin(), roots.end());
     auto rank = [&](const asm_diag& d) {
         if (!d.error) return 2;
         if (d.message.rfind("a string that is not closed", 0) == 0) return 0;
-        return static_cast<std::size_t>(d.line) < root.size() && root[static_cast<unsigned>(d.line)] ? 1 : 2;
+        return std::binary_search(roots.begin(), roots.end(), d.line) ? 1 : 2;
     };
     std::stable_sort(s.out->diags.begin(), s.out->diags.end(), [&](const asm_diag& a, const asm_diag& b) {
         const int x = rank(a), y = rank(b);
