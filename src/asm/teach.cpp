@@ -326,7 +326,7 @@ void add_dollar(const state& s, asm_diag* d, int label) {
 }  // namespace
 
 // After the last pass: what AH and DX hold at each int 21h, line by line
-// (a label a jmp names, or a jmp, forgets them), for two traps: function
+// (a label a jmp names, a jmp, a memory form or data forgets them), for two traps: function
 // 4Ch, which tamrel does not have, and 09h on a string with no $ after it.
 void lint(state& s) {
     std::vector<char> target(s.syms.size());
@@ -381,7 +381,10 @@ void lint(state& s) {
                 if (r == DX) dx = -1;
             }
             break;
-        case e_jmp: ah = dx = -1; break;
+        case e_jmp:
+        case e_mem:  // its displacement bytes run as an instruction
+        case e_db:
+        case e_dw: ah = dx = -1; break;
         case e_int: {
             if (value() != 0x21) break;
             if (ah == 0x4C && set_ah)
