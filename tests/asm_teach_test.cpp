@@ -100,6 +100,8 @@ const row rows[] = {
      "write message"},
     {"org 100h\nagain: nop\njmp short agian", 3, 11, true, "did you mean `again'?", "write again"},
     {"org 100h\nmain:\n.top: nop\njmp short .tpo", 4, 11, true, "did you mean `.top'?", "write .top"},
+    {"org 100h\nmvo ax, bx\nint 20h", 2, 1, true, "Did you mean mov?", "write mov"},
+    {"org 100h\nx: jpm x\nint 20h", 2, 4, true, "Did you mean jmp?", "write jmp"},
     // later processors' instructions and modes
     {"org 100h\npusha", 2, 1, true, "`pusha' is an instruction of processors after the 8086", nullptr},
     {"org 100h\npopa\nint 20h", 2, 1, true, "processors after the 8086", nullptr},

@@ -187,6 +187,7 @@ std::string without(std::string_view mnemonic);
 bool later_insn(std::string_view lowered);
 bool masm_line(state& s, int line, int b, int e);
 void refused_insn(state& s, int line, const tok& t);
+void unknown_insn(state& s, int line, const tok& t);
 void decimal_int(state& s, int line, const tok& t);
 void label_load(state& s, const stmt& st, const char* reg, const char* trace);
 void lint(state& s);

@@ -483,7 +483,7 @@ bool read_label(reader& r, stmt& st, std::string_view& scope) {
     const tok& t = *r.peek();
     const bool colon = r.at(1) && is_op(*r.at(1), ':');
     if (!colon && r.at(1) && r.at(1)->k != k_key) {
-        r.error(t.col, "unknown instruction `" + shown(t.s) + "': " + runs);
+        unknown_insn(s, r.line, t);
         return false;
     }
     if (t.s.size() > 1 && t.s[0] == '_' && t.s[1] == '_') {
@@ -587,7 +587,7 @@ void read_line(state& s, int line, int b, int e, std::string_view& scope) {
     else if (is_key(t, w_refused))
         refused_insn(s, line, t);
     else if (t.k == k_id)
-        r.error(t.col, "unknown instruction `" + shown(t.s) + "': " + runs);
+        unknown_insn(s, line, t);
     else
         r.error(t.col, "cannot read `" + shown(t.s) + "' here");
     if (r.ok())

@@ -261,6 +261,19 @@ void refused_insn(state& s, int line, const tok& t) {
           "`" + shown(t.s) + "' is not an instruction that tamrel runs: " + runs + (w.empty() ? "" : ". " + w));
 }
 
+// A word where an instruction stands that is none: the instruction of
+// tamrel's it is one edit from, if any, as the fix.
+void unknown_insn(state& s, int line, const tok& t) {
+    std::string near;
+    if (t.s.size() <= 8)
+        for (int i = 0; i < runs_count && near.empty(); ++i)
+            if (distance(lower(t.s), keywords[i].name, 1) <= 1) near = keywords[i].name;
+    asm_diag* d = error(
+        s, line, t.col,
+        "unknown instruction `" + shown(t.s) + "': " + runs + (near.empty() ? "" : ". Did you mean " + near + "?"));
+    if (!near.empty()) add_fix(d, line, t.col, t.col + static_cast<int>(t.s.size()), "write " + near, near);
+}
+
 // int 21 or int 20 without h: interrupt 15h or 14h, a trap.
 void decimal_int(state& s, int line, const tok& t) {
     if (t.k != k_num || (t.s != "21" && t.s != "20")) return;
