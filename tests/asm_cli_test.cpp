@@ -75,6 +75,18 @@ TEST_F(asm_cli, warnings_alone_keep_status_0) {
     EXPECT_EQ(err, "w.asm:1:1: warning: no org 100h: addresses start at 0, while tamrel loads a COM program at 100h\n");
 }
 
+// A trap is a warning at its place, with what to write; the image is the
+// one written (int 21 is CD 15) and the status stays 0.
+TEST_F(asm_cli, teaching_warnings_keep_status_0_and_the_bytes) {
+    write("t.asm", "org 100h\nmov ah, 4Ch\nmov dl, 'x'\nint 21\nint 21h\n");
+    std::string err;
+    EXPECT_EQ(run("t.asm", err), 0);
+    EXPECT_EQ(err,
+              "t.asm:2:1: warning: 4Ch does nothing in tamrel: end with int 20h\n"
+              "t.asm:4:5: warning: int 21 is int 15h (CD 15): did you mean 21h?\n");
+    EXPECT_EQ(slurp(dir / "t.com"), std::string("\xB4\x4C\xB2x\xCD\x15\xCD\x21", 8));
+}
+
 TEST_F(asm_cli, listing_as_nasm_lays_it_out) {
     write("l.asm", "org 100h\nstart:\n  mov ah, 9\n  db 'abcdefghijk'\n");
     std::string err;

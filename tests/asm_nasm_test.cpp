@@ -393,6 +393,9 @@ const cause causes[] = {
     {"NASM may never settle the size", "a displacement sized through an equ further on"},
     {"NASM sizes this displacement otherwise", "a displacement sized through an equ of labels after it"},
     {"a label alone on a line needs a colon", "a label alone on its line without its colon"},
+    {"is MASM's and TASM's", "a word of MASM's alone on its line (NASM takes it for a label)"},
+    {"an instruction of processors after the 8086", "an instruction of a later processor"},
+    {"a COM program is 16-bit code", "32-bit code (bits 32, use32)"},
     {"an image passes", "an image over 65,535 bytes"},
 };
 

@@ -9,11 +9,21 @@
 #include <string_view>
 #include <vector>
 
+// A quick fix: replace the source from line:col up to end_line:end_col
+// (1-based lines, 1-based byte columns, the end excluded; an insertion has
+// the end at the start) with text, which may hold newlines. name is the
+// action's short label ("write 21h").
+struct asm_fix {
+    int line, col, end_line, end_col;
+    std::string name, text;
+};
+
 struct asm_diag {
     int line;    // 1-based
     int col;     // 1-based
     bool error;  // else a warning
     std::string message;
+    std::vector<asm_fix> fixes;  // ways to mend it, each giving a source without it
 };
 
 struct asm_out {

@@ -7,20 +7,32 @@
 
 namespace assembler {
 
-void report(state& s, int line, int col, bool error, std::string msg) {
-    s.out->diags.push_back({line, col, error, std::move(msg)});
+asm_diag* report(state& s, int line, int col, bool error, std::string msg) {
+    s.out->diags.push_back({line, col, error, std::move(msg), {}});
+    return &s.out->diags.back();
 }
 
 // An error of the line being read, or of the statement being laid out:
 // the first is told (while reading, and in the last pass), later ones are
 // dropped, and the statement has failed either way.
-void error(state& s, int line, int col, std::string msg) {
-    if (s.tell && !s.err) report(s, line, col, true, std::move(msg));
+// The first 1,000 diagnostics carry their fixes: no editor shows more,
+// and a source of a million errors stays as small to assemble as before.
+static asm_diag* fixable(state& s, asm_diag* d) { return s.out->diags.size() <= 1000 ? d : nullptr; }
+
+// Each gives the diagnostic it told, for its fixes, or nullptr.
+asm_diag* error(state& s, int line, int col, std::string msg) {
+    asm_diag* d = s.tell && !s.err ? report(s, line, col, true, std::move(msg)) : nullptr;
     s.err = true;
+    return d ? fixable(s, d) : nullptr;
 }
 
-void warning(state& s, int line, int col, std::string msg) {
-    if (s.tell) report(s, line, col, false, std::move(msg));
+// A warning once: a statement under times tells it at its first repeat.
+asm_diag* warning(state& s, int line, int col, std::string msg) {
+    if (!s.tell) return nullptr;
+    const std::vector<asm_diag>& d = s.out->diags;
+    if (!d.empty() && !d.back().error && d.back().line == line && d.back().col == col && d.back().message == msg)
+        return nullptr;
+    return fixable(s, report(s, line, col, false, std::move(msg)));
 }
 
 // A word of the source for a message, cut to 40 characters.
@@ -43,16 +55,16 @@ bool usable(state& s, const stmt& st, const val& v, int col, std::span<const ter
     }
     if (v.known) return true;
     if (s.tell && !s.err) {
-        std::string name;
+        const tok* at = nullptr;
         for (const term& t : ts)
-            for (int i = t.b; i < t.e && name.empty(); ++i) {
+            for (int i = t.b; i < t.e && !at; ++i) {
                 const tok& k = s.toks[static_cast<unsigned>(i)];
-                if (k.k == k_id && s.syms[static_cast<unsigned>(k.v)].pass == 0) {
-                    name = s.syms[static_cast<unsigned>(k.v)].name;
-                    col = k.col;
-                }
+                if (k.k == k_id && s.syms[static_cast<unsigned>(k.v)].pass == 0) at = &k;
             }
-        error(s, st.line, col, "unknown symbol `" + shown(name) + "'");
+        if (at)
+            unknown_symbol(s, st.line, *at);
+        else
+            error(s, st.line, col, "unknown symbol `'");
     }
     s.err = true;
     return false;

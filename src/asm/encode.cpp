@@ -173,9 +173,24 @@ void choose(state& s, int line, int mcol, key insn, const opnd* a, const opnd* b
     const choice* c = choices;
     while (c->insn != insn || !(c->a & ka) || !(c->b & kb)) ++c;  // covers: there is one
     switch (c->how) {
-    case refuse:
-        error(s, line, mcol, "tamrel does not run " + (c->way ? c->way(a, b) : std::string(c->text) + ": " + runs));
+    case refuse: {
+        asm_diag* d =
+            error(s, line, mcol, "tamrel does not run " + (c->way ? c->way(a, b) : std::string(c->text) + ": " + runs));
+        if (c->way == xchg_ax_high) {
+            const std::uint8_t same[2] = {0x87, static_cast<std::uint8_t>(0xC0 | a->reg << 3 | b->reg)};
+            std::string t;
+            db_text(t, same, spelling::message);
+            add_fix(d, line, mcol, stmt_end(s, line), "write " + t, t);
+        } else if (c->way == mov_high_imm) {  // mov r16, [value]: 8B sets r16 to the value itself
+            const std::string_view ln = line_text(s, line);
+            const int end = stmt_end(s, line);
+            const std::string v(
+                ln.substr(static_cast<std::size_t>(b->col - 1), static_cast<std::size_t>(end - b->col)));
+            const std::string t = "mov " + std::string(reg16_names[static_cast<unsigned>(a->reg)]) + ", [" + v + "]";
+            add_fix(d, line, mcol, end, "write " + t, t);
+        }
         return;
+    }
     case wrong_a: error(s, line, a->col, c->text); return;
     case wrong_b: error(s, line, b->col, c->text); return;
     case bytes: break;
@@ -184,6 +199,7 @@ void choose(state& s, int line, int mcol, key insn, const opnd* a, const opnd* b
     const opnd* rm_op = reg_op == a ? b : a;  // the memory operand, or the register in rm
     st.enc = c->enc;
     st.op = c->op;
+    st.mcol = mcol;
     if (reg_op && (c->enc == e_op || c->enc == e_imm8 || c->enc == e_imm16))
         st.op = static_cast<std::uint8_t>(c->op + reg_op->reg);
     if (reg_op) st.reg = static_cast<std::uint8_t>(reg_op->reg);
@@ -304,14 +320,17 @@ void jump(state& s, stmt& st) {
                       "short jump");
             dist = 0;
         } else if (st.near && v.rel == 0) {
-            error(s, st.line, st.col,
-                  "write jmp short here: NASM writes a jmp to a number, not a label, as a near jump (E9), which tamrel "
-                  "does not run");
+            add_fix(error(s, st.line, st.col,
+                          "write jmp short here: NASM writes a jmp to a number, not a label, as a near jump (E9), "
+                          "which tamrel "
+                          "does not run"),
+                    st.line, st.col, st.col, "write short", "short ");
         } else if (st.near && st.far_worst) {
-            error(
-                s, st.line, st.col,
-                "write jmp short here: while NASM sizes the code this target can be out of short reach, and NASM then "
-                "makes a near jump (E9), which tamrel does not run");
+            add_fix(error(s, st.line, st.col,
+                          "write jmp short here: while NASM sizes the code this target can be out of short reach, and "
+                          "NASM then "
+                          "makes a near jump (E9), which tamrel does not run"),
+                    st.line, st.col, st.col, "write short", "short ");
         }
     }
     put(s, st, st.op);
@@ -381,6 +400,8 @@ void encode(state& s, stmt& st) {
     }
     case e_imm16: {
         const std::int64_t n = immediate(s, st, 16);
+        if (st.op == 0xA1 && s.emit && !s.err && !s.dry && value_of(s, st.args).rel == 1)
+            label_load(s, st, "ax", "MOV_AX_P");
         put(s, st, st.op);
         put_word(s, st, n);
         s.pc += 3;
@@ -388,6 +409,8 @@ void encode(state& s, stmt& st) {
     }
     case e_load: {  // mov r16, [address]: 8B, ModRM 06 with the reg field, the address
         const std::int64_t n = immediate(s, st, 16);
+        if (s.emit && !s.err && !s.dry && value_of(s, st.args).rel == 1)
+            label_load(s, st, reg16_names[st.reg].data(), "MOV_X_P");
         put(s, st, st.op);
         put(s, st, static_cast<std::uint8_t>(st.reg << 3 | 6));
         put_word(s, st, n);

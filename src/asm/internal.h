@@ -74,6 +74,7 @@ enum encoding : std::uint8_t {
 
 struct stmt {
     int line;
+    int mcol = 0;  // where its mnemonic starts
     encoding enc = e_none;
     std::uint8_t op = 0;     // the opcode
     std::uint8_t reg = 0;    // e_regs, e_load, e_mem: the ModRM byte's reg field
@@ -99,6 +100,7 @@ struct sym {
     int pass = 0;         // the pass that last defined it; 0: never
     int line = 0;         // where it is defined, 0 for nowhere
     bool failed = false;  // a line that would have defined it has an error
+    int failed_line = 0;  // that line
     bool u1 = false;      // unknown in NASM's pass: its value holds the unknown
     std::int64_t n1 = 0;  // else its value there
     bool equ = false;
@@ -124,6 +126,10 @@ struct val {
 };
 
 struct state {
+    std::string_view text;  // the source
+    // where its lines that hold a statement (not blank, no comment alone)
+    // start, by number, for the fixes' text
+    std::vector<std::pair<int, std::uint32_t>> lines;
     std::vector<tok> toks;
     std::vector<stmt> st;
     std::vector<sym> syms;
@@ -147,6 +153,8 @@ struct state {
     std::int64_t pc = 0;                                // the offset in the image
     std::int64_t here = 0;                              // $: the address of the line
     bool over = false;                                  // the image has passed its limit
+    int suggested = 0;                                  // unknown symbols given a near one
+    int has_org = -1;                                   // a line of the source is org; -1: not yet looked
     bool moved = false;                                 // a symbol got a value, or another one, in this pass
     int moved_line = 0, moved_col = 0, moved_sym = -1;  // the first one
     bool err = false;  // the line (while reading) or statement (in a pass) has an error
@@ -161,13 +169,29 @@ struct state {
 };
 
 // diag.cpp: the one way to make a diagnostic.
-void report(state& s, int line, int col, bool error, std::string msg);
-void error(state& s, int line, int col, std::string msg);
-void warning(state& s, int line, int col, std::string msg);
+asm_diag* report(state& s, int line, int col, bool error, std::string msg);
+asm_diag* error(state& s, int line, int col, std::string msg);
+asm_diag* warning(state& s, int line, int col, std::string msg);
 bool usable(state& s, const stmt& st, const val& v, int col, std::span<const term> ts);
 bool fits(state& s, const stmt& st, int col, const val& v, int bits, const char* what);
 std::string shown(std::string_view w);
 std::string hex(int v);
+
+// teach.cpp: what a diagnostic teaches, and its fixes
+std::string_view line_text(const state& s, int line);
+int stmt_end(const state& s, int line);
+void add_fix(asm_diag* d, int line, int col, int end, std::string name, std::string text);
+void fix_delete_line(const state& s, asm_diag* d, int line, std::string name);
+void unknown_symbol(state& s, int line, const tok& t);
+std::string without(std::string_view mnemonic);
+bool later_insn(std::string_view lowered);
+bool masm_line(state& s, int line, int b, int e);
+void refused_insn(state& s, int line, const tok& t);
+void unknown_insn(state& s, int line, const tok& t);
+void decimal_int(state& s, int line, const tok& t);
+void label_load(state& s, const stmt& st, const char* reg, const char* trace);
+void lint(state& s);
+void root_first(state& s);
 
 // lex.cpp
 std::string lower(std::string_view w);

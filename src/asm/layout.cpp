@@ -310,7 +310,8 @@ void report_layout(state& s, bool settled, std::int64_t org) {
                    "' moves from pass to pass, as a value depends on its own size");
     }
     if (s.org_line == 0) {
-        report(s, 1, 1, false, "no org 100h: addresses start at 0, while tamrel loads a COM program at 100h");
+        add_fix(report(s, 1, 1, false, "no org 100h: addresses start at 0, while tamrel loads a COM program at 100h"),
+                1, 1, 1, "write org 100h", "org 100h\n");
         return;
     }
     if (org == 0x100) return;
@@ -335,14 +336,14 @@ bool asm_out::ok() const {
 asm_out assemble(std::string_view text) {
     asm_out out;
     if (text.size() > asm_source_max) {
-        out.diags.push_back({1, 1, true, "the source is over 64 MiB, more than any source of a COM file needs"});
+        out.diags.push_back({1, 1, true, "the source is over 64 MiB, more than any source of a COM file needs", {}});
         return out;
     }
     try {
         out = assembler::assemble_all(text);
     } catch (const std::bad_alloc&) {
         out = asm_out{};
-        out.diags.push_back({1, 1, true, "out of memory: the source is too large to assemble here"});
+        out.diags.push_back({1, 1, true, "out of memory: the source is too large to assemble here", {}});
     }
     return out;
 }
@@ -365,9 +366,8 @@ asm_out assembler::assemble_all(std::string_view text) {
     drop_cascades(s, from);
     if (s.moved) settled = false;  // never bytes of a layout that has not settled
     report_layout(s, settled, org);
-    std::stable_sort(out.diags.begin(), out.diags.end(), [](const asm_diag& a, const asm_diag& b) {
-        return a.line != b.line ? a.line < b.line : a.col < b.col;
-    });
+    lint(s);
+    root_first(s);
     if (!out.ok()) {
         out.bytes.clear();
         out.map.clear();

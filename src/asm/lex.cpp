@@ -132,8 +132,23 @@ static std::size_t operator_length(state& s, std::string_view ln, std::size_t i,
     case ',':
     case ':': break;
     case '?':
-        error(s, line, col,
-              "`?' (NASM's uninitialised data) is not taken: write 0, the byte NASM gives it in a COM file");
+        add_fix(error(s, line, col,
+                      "`?' (NASM's uninitialised data) is not taken: write 0, the byte NASM gives it in a COM file"),
+                line, col, col + 1, "write 0", "0");
+        return 0;
+    case '@':
+        if (i + 1 < ln.size() && ident_start(ln[i + 1])) {
+            std::size_t j = i + 1;
+            while (j < ln.size() && ident_char(ln[j])) ++j;
+            fix_delete_line(s,
+                            error(s, line, col,
+                                  "`" + shown(ln.substr(i, j - i)) +
+                                      "' is MASM's and TASM's, not NASM's: a COM program has one segment, which DS "
+                                      "already holds: delete this line (and mov ds, ax)"),
+                            line, "delete this line");
+            return 0;
+        }
+        error(s, line, col, "cannot read `@' here");
         return 0;
     case '!':
     case '=': error(s, line, col, std::string("cannot read `") + c + "': " + operators); return 0;
@@ -262,6 +277,7 @@ void classify(tok& t) {
         for (const keyword& k : keywords) m.emplace(k.name, entry{k_key, k.k});
         for (std::string_view w : refused_mnemonics) m.emplace(w, entry{k_key, w_refused});
         for (std::string_view w : refused_words) m.emplace(w, entry{k_key, w_refused});
+        for (std::string_view w : later_mnemonics) m.emplace(w, entry{k_key, w_refused});
         return m;
     }();
     if (t.k != k_id || t.x || t.s.size() > 8) return;  // x: written with $ before it

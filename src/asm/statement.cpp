@@ -53,7 +53,14 @@ struct reader {
                           : w == "seg"  ? "a COM program has one segment: tamrel has no segment registers"
                                         : nullptr;
         if (!how) return false;
-        error(t.col, "`" + shown(t.s) + "' is MASM's, not NASM's: " + how);
+        asm_diag* d = assembler::error(s, line, t.col, "`" + shown(t.s) + "' is MASM's, not NASM's: " + how);
+        if (w == "offset" || w == "ptr") {  // dropped with the blanks after it
+            const std::string_view ln = line_text(s, line);
+            const std::size_t end = ln.find_first_not_of(" \t", static_cast<std::size_t>(t.col - 1) + t.s.size());
+            add_fix(d, line, t.col,
+                    end == std::string_view::npos ? static_cast<int>(ln.size()) + 1 : static_cast<int>(end) + 1,
+                    "drop " + w, "");
+        }
         return true;
     }
     term value(bool neg = false) { return read_value(s, line, p, e, false, neg); }
@@ -181,7 +188,15 @@ opnd operand(reader& r) {
         return o;
     }
     if (is_key(*t, w_refused)) {
-        r.error(t->col, "`" + shown(t->s) + "' cannot be an operand of tamrel's instructions");
+        const std::string l = lower(t->s);
+        if (l == "cs" || l == "ds" || l == "es" || l == "ss")
+            fix_delete_line(r.s,
+                            assembler::error(r.s, r.line, t->col,
+                                             "tamrel has no segment registers, and a COM program needs none (MASM's "
+                                             "mov ax, @data then mov ds, ax): delete this line"),
+                            r.line, "delete this line");
+        else
+            r.error(t->col, "`" + shown(t->s) + "' cannot be an operand of tamrel's instructions");
         return o;
     }
     if (is_op(*t, '[')) {
@@ -216,6 +231,7 @@ void int_number(reader& r, opnd& v) {
         return;
     }
     v.col = r.col();
+    if (r.e == r.p + 1) decimal_int(r.s, r.line, *r.peek());
     v.disp.push_back(r.value());
     r.no_more();
 }
@@ -227,7 +243,9 @@ void jump_target(reader& r, stmt& st, opnd& v) {
         st.near = false;
         ++r.p;
     } else if (r.peek() && (is_key(*r.peek(), w_near) || is_key(*r.peek(), w_far))) {
-        r.error(r.col(), "tamrel runs only the short jump (EB): write jmp short");
+        const tok& w = *r.peek();
+        add_fix(assembler::error(r.s, r.line, w.col, "tamrel runs only the short jump (EB): write jmp short"), r.line,
+                w.col, w.col + static_cast<int>(w.s.size()), "write short", "short");
         return;
     }
     if (!r.peek()) {
@@ -264,9 +282,12 @@ void read_data(reader& r, stmt& st, const tok& t) {
         } else if (v && (is_op(*v, '-') || is_op(*v, '+')) && n && n->k == k_str) {
             // NASM reads such a string as a word (a symbol or a number), not as its characters
             const char q = n->s.find('\'') == std::string_view::npos ? '\'' : '"';
-            r.error(v->col, "NASM reads a string after a sign that starts a " + lower(t.s) +
-                                " item as a word, not as characters: write " + std::string(1, static_cast<char>(v->x)) +
-                                "(" + q + shown(n->s) + q + ")");
+            const std::string w = std::string(1, static_cast<char>(v->x)) + "(" + q + std::string(n->s) + q + ")";
+            add_fix(assembler::error(r.s, r.line, v->col,
+                                     "NASM reads a string after a sign that starts a " + lower(t.s) +
+                                         " item as a word, not as characters: write " +
+                                         std::string(1, static_cast<char>(v->x)) + "(" + q + shown(n->s) + q + ")"),
+                    r.line, v->col, n->col + static_cast<int>(n->s.size()) + 2, "write " + w, w);
             break;
         } else {
             st.args.push_back(r.value());
@@ -282,12 +303,15 @@ void read_data(reader& r, stmt& st, const tok& t) {
     }
 }
 
-// What to write for align N (NASM pads with nop) or alignb N (with 0).
-std::string align_way(const reader& r, const tok& t) {
+// What to write for align N (NASM pads with nop) or alignb N (with 0):
+// the error, with the times line as its fix.
+void align_way(reader& r, const tok& t) {
     const tok* n = r.at(1);
     const std::string v = n && n->k == k_num ? shown(n->s) : "4";
-    return "`" + shown(t.s) + "' is not taken: write times (" + v + " - ($-$$) % " + v + ") % " + v +
-           (lower(t.s) == "align" ? " nop, the bytes NASM pads with" : " db 0, the bytes NASM pads with");
+    const std::string w = "times (" + v + " - ($-$$) % " + v + ") % " + v + (lower(t.s) == "align" ? " nop" : " db 0");
+    add_fix(assembler::error(r.s, r.line, t.col,
+                             "`" + shown(t.s) + "' is not taken: write " + w + ", the bytes NASM pads with"),
+            r.line, t.col, stmt_end(r.s, r.line), "write times", w);
 }
 
 // An instruction or data directive from p (at its keyword).
@@ -321,7 +345,9 @@ void directive(reader& r, stmt& st, bool bracket) {
     auto word = [&](const char* want, const char* msg) {
         const tok* a = r.peek();
         if (!a || lower(a->s) != want) {
-            r.error(a ? a->col : r.col(), msg);
+            asm_diag* d = assembler::error(r.s, r.line, a ? a->col : r.col(), msg);
+            if (a)
+                add_fix(d, r.line, a->col, a->col + static_cast<int>(a->s.size()), std::string("write ") + want, want);
             return;
         }
         ++r.p;
@@ -343,7 +369,9 @@ void directive(reader& r, stmt& st, bool bracket) {
     case w_segment: {
         const tok* a = r.peek();
         if (!a || a->s != ".text") {
-            r.error(a ? a->col : r.col(), "a COM image has one section: write section .text");
+            asm_diag* d =
+                assembler::error(r.s, r.line, a ? a->col : r.col(), "a COM image has one section: write section .text");
+            if (a) add_fix(d, r.line, a->col, a->col + static_cast<int>(a->s.size()), "write .text", ".text");
             return;
         }
         ++r.p;
@@ -455,7 +483,7 @@ bool read_label(reader& r, stmt& st, std::string_view& scope) {
     const tok& t = *r.peek();
     const bool colon = r.at(1) && is_op(*r.at(1), ':');
     if (!colon && r.at(1) && r.at(1)->k != k_key) {
-        r.error(t.col, "unknown instruction `" + shown(t.s) + "': " + runs);
+        unknown_insn(s, r.line, t);
         return false;
     }
     if (t.s.size() > 1 && t.s[0] == '_' && t.s[1] == '_') {
@@ -484,8 +512,11 @@ bool read_label(reader& r, stmt& st, std::string_view& scope) {
         if (colon)
             keep(s, std::move(st));
         else
-            r.error(t.col,
-                    "a label alone on a line needs a colon: `" + shown(t.s) + ":' (or is it a mistyped instruction?)");
+            add_fix(assembler::error(s, r.line, t.col,
+                                     "a label alone on a line needs a colon: `" + shown(t.s) +
+                                         ":' (or is it a mistyped instruction?)"),
+                    r.line, t.col + static_cast<int>(t.s.size()), t.col + static_cast<int>(t.s.size()),
+                    "write " + std::string(t.s) + ":", ":");
         return false;
     }
     if (has_equ) {
@@ -531,12 +562,15 @@ void read_line(state& s, int line, int b, int e, std::string_view& scope) {
         if (r.ok() && st.enc != e_none) keep(s, std::move(st));
         return;
     }
+    if (masm_line(s, line, b, e)) return;
     const kind k0 = r.peek()->k;
     if ((k0 == k_key || k0 == k_reg8 || k0 == k_reg16) && r.at(1) &&
         (is_op(*r.at(1), ':') || is_key(*r.at(1), w_equ))) {
         const std::string w = shown(r.peek()->s);
-        r.error(r.col(), "`" + w + "' is NASM's name of a register or keyword, not a label: write $" + w +
-                             " for a label of that name");
+        add_fix(assembler::error(s, line, r.col(),
+                                 "`" + w + "' is NASM's name of a register or keyword, not a label: write $" + w +
+                                     " for a label of that name"),
+                line, r.col(), r.col(), "write $" + std::string(r.peek()->s), "$");
         return;
     }
     if (r.peek()->k == k_id && !read_label(r, st, scope)) return;
@@ -549,11 +583,11 @@ void read_line(state& s, int line, int b, int e, std::string_view& scope) {
     else if (is_key(t, w_equ))
         r.error(t.col, "equ needs a label before it");
     else if (is_key(t, w_refused) && (lower(t.s) == "align" || lower(t.s) == "alignb"))
-        r.error(t.col, align_way(r, t));
+        align_way(r, t);
     else if (is_key(t, w_refused))
-        r.error(t.col, "`" + shown(t.s) + "' is not an instruction that tamrel runs: " + runs);
+        refused_insn(s, line, t);
     else if (t.k == k_id)
-        r.error(t.col, "unknown instruction `" + shown(t.s) + "': " + runs);
+        unknown_insn(s, line, t);
     else
         r.error(t.col, "cannot read `" + shown(t.s) + "' here");
     if (r.ok())
@@ -597,6 +631,7 @@ void resolve(state& s, int b, int e, std::string_view scope) {
 // Reads every line of text once: its tokens, with each symbol resolved to
 // its index under the scope of the line, then its statement.
 void read_all(state& s, std::string_view text) {
+    s.text = text;
     std::string_view scope;
     std::size_t at = 0;
     int line = 0;
@@ -613,6 +648,9 @@ void read_all(state& s, std::string_view text) {
             error(s, line, static_cast<int>(odd) + 1, why);
             continue;
         }
+        const std::size_t first = ln.find_first_not_of(" \t");
+        if (first != std::string_view::npos && ln[first] != ';')
+            s.lines.emplace_back(line, static_cast<std::uint32_t>(ln.data() - text.data()));
         const int b = static_cast<int>(s.toks.size());
         bool named = false;  // the line starts with a label, resolved
         const bool lexed = lex(s, ln, line);
@@ -633,7 +671,10 @@ void read_all(state& s, std::string_view text) {
         }
         if (named && s.err) {  // a label this line fails to define
             sym& y = s.syms[static_cast<unsigned>(s.toks[static_cast<unsigned>(b)].v)];
-            if (y.line == 0) y.failed = true;
+            if (y.line == 0) {
+                y.failed = true;
+                y.failed_line = line;
+            }
         }
         if (!lexed) s.toks.resize(static_cast<std::size_t>(b));
         if (s.least > image_max) {  // the image is over its limit: the passes tell where

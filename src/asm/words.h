@@ -95,4 +95,15 @@ inline constexpr std::string_view refused_words[] = {
     "xacquire", "xrelease",  "float",  "warning",
 };
 
+// Instructions and modes of processors after the 8086: unknown
+// instructions to tamrel-asm, never labels.
+inline constexpr std::string_view later_mnemonics[] = {
+    "pusha", "popa",   "pushad", "popad",   "pushfd", "popfd",  "leave",  "enter",  "bound",   "cpuid",   "rdtsc",
+    "movzx", "movsx",  "bswap",  "cmpxchg", "xadd",   "bt",     "bts",    "btr",    "btc",     "bsf",     "bsr",
+    "shld",  "shrd",   "cdq",    "cwde",    "iretd",  "jecxz",  "lodsd",  "stosd",  "movsd",   "cmpsd",   "scasd",
+    "insb",  "insw",   "insd",   "outsb",   "outsw",  "outsd",  "lfs",    "lgs",    "lss",     "syscall", "sysenter",
+    "ud2",   "rdrand", "popcnt", "lzcnt",   "tzcnt",  "lfence", "mfence", "sfence", "clflush", "invlpg",  "wbinvd",
+    "sete",  "setne",  "cmove",  "cmovne",  "use32",  "use64",
+};
+
 }  // namespace assembler

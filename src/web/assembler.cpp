@@ -22,16 +22,39 @@ EMSCRIPTEN_KEEPALIVE char* asm_in(int n) {
     return in.data();
 }
 
+// A message or name as one field: no tab or newline.
+static void field(const std::string& s) {
+    for (const char c : s) text += c == '\n' || c == '\t' ? ' ' : c;
+}
+
 // Assembles the input: gives the image size. The diagnostics are one line
-// each in asm_text: line, column (of the UTF-8 bytes), E or W, the message.
+// each in asm_text: line, column (of the UTF-8 bytes), E or W, the message;
+// then for each fix FIX, its range (line, column, end line, end column),
+// its name and its text, where a newline is \n, a tab \t, a backslash \\.
 EMSCRIPTEN_KEEPALIVE int asm_go() {
     last = assemble(in);
     text.clear();
     for (const asm_diag& d : last.diags) {
-        char h[40];
+        char h[64];
         std::snprintf(h, sizeof h, "%d\t%d\t%c\t", d.line, d.col, d.error ? 'E' : 'W');
         text += h;
-        for (const char c : d.message) text += c == '\n' ? ' ' : c;
+        field(d.message);
+        for (const asm_fix& f : d.fixes) {
+            std::snprintf(h, sizeof h, "\tFIX\t%d\t%d\t%d\t%d\t", f.line, f.col, f.end_line, f.end_col);
+            text += h;
+            field(f.name);
+            text += '\t';
+            for (const char c : f.text) {
+                if (c == '\n')
+                    text += "\\n";
+                else if (c == '\t')
+                    text += "\\t";
+                else if (c == '\\')
+                    text += "\\\\";
+                else
+                    text += c;
+            }
+        }
         text += '\n';
     }
     return static_cast<int>(last.bytes.size());
