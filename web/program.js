@@ -9,6 +9,10 @@ import * as src from "./source.js";
 const $ = (id) => document.getElementById(id);
 const maxCom = 0xffff;
 
+// An assembly's first error (it has one), from the diagnostics at hand
+// when it is among them.
+const firstError = (a) => a.head.find((d) => d.severity === "error") || a.errors.find((d) => d.severity === "error");
+
 // Its events (on): "assembled" {old, edited, typed} after each assembly
 // of the editor's program: old is the map before, edited whether the text
 // was another than the last assembled, typed whether an edit in the
@@ -26,7 +30,12 @@ export class Program extends Emitter {
     this.srcName = "program.asm";
     this.link = "";       // the src= of the link whose source the editor's text began as, or ""
     this.asmTimer = 0;    // the assembly after the last keystroke, pending
-    this.asmed = null;    // the last assembly: {text, bytes, errors, map}
+    this.asmed = null;    // the last assembly: {text, bytes, errors, map, head, errorCount, warningCount}
+    // The edits are assembled off the page's thread: a result whose text
+    // the editor still holds becomes the last assembly.
+    this.background = new src.Background((r) => {
+      if (!(this.asmed && this.asmed.text === r.text) && r.text === this.editor.text()) this.took(r);
+    });
     // The editor loads while a link's program already runs: until then
     // its text waits here.
     this.editor = {
@@ -130,7 +139,7 @@ export class Program extends Emitter {
     this.fromEditor();
     this.typed = true;
     clearTimeout(this.asmTimer);
-    this.asmTimer = setTimeout(() => this.assembleNow(), 50);
+    this.asmTimer = setTimeout(() => this.assembleSoon(), 50);
     this.keep(text);
     this.emit("edited", text);
   }
@@ -142,17 +151,32 @@ export class Program extends Emitter {
     store("tamrel.link", this.link);
   }
 
+  // The typing paused: the editor's text is assembled in the worker (in
+  // the page's own thread when there is none), its result marked when it
+  // comes.
+  assembleSoon() {
+    this.asmTimer = 0;
+    const text = this.editor.text();
+    if (this.asmed && this.asmed.text === text) return this.took(this.asmed);
+    if (!this.background.works()) return this.assembleNow();
+    this.background.ask(text);
+  }
+
   // Assembles the editor's text (unless that text was the last one
   // assembled): marks its diagnostics and gives the result.
   assembleNow() {
     clearTimeout(this.asmTimer);
     this.asmTimer = 0;
     const text = this.editor.text();
-    // The same text as the last assembled (an edit undone): its marks again,
-    // since the edits between moved them.
+    return this.took(this.asmed && this.asmed.text === text ? this.asmed : src.assemble(text));
+  }
+
+  // An assembly of the editor's text is the last one: its marks (again,
+  // for the same text as the last, since the edits between moved them).
+  took(r) {
     const was = this.asmed;
-    if (!this.asmed || this.asmed.text !== text) this.asmed = {text, ...src.assemble(text)};
-    this.editor.diagnostics(this.asmed.errors);
+    this.asmed = r;
+    this.editor.diagnostics(r.head, r.errorCount + r.warningCount);
     const p = this.prog;
     const old = p.map;
     if (p.fromEditor) p.map = this.asmed.map;
@@ -164,17 +188,19 @@ export class Program extends Emitter {
   }
 
   asmInfo() {
-    const e = this.asmed.errors.filter((d) => d.severity === "error");
-    const w = this.asmed.errors.length - e.length;
-    if (e.length) return `${plural(e.length, "error")}: line ${e[0].line}: ${e[0].message}`;
-    return `${plural(this.asmed.bytes.length, "byte")}${w ? `, ${plural(w, "warning")}` : ""}`;
+    const a = this.asmed, w = a.warningCount;
+    if (a.errorCount) {
+      const e = firstError(a);
+      return `${plural(a.errorCount, "error")}: line ${e.line}: ${e.message}`;
+    }
+    return `${plural(a.bytes.length, "byte")}${w ? `, ${plural(w, "warning")}` : ""}`;
   }
 
   // The editor's program for a run, or null (and the status line says
   // why) when its source has errors.
   editorProgram(nothing = "nothing run") {
     const r = this.assembleNow();
-    const e = r.errors.find((d) => d.severity === "error");
+    const e = r.errorCount && firstError(r);
     if (e) {
       this.status(`${this.srcName}: ${this.asmInfo()} — ${nothing}`);
       this.editor.goto(e.line);

@@ -29,8 +29,14 @@
 //         check_worker.js, the checker's worker) runs every test of the exercise
 //         (its JSON's UTF-8) on program: a source's UTF-8 when source is
 //         true, else an image
+//     {type: "asm", text}  (source.js, to asm_worker.js, the assembler's
+//         worker) assembles a source; one at a time
 //
 //   worker -> page
+//     {type: "asmed", bytes, map, diags, counted}  the assembly asked for:
+//         its image, source map and diagnostic lines (as asm_go writes
+//         them), with counted = {head, errors, warnings}: the first
+//         diagnostics parsed and how many errors and warnings there are
 //     {type: "ready"}  loaded, waiting for "run" (or "check")
 //     {type: "out", bytes, own, skipped}  output, in order; own says whose
 //         (see own); skipped bytes were written before these, past keep,
