@@ -39,6 +39,7 @@ const runStatus = new RunStatus(runner, debug);
 runner.on("out", (d) => screen.feed(d.bytes, d.own, d.skipped));
 const program = new Program({stop: () => runner.stop(), status, forget: () => debug.forget()});
 const lines = new Lines(program, debug);
+runner.on("end", (r) => lines.ended(r));
 const versions = new Versions(program);
 // An edit makes the notes in the status line stale; while a debug run
 // goes on with other bytes, the line says so.
@@ -233,6 +234,7 @@ window.tamrel = {
   endedAt: () => runner.ended,
   memory: () => runner.memory,  // the wasm memory the last run ended with
   _xterm: screen.xterm,
+  _editor: () => program.editor,  // for tests: the editor (editor/editor.js)
   ...debug.api(),  // step, cont, pause, regs, breakpoints
 };
 

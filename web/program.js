@@ -8,6 +8,8 @@ import * as src from "./source.js";
 
 const $ = (id) => document.getElementById(id);
 const maxCom = 0xffff;
+const keepNow = 1 << 18;  // characters: a text kept at each keystroke
+const keepMax = 5 << 20;  // characters: the most of a text tried in the browser's storage
 
 // An assembly's first error (it has one), from the diagnostics at hand
 // when it is among them.
@@ -34,13 +36,13 @@ export class Program extends Emitter {
     // The edits are assembled off the page's thread: a result whose text
     // the editor still holds becomes the last assembly.
     this.background = new src.Background((r) => {
-      if (!(this.asmed && this.asmed.text === r.text) && r.text === this.editor.text()) this.took(r);
+      if (!(this.asmed && this.asmed.doc === r.doc) && r.doc === this.editor.doc()) this.took(r);
     });
     // The editor loads while a link's program already runs: until then
     // its text waits here.
     this.editor = {
-      t: "", text() { return this.t; }, setText(t) { this.t = t; },
-      diagnostics() {}, breaks() {}, breakLines() { return []; }, here() {}, goto() {}, focus() {},
+      t: "", text() { return this.t; }, doc() { return this.t; }, setText(t) { this.t = t; },
+      diagnostics() {}, breaks() {}, breakLines() { return []; }, here() {}, ended() {}, goto() {}, focus() {},
     };
     $("saveasm").onclick = () => download(this.editor.text(), this.srcName, "text/plain");
     $("savecom").onclick = () => {
@@ -59,7 +61,7 @@ export class Program extends Emitter {
   // or F9, run(key) for Ctrl+Enter ("Enter") and F5.
   async loadEditor(gutter, run) {
     const {Editor} = await import("./editor.js");
-    const e = new Editor($("editor"), {change: (t) => this.edited(t), gutter, f9: gutter, run});
+    const e = new Editor($("editor"), {change: () => this.edited(), gutter, f9: gutter, run});
     e.setText(this.editor.text());
     this.editor = e;
     if (this.asmed) this.assembleNow();
@@ -135,13 +137,19 @@ export class Program extends Emitter {
 
   // A keystroke: the editor's program is the program, assembled once the
   // typing pauses.
-  edited(text) {
+  edited() {
     this.fromEditor();
     this.typed = true;
     clearTimeout(this.asmTimer);
     this.asmTimer = setTimeout(() => this.assembleSoon(), 50);
-    this.keep(text);
-    this.emit("edited", text);
+    // A long text is kept once the typing pauses, not at each keystroke;
+    // one far past what the browser's storage holds is not tried (it
+    // would cost its copy, and fail).
+    const n = this.editor.doc().length;
+    clearTimeout(this.keepTimer);
+    if (n <= keepNow) this.keep(this.editor.text());
+    else if (n <= keepMax) this.keepTimer = setTimeout(() => this.keep(this.editor.text()), 500);
+    this.emit("edited");
   }
 
   // The editor's text kept for the next visit, with its name and link.
@@ -156,10 +164,10 @@ export class Program extends Emitter {
   // comes.
   assembleSoon() {
     this.asmTimer = 0;
-    const text = this.editor.text();
-    if (this.asmed && this.asmed.text === text) return this.took(this.asmed);
+    const doc = this.editor.doc();
+    if (this.asmed && this.asmed.doc === doc) return this.took(this.asmed);
     if (!this.background.works()) return this.assembleNow();
-    this.background.ask(text);
+    this.background.ask(doc);
   }
 
   // Assembles the editor's text (unless that text was the last one
@@ -167,8 +175,11 @@ export class Program extends Emitter {
   assembleNow() {
     clearTimeout(this.asmTimer);
     this.asmTimer = 0;
-    const text = this.editor.text();
-    return this.took(this.asmed && this.asmed.text === text ? this.asmed : src.assemble(text));
+    const doc = this.editor.doc();
+    if (this.asmed && this.asmed.doc === doc) return this.took(this.asmed);
+    const r = src.assemble(typeof doc === "string" ? doc : this.editor.text());
+    r.doc = doc;
+    return this.took(r);
   }
 
   // An assembly of the editor's text is the last one: its marks (again,

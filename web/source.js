@@ -26,13 +26,18 @@ const dec = new TextDecoder();
 
 // The edits' assemblies, in a worker of their own (asm_worker.js), so that
 // a huge source never holds up the page's frames: one at a time, and of
-// the texts asked for meanwhile only the newest. done(r) is called with
-// each result ({text, ...assemble's}).
+// the texts asked for meanwhile only the newest. A text is a document
+// (CodeMirror's, or a string) read a slice at a time between frames.
+// done(r) is called with each result ({doc, text, ...assemble's}; its
+// text is made from doc when first asked for).
+const slice = 1 << 21;  // characters read from a document at a time
+const sliceMs = 8;      // the reading's share of a frame, in ms
+
 export class Background {
   constructor(done) {
     this.done = done;
     this.busy = false;
-    this.next = null;  // the newest text asked for while one was assembled
+    this.next = null;  // the newest document asked for while one was read or assembled
     this.worker = null;
     try {
       this.worker = new Worker(new URL("./asm_worker.js", import.meta.url), {type: "module"});
@@ -45,25 +50,45 @@ export class Background {
     return this.worker !== null;
   }
 
-  ask(text) {
-    this.next = text;
+  ask(doc) {
+    this.next = doc;
     if (!this.busy) this.send();
   }
 
-  send() {
-    this.text = this.next;
+  async send() {
+    const doc = this.next;
     this.next = null;
     this.busy = true;
-    this.worker.postMessage({type: "asm", text: this.text});
+    // The text's UTF-8, a slice at a time, moved to the worker (not copied).
+    const parts = [];
+    if (typeof doc === "string") {
+      parts.push(enc.encode(doc));
+    } else {
+      let t0 = performance.now();
+      for (let at = 0; at < doc.length; at += slice) {
+        parts.push(enc.encode(doc.sliceString(at, Math.min(doc.length, at + slice))));
+        if (performance.now() - t0 > sliceMs) {
+          await turn();
+          t0 = performance.now();
+          if (this.next !== null) return this.send();  // a newer text came: this one is no more wanted
+        }
+      }
+    }
+    this.doc = doc;
+    this.worker.postMessage({type: "asm", parts}, parts.map((b) => b.buffer));
   }
 
   took(m) {
     if (m.type !== "asmed") return;
     this.busy = false;
-    const text = this.text;
-    this.text = null;
+    const doc = this.doc;
+    this.doc = null;
     if (this.next !== null) this.send();
-    this.done(result(m.bytes, m.map, m.diags, m.counted, text));
+    const r = result(m.bytes, m.map, m.diags, m.counted, typeof doc === "string" ? doc : undefined);
+    let text = r.text;
+    Object.defineProperty(r, "text", {get: () => (text === undefined ? (text = doc.toString()) : text)});
+    r.doc = doc;
+    this.done(r);
   }
 }
 
@@ -130,11 +155,15 @@ export function result(bytes, map, diags, counted = diagHead(diags, headMax), te
           }};
 }
 
-// The assembler called on text: the image, the map and asm_go's lines.
+// The assembler called on text (a string, or its UTF-8 in parts): the
+// image, the map and asm_go's lines.
 export function assembleIn(m, text) {
-  const bytes8 = enc.encode(text);
-  const p = m._asm_in(bytes8.length);
-  m.HEAPU8.set(bytes8, p);
+  const parts = typeof text === "string" ? [enc.encode(text)] : text;
+  let p = m._asm_in(parts.reduce((n, b) => n + b.length, 0));
+  for (const b of parts) {
+    m.HEAPU8.set(b, p);
+    p += b.length;
+  }
   const n = m._asm_go();
   const bp = m._asm_bytes();
   const bytes = m.HEAPU8.slice(bp, bp + n);
