@@ -11,11 +11,14 @@ import {help} from "./help.js";
 import {mnemonics} from "./mnemonics.js";
 
 const rowsOf = new Map();
+// A word's rows: what it does first, then the opcodes, then NASM's forms.
 for (const [table, word, cells] of help) {
   if (!word) continue;
   if (!rowsOf.has(word)) rowsOf.set(word, []);
   rowsOf.get(word).push({table, cells});
 }
+const order = {w: 0, o: 1, n: 2, d: 3};
+for (const rows of rowsOf.values()) rows.sort((a, b) => order[a.table] - order[b.table]);
 const registers = "ax bx cx dx sp bp si di al ah bl bh cl ch dl dh".split(" ");
 const directives = ["org", "db", "dw", "times", "equ"];
 const dos = help.filter((r) => r[0] === "d" && r[1]);
