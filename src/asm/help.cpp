@@ -80,11 +80,4 @@ const help_row help_rows[] = {
 
 const std::size_t help_count = std::size(help_rows);
 
-int help_columns(help_table t) {
-    switch (t) {
-    case help_opcode: return 4;
-    case help_dos:
-    case help_nasm: return 3;
-    default: return 3;
-    }
-}
+int help_columns(help_table t) { return t == help_opcode ? 4 : 3; }

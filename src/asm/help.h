@@ -26,5 +26,5 @@ struct help_row {
 extern const help_row help_rows[];
 extern const std::size_t help_count;
 
-// The columns of each README table, its header's cells.
+// The cells a row of table t has: 4 for the opcode table, else 3.
 int help_columns(help_table t);

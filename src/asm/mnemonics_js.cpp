@@ -40,13 +40,15 @@ std::string quoted(std::string_view s) {
 }
 
 int help(std::FILE* f) {
-    std::fputs("// Written by src/asm/mnemonics_js.cpp from src/asm/help.cpp: [table, word, cells].\n"
-               "export const help = [\n",
-               f);
+    std::fputs(
+        "// Written by src/asm/mnemonics_js.cpp from src/asm/help.cpp: [table, word, cells].\n"
+        "export const help = [\n",
+        f);
     for (std::size_t i = 0; i < help_count; ++i) {
         const help_row& r = help_rows[i];
         std::string line = "  [\"" + std::string(1, r.table) + "\", " + quoted(r.word) + ", [";
-        for (int c = 0; c < help_columns(r.table); ++c) line += (c ? ", " : "") + quoted(r.cells[static_cast<std::size_t>(c)]);
+        for (int c = 0; c < help_columns(r.table); ++c)
+            line += (c ? ", " : "") + quoted(r.cells[static_cast<std::size_t>(c)]);
         line += "]],\n";
         std::fputs(line.c_str(), f);
     }

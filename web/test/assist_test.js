@@ -257,13 +257,15 @@ test("a 50 MB paste: the frames go on and its mark comes", async (ctx) => {
     };
     requestAnimationFrame(frame);
     const v = window.tamrel._editor().view;
+    const t0 = performance.now();
     v.dispatch({changes: {from: 0, insert: "push ax\n"}, userEvent: "input.type"});
     while (!/^2 errors: line 1: /.test(document.getElementById("asminfo").textContent))
       await new Promise((r) => setTimeout(r, 20));
     go = false;
-    return gap;
+    return {gap, ms: performance.now() - t0};
   });
-  assert.ok(k < 250, `a frame gap of ${k.toFixed(0)} ms after a keystroke`);
+  console.log(`  a keystroke in it: longest frame gap ${k.gap.toFixed(0)} ms, marked after ${k.ms.toFixed(0)} ms`);
+  assert.ok(k.gap < 250, `a frame gap of ${k.gap.toFixed(0)} ms after a keystroke`);
   await page.close();
 });
 
