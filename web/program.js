@@ -44,6 +44,16 @@ export class Program extends Emitter {
       t: "", text() { return this.t; }, doc() { return this.t; }, setText(t) { this.t = t; },
       diagnostics() {}, breaks() {}, breakLines() { return []; }, here() {}, ended() {}, goto() {}, focus() {},
     };
+    // A long text's keeping, waiting for the typing to pause, is done when
+    // the page goes away.
+    const flush = () => {
+      if (!this.keepTimer) return;
+      clearTimeout(this.keepTimer);
+      this.keepTimer = 0;
+      this.keep(this.editor.text());
+    };
+    addEventListener("pagehide", flush);
+    document.addEventListener("visibilitychange", () => document.hidden && flush());
     $("saveasm").onclick = () => download(this.editor.text(), this.srcName, "text/plain");
     $("savecom").onclick = () => {
       const p = this.prog;
@@ -148,7 +158,10 @@ export class Program extends Emitter {
     const n = this.editor.doc().length;
     clearTimeout(this.keepTimer);
     if (n <= keepNow) this.keep(this.editor.text());
-    else if (n <= keepMax) this.keepTimer = setTimeout(() => this.keep(this.editor.text()), 500);
+    else if (n <= keepMax) this.keepTimer = setTimeout(() => {
+      this.keepTimer = 0;
+      this.keep(this.editor.text());
+    }, 500);
     this.emit("edited");
   }
 

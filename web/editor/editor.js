@@ -167,13 +167,13 @@ const maxMarks = 1000;
 // the text it puts in, and 50 MB at once would hold up the page for
 // seconds. The pieces join into one step of the undo history.
 const pieceMax = 1 << 18;
-const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+const frame = () => new Promise((r) => (document.hidden ? setTimeout(r, 0) : requestAnimationFrame(() => setTimeout(r, 0))));
 
 // mapped.at: where the next piece goes, which the editor's update
 // listener moves through any edit made meanwhile (-1: no paste goes on).
 async function pasteInPieces(view, text, mapped) {
   const sel = view.state.selection.main;
-  let from = sel.from, to = sel.to;
+  let from = sel.from, to = sel.to, first = true;
   for (let i = 0; i < text.length;) {
     let end = Math.min(text.length, i + pieceMax);
     if (end < text.length) {
@@ -183,8 +183,11 @@ async function pasteInPieces(view, text, mapped) {
     const piece = text.slice(i, end);
     i = end;
     // The view follows the cursor at the last piece only.
+    // The history joins a typing event to the one before it: the pieces
+    // after the first are one, so that one undo takes the whole paste.
     view.dispatch({changes: {from, to, insert: piece}, selection: {anchor: from + piece.length},
-                   scrollIntoView: i === text.length, userEvent: "input.paste"});
+                   scrollIntoView: i === text.length, userEvent: first ? "input.paste" : "input.type.paste"});
+    first = false;
     mapped.at = from + piece.length;
     if (i < text.length) await frame();
     from = to = mapped.at;

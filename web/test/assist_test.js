@@ -269,6 +269,30 @@ test("a 50 MB paste: the frames go on and its mark comes", async (ctx) => {
   await page.close();
 });
 
+test("a paste in pieces is one step of the undo history, at the cursor", async (ctx) => {
+  const before = "        org 100h\n        int 20h\n";
+  const page = await withSource(ctx, before);
+  const len = await page.evaluate(async () => {
+    const v = window.tamrel._editor().view;
+    v.focus();
+    v.dispatch({selection: {anchor: v.state.doc.line(2).from}});
+    const dt = new DataTransfer();
+    dt.setData("text/plain", "        nop\r\n".repeat(60000));
+    document.querySelector(".cm-content").dispatchEvent(new ClipboardEvent("paste", {clipboardData: dt, bubbles: true,
+                                                                                     cancelable: true}));
+    while (v.state.doc.length < 17 + 12 * 60000 + 16) await new Promise((r) => setTimeout(r, 20));
+    return v.state.doc.length;
+  });
+  assert.equal(len, 17 + 12 * 60000 + 16);
+  assert.ok((await page.evaluate(() => window.tamrel.source())).endsWith("        nop\n        int 20h\n"));
+  await page.waitForFunction(() => /^60,002 bytes$/.test(document.getElementById("asminfo").textContent), {timeout: 5000});
+  await page.keyboard.down("Control");
+  await page.keyboard.press("z");
+  await page.keyboard.up("Control");
+  assert.equal(await page.evaluate(() => window.tamrel.source()), before);
+  await page.close();
+});
+
 test("200,000 faulty lines pasted: the frames go on, 1,000 marks and the count of the rest", async (ctx) => {
   const page = await withSource(ctx, "        org 100h\n");
   await page.waitForFunction(() => /^0 bytes$/.test(document.getElementById("asminfo").textContent));
