@@ -23,6 +23,7 @@ const registers = "ax bx cx dx sp bp si di al ah bl bh cl ch dl dh".split(" ");
 const directives = ["org", "db", "dw", "times", "equ"];
 const dos = help.filter((r) => r[0] === "d" && r[1]);
 const runs = new Set(help.filter((r) => r[0] === "o").map((r) => r[1]));
+const refused = new Set(mnemonics.filter((m) => !runs.has(m)));
 
 const wordChar = /[\w.$#@~?]/;
 
@@ -59,8 +60,9 @@ export function helpAt(text, pos) {
     const row = help.find((r) => r[0] === "d" && r[1] === key) || help.find((r) => r[0] === "d" && !r[1]);
     return {from: w.from, to: w.to, title: `INT 21h function ${key}`, rows: [{table: "d", cells: row[2]}]};
   }
-  const rows = rowsOf.get(w.text.toLowerCase());
-  return rows ? {from: w.from, to: w.to, title: w.text.toLowerCase(), rows} : null;
+  const lw = w.text.toLowerCase();
+  const rows = rowsOf.get(lw) || (refused.has(lw) ? [{table: "x", cells: []}] : null);
+  return rows ? {from: w.from, to: w.to, title: lw, rows} : null;
 }
 
 // Markdown's `code` as code elements.
@@ -84,6 +86,7 @@ export function helpLines(h) {
     else if (table === "o") lines.push(`${cells[0]}: ${cells[1]}: ${cells[2]}${/^\d$/.test(cells[3]) ? ` (${cells[3]} bytes)` : ""}`);
     else if (table === "n") lines.push(`${cells[0]} is ${cells[1]}${cells[2] ? `: ${cells[2]}` : ""}`);
     else if (table === "d") lines.push(`${cells[1]}: ${cells[2]}`);
+    else if (table === "x") lines.push("an 8086 instruction tamrel does not run: the assembler's message says what to write instead");
   }
   return lines;
 }

@@ -210,17 +210,17 @@ function bytePos(doc, line, col) {
 }
 
 // A diagnostic's fixes as the lint tooltip's actions: each puts its text
-// in place of its range.
-function actions(doc, fixes) {
+// in place of its range. mark: where the diagnostic's mark begins; an edit
+// since moves the mark, and the range with it.
+function actions(doc, fixes, mark) {
   const out = [];
   for (const f of fixes || []) {
     const from = bytePos(doc, f.line, f.col), to = bytePos(doc, f.endLine, f.endCol);
     if (from < 0 || to < from) continue;
-    out.push({name: f.name, apply: (view) => {
-      const d = view.state.doc;
-      // The range as it is now (an edit may have come since the marks).
-      const a = bytePos(d, f.line, f.col), b = bytePos(d, f.endLine, f.endCol);
-      if (a >= 0 && b >= a) view.dispatch({changes: {from: a, to: b, insert: f.text}, userEvent: "input.fix"});
+    out.push({name: f.name, apply: (view, at) => {
+      const shift = at - mark, n = view.state.doc.length;
+      view.dispatch({changes: {from: Math.min(n, from + shift), to: Math.min(n, to + shift), insert: f.text},
+                     userEvent: "input.fix"});
     }});
   }
   return out;
@@ -378,7 +378,7 @@ export class Editor {
       const word = /^[^\s,;]*/.exec(l.text.slice(from - l.from))[0].length;
       const mark = {from, to: Math.min(l.to, from + Math.max(word, 1)), severity: d.severity, message: d.message,
                     source: "tamrel-asm"};
-      if (d.fixes) mark.actions = actions(doc, d.fixes);
+      if (d.fixes) mark.actions = actions(doc, d.fixes, from);
       if (lessonAt.test(d.message)) mark.renderMessage = () => messageDom(d.message, href, "");
       out.push(mark);
     }

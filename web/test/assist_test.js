@@ -52,12 +52,13 @@ test("diagnostic lines: fixes and their escapes", async (ctx) => {
 
 test("hover and F1: a mnemonic, a register, an INT 21h function", async (ctx) => {
   const page = await withSource(ctx, "        org 100h\n        mov dx, msg\n        mov ah, 09h\n        int 21h\n" +
-                                     "        int 20h\nmsg:    db 'Hi$'\n");
+                                     "        int 20h\nmsg:    db 'Hi$'\n        push ax\n");
   const hovers = [
     {what: "mov dx", want: /^movputs a number.*Bytes: B0–BB.*Example: mov dx, msg.*MOV AX\/CX\/DX\/BX, imm16/},
     {what: "dx,", want: /^dx.*Function 09h writes the string at DX.*BA iw/},
     {what: "09h", want: /^INT 21h function 09hwrite string: writes from program offset DX up to the first \$/},
     {what: "org", want: /^org.*100h/},
+    {what: "push", want: /^pushan 8086 instruction tamrel does not run/},
   ];
   for (const h of hovers) {
     const {x, y} = await spot(page, h.what);
