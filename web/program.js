@@ -74,6 +74,7 @@ export class Program extends Emitter {
     const e = new Editor($("editor"), {change: () => this.edited(), gutter, f9: gutter, run});
     e.setText(this.editor.text());
     this.editor = e;
+    this.background.start();  // the edits' assembler, loaded once the editor is
     if (this.asmed) this.assembleNow();
   }
 

@@ -38,6 +38,12 @@ export class Background {
     this.done = done;
     this.busy = false;
     this.next = null;  // the newest document asked for while one was read or assembled
+    this.worker = undefined;  // started when first wanted (null: none can be)
+  }
+
+  // Starts the worker (it loads the assembler), unless it is there.
+  start() {
+    if (this.worker !== undefined) return;
     this.worker = null;
     try {
       this.worker = new Worker(new URL("./asm_worker.js", import.meta.url), {type: "module"});
@@ -47,10 +53,12 @@ export class Background {
 
   // Whether ask can assemble off the page's thread.
   works() {
+    this.start();
     return this.worker !== null;
   }
 
   ask(doc) {
+    this.start();
     this.next = doc;
     if (!this.busy) this.send();
   }

@@ -179,6 +179,8 @@ test("a message that names a lesson links to it", async (ctx) => {
 const ends = [
   {what: "into its data", src: "org 100h\nmov dx, msg\nmov ah, 09h\nint 21h\nmsg db 'Hi$'\n", line: 5,
    says: /^the run went into your data at line 5 \(msg db 'Hi\$'\): end the code with int 20h$/},
+  {what: "into an instruction's middle", src: "org 100h\njmp short $+3\nmov ax, 1234h\nint 20h\n", line: 3,
+   says: /^the run reached a byte at line 3 \(mov ax, 1234h\) that is no instruction tamrel runs: jump only to a label of code/},
   {what: "an endless loop", src: "org 100h\nnop\nhere: jmp short here ; for ever\nint 20h\n", line: 3,
    says: /^the run came back to line 3 \(here: jmp short here\) with nothing done since/},
   {what: "off the image's end", src: "org 100h\nmov ah, 02h\nmov dl, 'x'\nint 21h\n\n; no end\n", line: 4,
