@@ -22,6 +22,7 @@ import {download, byteArray, stored, store} from "./util.js";
 import {check} from "./check.js";
 import {Exercise} from "./exercise.js";
 import * as src from "./source.js";
+import {lessonLink, lessonHash} from "./lesson.js";
 import "./protocol.js";
 
 const $ = (id) => document.getElementById(id);
@@ -125,6 +126,19 @@ debug.on("back", (written) => {
 let hashes = 0;
 async function fromHash() {
   const n = ++hashes;
+  // A diagnostic's link to a lesson: its exercise's link in its place.
+  const lesson = lessonLink.exec(location.hash);
+  if (lesson) {
+    const h = await lessonHash(+lesson[1]);
+    if (n !== hashes) return true;
+    if (!h) {  // as a link that cannot be read
+      status(`the link's lesson (lesson=) is not in the course: nothing was opened`);
+      go();
+      if (!program.opened) openLast();
+      return true;
+    }
+    history.replaceState(null, "", h);
+  }
   const hash = location.hash;
   // An exercise waits for Check or Run; one that cannot be read opens as a
   // bad link does.

@@ -162,7 +162,7 @@ test("a fix applied by key and by click leaves a source that assembles", async (
   await page.close();
 });
 
-test("a message that names a lesson links to it", async (ctx) => {
+test("a message that names a lesson links to it, and the link opens the lesson", async (ctx) => {
   const page = await withSource(ctx, "        org 100h\n        push ax\n");
   await page.waitForFunction(() => /error: line 2/.test(document.getElementById("asminfo").textContent));
   await markFixes(page, ["2\t9\tE\tpush is not run; see how a program ends (lesson 1)"]);
@@ -172,6 +172,15 @@ test("a message that names a lesson links to it", async (ctx) => {
   const link = await page.$eval(".cm-tooltip-lint .cm-diagnosticText", (e) => ({
     text: e.textContent, href: e.querySelector("a").getAttribute("href"), name: e.querySelector("a").textContent}));
   assert.deepEqual(link, {text: "push is not run; see how a program ends (lesson 1)", href: "#lesson=1", name: "lesson 1"});
+  // The link opens the lesson's exercise.
+  await page.click(".cm-tooltip-lint .cm-diagnosticText a");
+  await page.waitForFunction(() => /^#ex=/.test(location.hash) && !document.getElementById("exercise").hidden,
+                             {timeout: 5000});
+  assert.equal(await page.$eval("#ex-title", (e) => e.textContent), "Hello with 09h");
+  // A lesson the course has not: nothing opened, the status line says so.
+  await page.evaluate(() => (location.hash = "#lesson=99"));
+  await page.waitForFunction(() => /lesson=\) is not in the course/.test(document.getElementById("status").textContent),
+                             {timeout: 5000});
   await page.close();
 });
 
