@@ -2,8 +2,43 @@
 // breakpoints set in the gutter (or with F9) at a line's first byte, the
 // gutter's marks of the breakpoints, the line of the instruction the
 // debugger stands before, and breakpoints that follow their lines through
-// an edit. A map gives the source line of each image byte (0: none).
+// an edit, and the line a run ended at (an illegal instruction, an endless
+// loop, the image's end) marked and explained. A map gives the source
+// line of each image byte (0: none).
 import {same} from "./util.js";
+
+// A line as the explanation quotes it: its code without the comment,
+// shortened.
+function quote(text) {
+  const code = text.replace(/;.*$/, "").trim().replace(/\s+/g, " ");
+  return code.length > 30 ? code.slice(0, 28) + " …" : code;
+}
+
+const dataLine = /^\s*(?:[A-Za-z_.?@][\w.$#@~?]*:?\s+)?(?:db|dw|times)\b/i;
+
+// The sentence for a run that ended at image offset at, with the source
+// lines (text split into lines) and the map of the run's image: null
+// when the end is none of the three or has no source line.
+export function explain(kind, at, lines, map) {
+  if (!map || at === null || at === undefined || at < 0) return null;
+  if (kind === "image-end") {
+    let l = 0;
+    for (let i = Math.min(at, map.length) - 1; i >= 0 && !l; --i) l = map[i];
+    if (!l) return null;
+    return {line: l, text: `the run went past the last byte of the program, after line ${l} (\`${quote(lines[l - 1])}\`): end the code with \`int 20h\``};
+  }
+  const l = at < map.length ? map[at] : 0;
+  if (!l || !lines[l - 1]) return null;
+  const q = quote(lines[l - 1]);
+  if (kind === "illegal") {
+    if (dataLine.test(lines[l - 1]))
+      return {line: l, text: `the run went into your data at line ${l} (\`${q}\`): end the code with \`int 20h\``};
+    return {line: l, text: `the run reached a byte at line ${l} (\`${q}\`) that is no instruction tamrel runs: jump only to a label of code, and end the code with \`int 20h\``};
+  }
+  if (kind === "endless")
+    return {line: l, text: `the run came back to line ${l} (\`${q}\`) with nothing done since, so it would loop for ever: call \`int 21h\` in the loop, or end it with \`int 20h\``};
+  return null;
+}
 
 // A line's first byte in map m.
 const lineStart = (m, b) => b < m.length && m[b] && (b === 0 || m[b - 1] !== m[b]);
@@ -26,6 +61,40 @@ export class Lines {
   // A run begins with the program's map, the editor's text and the image.
   began(map, text, bytes) {
     this.started = {map, text, bytes};
+    this.explained(null);
+  }
+
+  // A run ended (runner.js's result): where it ended marked in the editor
+  // and said in words under the status line, when it ran into data, an
+  // endless loop or off the image's end in the editor's text of its start.
+  ended(result) {
+    const s = this.started;
+    if (!s.map || s.text !== this.program.editor.text()) return this.explained(null);
+    const e = explain(result.end, result.at, s.text.split("\n"), s.map);
+    this.explained(e);
+  }
+
+  explained(e) {
+    let p = document.getElementById("explain");
+    if (!p && e) {
+      p = document.createElement("p");
+      p.id = "explain";
+      p.setAttribute("role", "status");
+      p.setAttribute("aria-live", "polite");
+      document.getElementById("status").after(p);
+    }
+    if (p) {
+      p.hidden = !e;
+      p.replaceChildren();
+      // The quoted code in code elements.
+      if (e) e.text.split(/`([^`]*)`/).forEach((part, i) => {
+        if (i % 2 === 0) return part && p.append(part);
+        const c = document.createElement("code");
+        c.textContent = part;
+        p.append(c);
+      });
+    }
+    this.program.editor.ended(e ? e.line : 0);
   }
 
   // The debug run's map while it goes on and the editor holds the text it

@@ -23,6 +23,7 @@ import {check} from "./check.js";
 import {panes} from "./panes.js";
 import {Exercise} from "./exercise.js";
 import * as src from "./source.js";
+import {lessonLink, lessonHash} from "./lesson.js";
 import "./protocol.js";
 
 const $ = (id) => document.getElementById(id);
@@ -41,6 +42,7 @@ const runStatus = new RunStatus(runner, debug);
 runner.on("out", (d) => screen.feed(d.bytes, d.own, d.skipped));
 const program = new Program({stop: () => runner.stop(), status, forget: () => debug.forget()});
 const lines = new Lines(program, debug);
+runner.on("end", (r) => lines.ended(r));
 const versions = new Versions(program);
 // An edit makes the notes in the status line stale; while a debug run
 // goes on with other bytes, the line says so.
@@ -126,6 +128,19 @@ debug.on("back", (written) => {
 let hashes = 0;
 async function fromHash() {
   const n = ++hashes;
+  // A diagnostic's link to a lesson: its exercise's link in its place.
+  const lesson = lessonLink.exec(location.hash);
+  if (lesson) {
+    const h = await lessonHash(+lesson[1]);
+    if (n !== hashes) return true;
+    if (!h) {  // as a link that cannot be read
+      status(`the link's lesson (lesson=) is not in the course: nothing was opened`);
+      go();
+      if (!program.opened) openLast();
+      return true;
+    }
+    history.replaceState(null, "", h);
+  }
   const hash = location.hash;
   // An exercise waits for Check or Run; one that cannot be read opens as a
   // bad link does.
@@ -235,6 +250,7 @@ window.tamrel = {
   endedAt: () => runner.ended,
   memory: () => runner.memory,  // the wasm memory the last run ended with
   _xterm: screen.xterm,
+  _editor: () => program.editor,  // for tests: the editor (editor/editor.js)
   ...debug.api(),  // step, cont, pause, regs, breakpoints
 };
 

@@ -8,6 +8,12 @@ import * as src from "./source.js";
 
 const $ = (id) => document.getElementById(id);
 const maxCom = 0xffff;
+const keepNow = 1 << 18;  // characters: a text kept at each keystroke
+const keepMax = 5 << 20;  // characters: the most of a text tried in the browser's storage
+
+// An assembly's first error (it has one), from the diagnostics at hand
+// when it is among them.
+const firstError = (a) => a.head.find((d) => d.severity === "error") || a.errors.find((d) => d.severity === "error");
 
 // Its events (on): "assembled" {old, edited, typed} after each assembly
 // of the editor's program: old is the map before, edited whether the text
@@ -26,13 +32,28 @@ export class Program extends Emitter {
     this.srcName = "program.asm";
     this.link = "";       // the src= of the link whose source the editor's text began as, or ""
     this.asmTimer = 0;    // the assembly after the last keystroke, pending
-    this.asmed = null;    // the last assembly: {text, bytes, errors, map}
+    this.asmed = null;    // the last assembly: {text, bytes, errors, map, head, errorCount, warningCount}
+    // The edits are assembled off the page's thread: a result whose text
+    // the editor still holds becomes the last assembly.
+    this.background = new src.Background((r) => {
+      if (!(this.asmed && this.asmed.doc === r.doc) && r.doc === this.editor.doc()) this.took(r);
+    });
     // The editor loads while a link's program already runs: until then
     // its text waits here.
     this.editor = {
-      t: "", text() { return this.t; }, setText(t) { this.t = t; },
-      diagnostics() {}, breaks() {}, breakLines() { return []; }, here() {}, goto() {}, focus() {},
+      t: "", text() { return this.t; }, doc() { return this.t; }, setText(t) { this.t = t; },
+      diagnostics() {}, breaks() {}, breakLines() { return []; }, here() {}, ended() {}, goto() {}, focus() {},
     };
+    // A long text's keeping, waiting for the typing to pause, is done when
+    // the page goes away.
+    const flush = () => {
+      if (!this.keepTimer) return;
+      clearTimeout(this.keepTimer);
+      this.keepTimer = 0;
+      this.keep(this.editor.text());
+    };
+    addEventListener("pagehide", flush);
+    document.addEventListener("visibilitychange", () => document.hidden && flush());
     $("saveasm").onclick = () => download(this.editor.text(), this.srcName, "text/plain");
     $("savecom").onclick = () => {
       const p = this.prog;
@@ -50,9 +71,10 @@ export class Program extends Emitter {
   // or F9, run(key) for Ctrl+Enter ("Enter") and F5.
   async loadEditor(gutter, run) {
     const {Editor} = await import("./editor.js");
-    const e = new Editor($("editor"), {change: (t) => this.edited(t), gutter, f9: gutter, run});
+    const e = new Editor($("editor"), {change: () => this.edited(), gutter, f9: gutter, run});
     e.setText(this.editor.text());
     this.editor = e;
+    this.background.start();  // the edits' assembler, loaded once the editor is
     if (this.asmed) this.assembleNow();
   }
 
@@ -126,13 +148,22 @@ export class Program extends Emitter {
 
   // A keystroke: the editor's program is the program, assembled once the
   // typing pauses.
-  edited(text) {
+  edited() {
     this.fromEditor();
     this.typed = true;
     clearTimeout(this.asmTimer);
-    this.asmTimer = setTimeout(() => this.assembleNow(), 50);
-    this.keep(text);
-    this.emit("edited", text);
+    this.asmTimer = setTimeout(() => this.assembleSoon(), 50);
+    // A long text is kept once the typing pauses, not at each keystroke;
+    // one far past what the browser's storage holds is not tried (it
+    // would cost its copy, and fail).
+    const n = this.editor.doc().length;
+    clearTimeout(this.keepTimer);
+    if (n <= keepNow) this.keep(this.editor.text());
+    else if (n <= keepMax) this.keepTimer = setTimeout(() => {
+      this.keepTimer = 0;
+      this.keep(this.editor.text());
+    }, 500);
+    this.emit("edited");
   }
 
   // The editor's text kept for the next visit, with its name and link.
@@ -142,17 +173,35 @@ export class Program extends Emitter {
     store("tamrel.link", this.link);
   }
 
+  // The typing paused: the editor's text is assembled in the worker (in
+  // the page's own thread when there is none), its result marked when it
+  // comes.
+  assembleSoon() {
+    this.asmTimer = 0;
+    const doc = this.editor.doc();
+    if (this.asmed && this.asmed.doc === doc) return this.took(this.asmed);
+    if (!this.background.works()) return this.assembleNow();
+    this.background.ask(doc);
+  }
+
   // Assembles the editor's text (unless that text was the last one
   // assembled): marks its diagnostics and gives the result.
   assembleNow() {
     clearTimeout(this.asmTimer);
     this.asmTimer = 0;
-    const text = this.editor.text();
-    // The same text as the last assembled (an edit undone): its marks again,
-    // since the edits between moved them.
+    const doc = this.editor.doc();
+    if (this.asmed && this.asmed.doc === doc) return this.took(this.asmed);
+    const r = src.assemble(typeof doc === "string" ? doc : this.editor.text());
+    r.doc = doc;
+    return this.took(r);
+  }
+
+  // An assembly of the editor's text is the last one: its marks (again,
+  // for the same text as the last, since the edits between moved them).
+  took(r) {
     const was = this.asmed;
-    if (!this.asmed || this.asmed.text !== text) this.asmed = {text, ...src.assemble(text)};
-    this.editor.diagnostics(this.asmed.errors);
+    this.asmed = r;
+    this.editor.diagnostics(r.head, r.errorCount + r.warningCount);
     const p = this.prog;
     const old = p.map;
     if (p.fromEditor) p.map = this.asmed.map;
@@ -164,17 +213,19 @@ export class Program extends Emitter {
   }
 
   asmInfo() {
-    const e = this.asmed.errors.filter((d) => d.severity === "error");
-    const w = this.asmed.errors.length - e.length;
-    if (e.length) return `${plural(e.length, "error")}: line ${e[0].line}: ${e[0].message}`;
-    return `${plural(this.asmed.bytes.length, "byte")}${w ? `, ${plural(w, "warning")}` : ""}`;
+    const a = this.asmed, w = a.warningCount;
+    if (a.errorCount) {
+      const e = firstError(a);
+      return `${plural(a.errorCount, "error")}: line ${e.line}: ${e.message}`;
+    }
+    return `${plural(a.bytes.length, "byte")}${w ? `, ${plural(w, "warning")}` : ""}`;
   }
 
   // The editor's program for a run, or null (and the status line says
   // why) when its source has errors.
   editorProgram(nothing = "nothing run") {
     const r = this.assembleNow();
-    const e = r.errors.find((d) => d.severity === "error");
+    const e = r.errorCount && firstError(r);
     if (e) {
       this.status(`${this.srcName}: ${this.asmInfo()} — ${nothing}`);
       this.editor.goto(e.line);

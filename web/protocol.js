@@ -29,8 +29,15 @@
 //         check_worker.js, the checker's worker) runs every test of the exercise
 //         (its JSON's UTF-8) on program: a source's UTF-8 when source is
 //         true, else an image
+//     {type: "asm", parts}  (source.js, to asm_worker.js, the assembler's
+//         worker) assembles a source: its UTF-8, the Uint8Arrays of parts
+//         one after the other; one at a time
 //
 //   worker -> page
+//     {type: "asmed", bytes, map, diags, counted}  the assembly asked for:
+//         its image, source map and diagnostic lines (as asm_go writes
+//         them), with counted = {head, errors, warnings}: the first
+//         diagnostics parsed and how many errors and warnings there are
 //     {type: "ready"}  loaded, waiting for "run" (or "check")
 //     {type: "out", bytes, own, skipped}  output, in order; own says whose
 //         (see own); skipped bytes were written before these, past keep,
@@ -38,10 +45,12 @@
 //     {type: "wait"}  a key read waits for a key
 //     {type: "idle"}  the run will never write or read again (it waits
 //         for Stop)
-//     {type: "exit", status, memory, how, end}  the run has ended: its exit
-//         status, the size its wasm memory grew to, how it ended in
-//         tamrel's words (src/web/end.cpp), and its end as an exercise's
-//         test names it ("terminated", "endless", …; src/web/end.cpp)
+//     {type: "exit", status, memory, how, end, at}  the run has ended: its
+//         exit status, the size its wasm memory grew to, how it ended in
+//         tamrel's words (src/web/end.cpp), its end as an exercise's test
+//         names it ("terminated", "endless", …; src/web/end.cpp), and the
+//         image offset it ended at (an illegal instruction's, the endless
+//         loop's, the image's end; else null)
 //     {type: "dbg-list", text}  the listing, one line per instruction: at
 //         the start and each time it is redone
 //     {type: "dbg-stop", why, at, regs, executed, kept, tail, end, written}

@@ -88,7 +88,7 @@ export class Runner extends Emitter {
     case "idle": this.emit("idle"); break;
     case "exit":
       this.memory = m.memory;
-      this.end(m.how, m.end);
+      this.end(m.how, m.end, m.at ?? null);
       break;
     default: this.emit("message", m); break;  // the debugger's (debug.js)
     }
@@ -106,8 +106,8 @@ export class Runner extends Emitter {
   }
 
   // how: the end in tamrel's words; kind: as a test names it (Stop's is
-  // "stopped").
-  end(how, kind = "stopped") {
+  // "stopped"); at: the image offset it ended at, or null.
+  end(how, kind = "stopped", at = null) {
     const w = this.worker;
     this.worker = null;
     ++this.runs;  // a run still waiting for its worker is over
@@ -123,7 +123,7 @@ export class Runner extends Emitter {
     // reads costs no copy.
     const kept = this.kept, keptLen = this.keptLen;
     let output = null;
-    const result = {how, end: kind, get output() {
+    const result = {how, end: kind, at, get output() {
       return output || (output = join(kept, keptLen));
     }};
     this.emit("end", result);

@@ -38,6 +38,7 @@ let ringLen = 0;
 let input = null;
 let inputPos = 0;
 let ended = false;
+let comSize = 0;  // the image's size: a run off its end ends there
 
 const post = (bytes, own, skip) => postMessage({type: "out", bytes, own, skipped: skip}, [bytes.buffer]);
 
@@ -147,11 +148,23 @@ self.tamrel_key_wait = () => {
   return new Promise((resolve) => (waiter = resolve));
 };
 
+// The image offset where the run ended, from the end's message (the
+// illegal-instruction report's OF:, the endless loop's @), or the image's
+// end; null for the other ends.
+function endAt(how, kind) {
+  let m;
+  if (kind === "illegal" && (m = / OF: (-?)0x([0-9a-f]+)/i.exec(how))) return (m[1] ? -1 : 1) * parseInt(m[2], 16);
+  if (kind === "endless" && (m = /\[endless loop\]@([0-9a-f]+)/i.exec(how))) return parseInt(m[1], 16);
+  if (kind === "image-end") return comSize;
+  return null;
+}
+
 self.tamrel_exit = (status) => {
   if (ended) return;
   ended = true;
   flushOut();
-  postMessage({type: "exit", status, memory: HEAPU8.length, how: UTF8ToString(_web_end()), end: UTF8ToString(_web_end_kind())});
+  const how = UTF8ToString(_web_end()), end = UTF8ToString(_web_end_kind());
+  postMessage({type: "exit", status, memory: HEAPU8.length, how, end, at: endAt(how, end)});
 };
 
 // The run's end (exit(), also after a key read resumed the run) and a key
@@ -176,6 +189,7 @@ const handlers = {
     if (m.keep >= 0) keep = m.keep;
     input = m.input || null;
     inputPos = 0;
+    comSize = m.com ? m.com.length : 0;
     const args = [];
     if (m.com) {
       FS.writeFile("/prog.com", m.com);

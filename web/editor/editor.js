@@ -1,6 +1,7 @@
 // The page's source editor: CodeMirror 6 with NASM highlighting, line
 // numbers, the assembler's diagnostics as lint marks, a gutter of
-// breakpoints and the debugger's next line marked. esbuild bundles this
+// breakpoints and the debugger's next line marked, help and completion
+// (assist.js), a fix offered where a diagnostic has one. esbuild bundles this
 // file and CodeMirror into the page's editor.js.
 import {EditorState, StateEffect, StateField, RangeSet, Compartment} from "@codemirror/state";
 import {
@@ -9,9 +10,10 @@ import {
 } from "@codemirror/view";
 import {StreamLanguage, syntaxHighlighting, HighlightStyle, indentUnit} from "@codemirror/language";
 import {defaultKeymap, history, historyKeymap, insertNewlineAndIndent} from "@codemirror/commands";
-import {lintGutter, setDiagnostics} from "@codemirror/lint";
+import {lintGutter, lintKeymap, setDiagnostics} from "@codemirror/lint";
 import {tags as t} from "@lezer/highlight";
 import {nasm} from "./nasm.js";
+import {assist, helpKeys} from "./assist.js";
 
 // ------------------------------------------------------------ breakpoints
 // The lines with a breakpoint, as the page gives them; shown in a gutter
@@ -73,6 +75,23 @@ const hereField = StateField.define({
   provide: (f) => EditorView.decorations.from(f, (v) => v.deco),
 });
 
+// The line where a run ended (an illegal instruction, an endless loop, the
+// image's end): marked until the next edit or run.
+const setEnd = StateEffect.define();
+const endLine = Decoration.line({class: "cm-end"});
+const endField = StateField.define({
+  create: () => Decoration.none,
+  update(v, tr) {
+    for (const e of tr.effects) {
+      if (!e.is(setEnd)) continue;
+      const l = e.value;
+      return l >= 1 && l <= tr.state.doc.lines ? Decoration.set([endLine.range(tr.state.doc.line(l).from)]) : Decoration.none;
+    }
+    return tr.docChanged ? Decoration.none : v;
+  },
+  provide: (f) => EditorView.decorations.from(f),
+});
+
 // Dark, or light when the system asks for light, as the page is.
 const base = {
   "&": {fontSize: "13px", height: "100%"},
@@ -81,6 +100,8 @@ const base = {
   ".cm-breaks": {width: "1.3em", cursor: "pointer"},
   ".cm-breaks .cm-gutterElement": {textAlign: "center"},
   ".cm-lineNumbers .cm-gutterElement": {cursor: "pointer"},
+  ".cm-help": {padding: "2px 6px", maxWidth: "40em", fontSize: "12px"},
+  ".cm-help strong": {fontFamily: "monospace"},
 };
 const dark = EditorView.theme({
   ...base,
@@ -94,6 +115,9 @@ const dark = EditorView.theme({
   ".cm-break": {color: "#f55"},
   ".cm-here-arrow": {color: "#9cf"},
   ".cm-tooltip": {backgroundColor: "#222", color: "#eee", border: "1px solid #555"},
+  ".cm-help code, .cm-diagnostic code": {color: "#e6c07b"},
+  ".cm-diagnostic a": {color: "#9cf"},
+  ".cm-end": {backgroundColor: "#4a2626 !important"},
 }, {dark: true});
 const light = EditorView.theme({
   ...base,
@@ -105,6 +129,9 @@ const light = EditorView.theme({
   ".cm-here": {backgroundColor: "#bcd6f5 !important"},
   ".cm-break": {color: "#c00"},
   ".cm-here-arrow": {color: "#246"},
+  ".cm-help code, .cm-diagnostic code": {color: "#8a5a00"},
+  ".cm-diagnostic a": {color: "#246"},
+  ".cm-end": {backgroundColor: "#f5d0c8 !important"},
 });
 
 const darkColours = HighlightStyle.define([
@@ -135,12 +162,94 @@ const looks = () => (lightScheme && lightScheme.matches ? [light, syntaxHighligh
 
 const maxMarks = 1000;
 
+// A paste of more than pieceMax characters goes in a piece (of whole
+// lines where it can) each frame: CodeMirror's cost of a change grows with
+// the text it puts in, and 50 MB at once would hold up the page for
+// seconds. The pieces join into one step of the undo history.
+const pieceMax = 1 << 18;
+const frame = () => new Promise((r) => (document.hidden ? setTimeout(r, 0) : requestAnimationFrame(() => setTimeout(r, 0))));
+
+// mapped.at: where the next piece goes, which the editor's update
+// listener moves through any edit made meanwhile (-1: no paste goes on).
+async function pasteInPieces(view, text, mapped) {
+  const sel = view.state.selection.main;
+  let from = sel.from, to = sel.to, first = true;
+  for (let i = 0; i < text.length;) {
+    let end = Math.min(text.length, i + pieceMax);
+    if (end < text.length) {
+      const nl = text.lastIndexOf("\n", end);
+      if (nl > i) end = nl + 1;
+    }
+    const piece = text.slice(i, end);
+    i = end;
+    // The view follows the cursor at the last piece only.
+    // The history joins a typing event to the one before it: the pieces
+    // after the first are one, so that one undo takes the whole paste.
+    view.dispatch({changes: {from, to, insert: piece}, selection: {anchor: from + piece.length},
+                   scrollIntoView: i === text.length, userEvent: first ? "input.paste" : "input.type.paste"});
+    first = false;
+    mapped.at = from + piece.length;
+    if (i < text.length) await frame();
+    from = to = mapped.at;
+  }
+  mapped.at = -1;
+}
+
+// A 1-based line's position at col, 1-based and counted in the line's
+// UTF-8 bytes as the assembler counts (past the end: the line's end).
+function bytePos(doc, line, col) {
+  if (!(line >= 1 && line <= doc.lines)) return -1;
+  const l = doc.line(line);
+  let bytes = 0, i = 0;
+  for (; i < l.text.length && bytes < col - 1; ++i) {
+    const c = l.text.codePointAt(i);
+    bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    if (c >= 0x10000) ++i;
+  }
+  return l.from + i;
+}
+
+// A diagnostic's fixes as the lint tooltip's actions: each puts its text
+// in place of its range. mark: where the diagnostic's mark begins; an edit
+// since moves the mark, and the range with it.
+function actions(doc, fixes, mark) {
+  const out = [];
+  for (const f of fixes || []) {
+    const from = bytePos(doc, f.line, f.col), to = bytePos(doc, f.endLine, f.endCol);
+    if (from < 0 || to < from) continue;
+    out.push({name: f.name, apply: (view, at) => {
+      const shift = at - mark, n = view.state.doc.length;
+      view.dispatch({changes: {from: Math.min(n, from + shift), to: Math.min(n, to + shift), insert: f.text},
+                     userEvent: "input.fix"});
+    }});
+  }
+  return out;
+}
+
+// A message ending in " (lesson N)": that as a link to the lesson.
+const lessonAt = / \(lesson (\d+)\)$/;
+function messageDom(message, href, more) {
+  const e = document.createElement("span");
+  const m = lessonAt.exec(message);
+  e.append(m ? message.slice(0, m.index) : message);
+  if (m) {
+    const a = document.createElement("a");
+    a.href = href(+m[1]);
+    a.textContent = `lesson ${m[1]}`;
+    e.append(" (", a, ")");
+  }
+  if (more) e.append(more);
+  return e;
+}
+
 export class Editor {
-  // parent: the element; on: {change(text), gutter(line), f9(line),
-  // run(key) for Ctrl+Enter and F5 (false: the key is not taken)}.
+  // parent: the element; on: {change() at each edit, gutter(line), f9(line),
+  // run(key) for Ctrl+Enter and F5 (false: the key is not taken),
+  // lesson(n): the address of lesson n of the course (else #lesson=n)}.
   constructor(parent, on = {}) {
     this.on = on;
     this.quiet = 0;  // set while the page itself puts a text in
+    this.pasting = {at: -1};  // a paste that goes in in pieces: where its next piece goes
     // Enter keeps the line's indent; an indent typed next takes its place
     // rather than adding to it (a tutorial's lines come with their own).
     // Where the cursor stood after the last Enter, until the next change.
@@ -186,7 +295,10 @@ export class Editor {
           this.look.of(looks()),
           breaksField,
           hereField,
+          endField,
+          assist,
           keymap.of([
+            ...helpKeys, ...lintKeymap,
             {key: "F9", run: (v) => {
               if (this.on.f9) this.on.f9(v.state.doc.lineAt(v.state.selection.main.head).number);
               return true;
@@ -201,9 +313,17 @@ export class Editor {
           EditorView.contentAttributes.of({"aria-label": "source", spellcheck: "false", autocorrect: "off",
                                            autocapitalize: "off"}),
           EditorView.inputHandler.of(typed),
+          EditorView.domEventHandlers({paste: (e, view) => {
+            const text = e.clipboardData && e.clipboardData.getData("text/plain");
+            if (!text || text.length <= pieceMax) return false;
+            e.preventDefault();
+            pasteInPieces(view, text.replace(/\r\n?/g, "\n"), this.pasting);
+            return true;
+          }}),
           EditorView.updateListener.of((u) => {
             if (u.docChanged) this.indented = null;
-            if (u.docChanged && !this.quiet && this.on.change) this.on.change(this.text());
+            if (u.docChanged && this.pasting.at >= 0) this.pasting.at = u.changes.mapPos(this.pasting.at, 1);
+            if (u.docChanged && !this.quiet && this.on.change) this.on.change();
           }),
         ],
       }),
@@ -213,6 +333,11 @@ export class Editor {
 
   text() {
     return this.view.state.doc.toString();
+  }
+
+  // The text as CodeMirror holds it: the same object until an edit.
+  doc() {
+    return this.view.state.doc;
   }
 
   relook() {
@@ -234,10 +359,15 @@ export class Editor {
   // col counted in the line's UTF-8 bytes, as the assembler counts. Only
   // the first maxMarks are marked: a paste of many thousand faulty lines
   // costs the editor no more than that.
-  diagnostics(list) {
+  // A diagnostic with fixes offers each as an action; a message that
+  // ends in " (lesson N)" links to the lesson. total: how many there are
+  // in all, when list holds only the first (the last mark says how many
+  // more there are).
+  diagnostics(list, total = list.length) {
     const doc = this.view.state.doc;
     const enc = new TextEncoder();
     const out = [];
+    const href = this.on.lesson || ((n) => `#lesson=${n}`);
     for (const d of list.slice(0, maxMarks)) {
       if (!(d.line >= 1 && d.line <= doc.lines)) continue;
       const l = doc.line(d.line);
@@ -246,8 +376,17 @@ export class Editor {
       const from = Math.min(l.from + col, l.to);
       // The mark covers the word at the column (or the rest of the line).
       const word = /^[^\s,;]*/.exec(l.text.slice(from - l.from))[0].length;
-      out.push({from, to: Math.min(l.to, from + Math.max(word, 1)), severity: d.severity, message: d.message,
-                source: "tamrel-asm"});
+      const mark = {from, to: Math.min(l.to, from + Math.max(word, 1)), severity: d.severity, message: d.message,
+                    source: "tamrel-asm"};
+      if (d.fixes) mark.actions = actions(doc, d.fixes, from);
+      if (lessonAt.test(d.message)) mark.renderMessage = () => messageDom(d.message, href, "");
+      out.push(mark);
+    }
+    const more = total - Math.min(list.length, maxMarks);
+    if (more > 0 && out.length) {
+      const last = out[out.length - 1], message = last.message, said = ` (… and ${more.toLocaleString("en-US")} more)`;
+      last.message = message + said;
+      last.renderMessage = () => messageDom(message, href, said);
     }
     this.view.dispatch(setDiagnostics(this.view.state, out));
   }
@@ -272,6 +411,14 @@ export class Editor {
     const effects = [setHere.of(line)];
     if (line >= 1 && line <= doc.lines)
       effects.push(EditorView.scrollIntoView(doc.line(line).from, {y: "nearest"}));
+    this.view.dispatch({effects});
+  }
+
+  // Marks the line a run ended at and scrolls it into view (0: none).
+  ended(line) {
+    const doc = this.view.state.doc;
+    const effects = [setEnd.of(line)];
+    if (line >= 1 && line <= doc.lines) effects.push(EditorView.scrollIntoView(doc.line(line).from, {y: "nearest"}));
     this.view.dispatch({effects});
   }
 

@@ -5,8 +5,8 @@
 // byte, the count of bytes written exact, and the last bytes sent for
 // drawing the stream's last. (The sizes are written from 1 MiB before the
 // mark on; before it, writes of 1 MiB.) First, the message types the
-// page's scripts and the workers' (the run's and the checker's) post and
-// take must be those protocol.js lists.
+// page's scripts and the workers' (the run's, the checker's and the
+// assembler's) post and take must be those protocol.js lists.
 "use strict";
 const assert = require("assert");
 const fs = require("fs");
@@ -56,8 +56,8 @@ async function main() {
   assert.equal(keepMax, keep);
 
   let failed = 0;
-  const page = {name: "page", files: ["runner.js", "debug.js", "check.js"]};
-  const work = {name: "worker", files: ["worker.js", "debug_worker.js", "check_worker.js"]};
+  const page = {name: "page", files: ["runner.js", "debug.js", "check.js", "source.js"]};
+  const work = {name: "worker", files: ["worker.js", "debug_worker.js", "check_worker.js", "asm_worker.js"]};
   for (const [from, to] of [[page, work], [work, page]]) {
     const name = `the messages ${from.name} -> ${to.name} are those protocol.js lists`;
     try {
