@@ -64,10 +64,10 @@ TEST(json, keeps_members_in_order_and_finds_them) {
     std::string error;
     ASSERT_TRUE(json_read("{\"b\": [1, {\"c\": null}], \"a\": 2.5}", v, error)) << error;
     ASSERT_EQ(v.members.size(), 2u);
-    EXPECT_EQ(v.members[0].first, "b");
+    EXPECT_EQ(v.members[0].name, "b");
     ASSERT_NE(json_get(v, "a"), nullptr);
     EXPECT_EQ(json_get(v, "a")->num, 2.5);
-    EXPECT_EQ(json_get(v, "b")->items[1].members[0].second.kind, json_null);
+    EXPECT_EQ(json_get(v, "b")->items[1].members[0].value.kind, json_null);
     EXPECT_EQ(json_get(v, "z"), nullptr);
 }
 

@@ -206,12 +206,12 @@ bool reader::value(json& v, int depth) {
             std::string name;
             if (!string(name)) return false;
             for (const auto& m : v.members)
-                if (m.first == name) return fail(("the field \"" + name + "\" twice").c_str());
+                if (m.name == name) return fail(("the field \"" + name + "\" twice").c_str());
             space();
             if (peek() != ':') return fail("':' expected after a field name");
             ++i;
-            v.members.emplace_back(std::move(name), json{});
-            if (!value(v.members.back().second, depth + 1)) return false;
+            v.members.push_back({std::move(name), json{}});
+            if (!value(v.members.back().value, depth + 1)) return false;
             space();
             if (peek() == ',') {
                 ++i;
@@ -278,7 +278,7 @@ bool json_read(std::string_view text, json& out, std::string& error) {
 
 const json* json_get(const json& obj, std::string_view name) {
     for (const auto& m : obj.members)
-        if (m.first == name) return &m.second;
+        if (m.name == name) return &m.value;
     return nullptr;
 }
 

@@ -10,13 +10,20 @@
 
 enum json_kind : int { json_null, json_bool, json_number, json_string, json_array, json_object };
 
+struct json_member;  // a name and its value; std::pair may not hold a type still being defined
+
 struct json {
     json_kind kind = json_null;
-    bool yes = false;                                   // json_bool
-    double num = 0;                                     // json_number
-    std::string str;                                    // json_string: UTF-8
-    std::vector<json> items;                            // json_array
-    std::vector<std::pair<std::string, json>> members;  // json_object, in order, names unique
+    bool yes = false;                  // json_bool
+    double num = 0;                    // json_number
+    std::string str;                   // json_string: UTF-8
+    std::vector<json> items;           // json_array
+    std::vector<json_member> members;  // json_object, in order, names unique
+};
+
+struct json_member {
+    std::string name;
+    json value;
 };
 
 // The limits: a larger text or a deeper nesting is refused.
