@@ -29,6 +29,9 @@
 //         check_worker.js, the checker's worker) runs every test of the exercise
 //         (its JSON's UTF-8) on program: a source's UTF-8 when source is
 //         true, else an image
+//     {type: "count", program, input, instructions, output}  (check.js, to
+//         check_worker.js) runs the image program once with input (bytes)
+//         and those limits, as a test wanting no output would run
 //
 //   worker -> page
 //     {type: "ready"}  loaded, waiting for "run" (or "check")
@@ -55,6 +58,9 @@
 //     {type: "checked", results, error}  the check's results, as
 //         tamrel-check --json gives them (without "file"); or error, when
 //         the exercise cannot be read (its message names the field)
+//     {type: "counted", result, bytes}  the counted run's result (the
+//         fields of a check's, test "run") and the bytes it wrote, up to
+//         its output limit
 //
 //   inside the worker, events on self from debug_worker.js to worker.js
 //     "flush"   post the output that waits
