@@ -1,6 +1,6 @@
 // Exercises embedded in a course's page by embed.js, in headless Chromium:
 // the course page on one origin, the page (and embed.js, sent with CORS,
-// as a static host sends it) on another. Three <tamrel-exercise>
+// as a static host sends it) on another (a second port). Three <tamrel-exercise>
 // elements: ready before their first check, Check in each with
 // tamrel-check's verdicts, the source read and set, a source with errors
 // answered, the student's own Run told to no one, the focus left where the
@@ -93,7 +93,7 @@ async function coursePage(ctx, viewport = {width: 1000, height: 680}) {
   page.done = () => context.close();
   await page.setViewport(viewport);
   page.on("pageerror", (e) => console.error("course page error:", e.message));
-  await page.goto(`http://localhost:${servers.c.address().port}/`);
+  await page.goto(`http://127.0.0.1:${servers.c.address().port}/`, {waitUntil: "domcontentloaded"});
   await page.waitForFunction((n) => new Set(events.filter((e) => e.type === "ready").map((e) => e.el)).size === n,
                              {timeout: 20000}, ids.length);
   page.frameOf = async (id) => (await page.$(`#${id} iframe`)).contentFrame();
