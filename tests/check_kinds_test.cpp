@@ -73,7 +73,10 @@ const std::vector<answer>& answers() {
          {"FAIL: says Hi: ended image-end, expected terminated (image-end at 000a, 5 instructions, 2 bytes)",
           "FAIL: with a key: ended image-end, expected terminated (image-end at 000a, 5 instructions, 2 bytes)"},
          {"image-end", "image-end"}},
-        {"asmerr.asm", "org 100h\nmov dl, 'H'\nmov ah,\n", {"FAIL: does not assemble: line 3, column 8: ERROR"}, {"asm-error"}},
+        {"asmerr.asm",
+         "org 100h\nmov dl, 'H'\nmov ah,\n",
+         {"FAIL: does not assemble: line 3, column 8: ERROR"},
+         {"asm-error"}},
         {"notcom.com", std::string(70000, '\0'), {"FAIL: not a COM file: larger than 65,535 bytes"}, {"not-com"}},
     };
     return a;

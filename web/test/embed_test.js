@@ -239,6 +239,33 @@ test("the frames keep away the focus, hide the page's chrome and take the page's
   }
 });
 
+test("an element of source= and input= frames that program, with no exercise", async (ctx) => {
+  const page = await coursePage(ctx);
+  const echo = "org 100h\nmov ah, 8\nint 21h\nmov dl, al\nmov ah, 2\nint 21h\nint 20h\n";
+  const got = await page.evaluate(async (echo) => {
+    const el = document.createElement("tamrel-exercise");
+    el.id = "e4";
+    el.setAttribute("source", echo);
+    el.setAttribute("input", "z");
+    el.setAttribute("panels", "editor,terminal");
+    const ready = new Promise((resolve) => el.addEventListener("ready", resolve));
+    document.body.append(el);
+    await ready;
+    const ran = await el.run({input: "z"});
+    return {source: await el.source, end: ran.end, at: ran.at, output: new TextDecoder().decode(ran.output),
+            check: await el.check().then(() => "checked", (e) => e.message)};
+  }, echo);
+  assert.equal(got.source, echo);
+  assert.deepEqual([got.end, got.at], ["terminated", 10]);
+  assert.match(got.output, /^z/);
+  assert.match(got.check, /no exercise/);
+  const f = await page.frameOf("e4");
+  const inside = await f.evaluate(() => ({input: document.getElementById("input").value, panels: document.body.dataset.panels,
+                                          exercise: document.getElementById("exercise").getClientRects().length}));
+  assert.deepEqual(inside, {input: "z", panels: "editor,terminal", exercise: 0});
+  await page.done();
+});
+
 // Counts the longest gap between the frame's animation frames in window.gap.
 const frameGaps = (f) => f.evaluate(() => {
   window.gap = 0;
