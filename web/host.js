@@ -247,18 +247,19 @@ export class Host {
         failed(err);
       }
     } else if (m.tamrel === "run") {
-      if (given(m.com) && !bytes(m.com)) return wrong("com");
-      if (given(m.input) && typeof m.input !== "string" && !bytes(m.input)) return wrong("input");
       const none = (why) => {
         page.status(why);
         answer(who, {tamrel: "ended", how: why, output: new Uint8Array(0)});
       };
+      // The input's length first: an over-long one is not looked into.
+      const i = m.input, size = !given(i) ? 0 : typeof i === "string" || Array.isArray(i) ? i.length : i.byteLength;
+      if (size > inputMax) return none(`the host's input is over ${inputMax} bytes: nothing was run`);
+      if (given(m.com) && !bytes(m.com)) return wrong("com");
+      if (given(m.input) && typeof m.input !== "string" && !bytes(m.input)) return wrong("input");
       if (given(m.source) && typeof m.source !== "string") return none("the host's source is not a string: nothing was run");
       const lim = limits(m.limit);
       if (typeof lim === "string") return none(`the host's ${lim}: nothing was run`);
       if (given(m.limit)) who.cap = lim.output;
-      const size = m.input === undefined || m.input === null ? 0 : typeof m.input === "string" ? m.input.length : bytes(m.input).length;
-      if (size > inputMax) return none(`the host's input is over ${inputMax} bytes: nothing was run`);
       if (bytes(m.com)) {
         page.load(bytes(m.com), name);
       } else if (given(m.source)) {

@@ -299,14 +299,19 @@ test("a host's huge input is refused and answered; one at the limit holds up no 
   const gap = await f.evaluate(() => window.gap);
   console.log(`  an input of 8 MiB: answered in ${at.ms.toFixed(0)} ms, the frame's longest gap ${gap.toFixed(0)} ms`);
   assert.ok(gap < 120, `a gap of ${gap.toFixed(0)} ms between the frame's frames`);
-  // A host that posts 100 MB itself: answered, nothing run.
-  const raw = await page.evaluate(async () => {
-    const w = $("e1").querySelector("iframe").contentWindow;
-    const heard = new Promise((resolve) => addEventListener("message", (e) => e.data.id === "big" && e.data.tamrel === "ended" && resolve(e.data.how)));
-    w.postMessage({tamrel: "run", input: "x".repeat(100 << 20), id: "big"}, "*");
-    return heard;
-  });
-  assert.equal(raw, "the host's input is over 8388608 bytes: nothing was run");
+  // A host that posts 100 MB itself, or 8 MiB and a byte as bytes or as an
+  // array: answered, nothing run.
+  for (const kind of ["string", "bytes", "array"]) {
+    const raw = await page.evaluate(async (kind) => {
+      const w = $("e1").querySelector("iframe").contentWindow;
+      const heard = new Promise((resolve) => addEventListener("message", (e) => e.data.id === kind && e.data.tamrel === "ended" && resolve(e.data.how)));
+      const n = (8 << 20) + 1;
+      const input = kind === "string" ? "x".repeat(100 << 20) : kind === "bytes" ? new Uint8Array(n) : new Array(n).fill(7);
+      w.postMessage({tamrel: "run", input, id: kind}, "*");
+      return heard;
+    }, kind);
+    assert.equal(raw, "the host's input is over 8388608 bytes: nothing was run", kind);
+  }
   await page.done();
 });
 
