@@ -29,6 +29,17 @@ export function check(ex, program) {
   return done;
 }
 
+// A promise of one counted run of an image (com) with input (bytes) and
+// limits {instructions, output}: the result's fields as a check gives
+// them ({end, at, instructions, bytes, …}) and output, the bytes written
+// up to the output limit. It waits for the checks before it, as they do.
+export function counted(com, input, limit) {
+  const done = before.then(() => inWorker((w) => w.postMessage({type: "count", program: new Uint8Array(com), input,
+                                                                 instructions: limit.instructions, output: limit.output})));
+  before = done.catch(() => {});
+  return done.then((m) => ({...m.result, output: m.bytes}));
+}
+
 // After a first check, the next one's worker is started ahead, so that
 // it need not wait for the wasm to load.
 let spare = null;
@@ -43,19 +54,22 @@ function spawn() {
 }
 
 async function checkIn(text, bytes, source) {
+  const m = await inWorker((w) => w.postMessage({type: "check", exercise: enc.encode(text), program: bytes, source}));
+  if (m.error !== undefined) throw new Error(`the exercise: ${m.error}`);
+  return m.results;
+}
+
+// Gives a fresh checker worker its message (send(worker)): a promise of
+// its answer.
+async function inWorker(send) {
   const w = spare || spawn();
   spare = null;
   try {
     await w.loaded;
     return await new Promise((resolve, reject) => {
       w.onerror = (e) => reject(new Error(`the checker failed: ${e.message || "its worker stopped"}`));
-      w.onmessage = (e) => {
-        const m = e.data;
-        if (m.type !== "checked") return;
-        if (m.error !== undefined) reject(new Error(`the exercise: ${m.error}`));
-        else resolve(m.results);
-      };
-      w.postMessage({type: "check", exercise: enc.encode(text), program: bytes, source});
+      w.onmessage = (e) => (e.data.type === "checked" || e.data.type === "counted") && resolve(e.data);
+      send(w);
     });
   } finally {
     w.terminate();

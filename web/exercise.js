@@ -6,6 +6,9 @@
 // work is kept per exercise (localStorage, keyed by the exercise's text,
 // or by &store=NAME), and opening the same link again never overwrites it.
 import {fields, unb64, b64url, pageAddress} from "./link.js";
+import {counted} from "./check.js";
+import {inputBytes} from "./input.js";
+import {plural} from "./util.js";
 import * as src from "./source.js";
 
 const $ = (id) => document.getElementById(id);
@@ -21,6 +24,19 @@ function digest(text) {
   }
   return a.toString(16).padStart(8, "0") + b.toString(16).padStart(8, "0");
 }
+
+// The key of an exercise's work in the browser's storage.
+const keyOf = (text, name) => `tamrel.exercise.${name !== null ? "store." + name : digest(text)}`;
+
+// Bytes as the format's string of U+0000..U+00FF, one character each.
+function byteText(b) {
+  let s = "";
+  for (let i = 0; i < b.length; i += 0x8000) s += String.fromCharCode.apply(null, b.subarray(i, i + 0x8000));
+  return s;
+}
+
+const testLimit = {instructions: 10_000_000, output: 1 << 20};  // a test's defaults
+const madeOutput = 4096;  // a made test of a run that reaches a limit wants no more bytes than this
 
 const store = {
   get(key) {
@@ -169,6 +185,8 @@ export class Exercise {
     this.ex = null;     // the open exercise: {text, data, key, packed}
     $("ex-check").onclick = () => this.check();
     $("ex-reset").onclick = () => this.reset();
+    this.made = null;  // the status line's words once a made test's exercise has opened
+    this.menu();
     page.program.on("assembled", () => this.keep());
     window.addEventListener("pagehide", () => this.keep());
   }
@@ -204,7 +222,7 @@ export class Exercise {
     if (!data || typeof data !== "object" || !Array.isArray(data.tests)) return why("is no exercise (no tests)");
     const str = (v) => (typeof v === "string" ? v : "");
     const name = f.has("store") ? f.get("store").slice(0, 200) : null;
-    const key = `tamrel.exercise.${name !== null ? "store." + name : digest(text)}`;
+    const key = keyOf(text, name);
     await this.page.tools();
     this.ex = {text, data, key, packed, store: name};
     $("ex-title").textContent = str(data.title) || "Exercise";
@@ -213,8 +231,9 @@ export class Exercise {
     $("exercise").hidden = false;
     const saved = store.get(key);
     this.page.program.loadSource(saved !== null ? saved : str(data.starter), srcName);
-    this.page.status(saved !== null ? "your saved work on this exercise is in the editor: Reset gives the starter"
-                                    : "the exercise's starter is in the editor: Check runs its tests");
+    this.page.status(this.made || (saved !== null ? "your saved work on this exercise is in the editor: Reset gives the starter"
+                                                  : "the exercise's starter is in the editor: Check runs its tests"));
+    this.made = null;
     return {exercise: true};
   }
 
@@ -260,6 +279,78 @@ export class Exercise {
     this.page.program.loadSource(this.ex.data.starter || "", srcName);
     $("ex-results").replaceChildren();
     this.page.status("the exercise's starter is in the editor");
+  }
+
+  // The course's lessons (course/course.json, beside the page) in a menu
+  // beside the examples, and Make a test of this run beside it.
+  menu() {
+    const at = $("examples") && $("examples").closest("label");
+    if (!at) return;
+    const label = document.createElement("label");
+    const select = document.createElement("select");
+    select.id = "lessons";
+    select.append(new Option("—", ""));
+    label.append("Lesson ", select);
+    const make = document.createElement("button");
+    make.type = "button";
+    make.id = "ex-make";
+    make.textContent = "Make a test of this run";
+    make.title = "run the editor's program with the Input and add a test of its output and end to the open exercise (or a new one)";
+    make.onclick = () => this.makeTest();
+    at.after(label, make);
+    fetch("course/course.json").then((r) => (r.ok ? r.json() : [])).then((list) => {
+      for (const l of list) select.append(new Option(l.title, l.file));
+    }, () => {});
+    select.onchange = () => select.value && this.lesson(select.value);
+  }
+
+  // Opens a lesson of the course (its file in course/) as its link would.
+  async lesson(file) {
+    try {
+      const r = await fetch(`course/${file}`);
+      if (!r.ok) throw new Error(`HTTP ${r.status}`);
+      const packed = await src.packSource(await r.text());
+      location.hash = `ex=${b64url(packed)}`;
+    } catch (e) {
+      this.page.status(`the lesson ${file} cannot be opened: ${e.message}`);
+    }
+  }
+
+  // Make a test of this run: the editor's program run once as a test runs
+  // (the checker, counted, with the Input's bytes as its keys: none, no
+  // keys); its output and end become a new test of the open exercise, or
+  // of a new one, which then opens with the editor's text kept as its work
+  // (Copy link gives the exercise with the test).
+  async makeTest() {
+    const text = this.page.program.editor.text();
+    const r = src.assemble(text);
+    const e = r.errors.find((d) => d.severity === "error");
+    if (e) return this.page.status(`the source has errors (line ${e.line}: ${e.message}): no test made`);
+    const input = inputBytes() || new Uint8Array(0);
+    let c, limit = null;
+    try {
+      c = await counted(r.bytes, input, testLimit);
+      // A run that reaches a limit (a flood) is tested with a small output
+      // limit, so that the exercise's link stays short.
+      if (c.end === "limit" && c.output.length > madeOutput) {
+        limit = {output: madeOutput};
+        c = await counted(r.bytes, input, {...testLimit, ...limit});
+      }
+    } catch (err) {
+      return this.page.status(`no test made: ${err.message}`);
+    }
+    const ex = this.ex;
+    const data = ex ? JSON.parse(ex.text) : {title: "Exercise", text: "", starter: "", tests: []};
+    const test = {name: `test ${data.tests.length + 1}`, input: byteText(input), output: byteText(c.output), end: c.end,
+                  ...(limit ? {limit} : {})};
+    data.tests.push(test);
+    const json = JSON.stringify(data, null, 2) + "\n";
+    if (new TextEncoder().encode(json).length > src.srcMax)
+      return this.page.status(`the exercise with this test would be over ${plural(src.srcMax, "byte")}, more than a link carries: no test made`);
+    const name = ex ? ex.store : null;
+    store.set(keyOf(json, name), text);
+    this.made = `${test.name} made: ended ${c.end}, ${plural(c.bytes, "byte")} written; Copy link gives the exercise with it`;
+    location.hash = `ex=${b64url(await src.packSource(json))}` + (name !== null ? `&store=${encodeURIComponent(name)}` : "");
   }
 
   // The open exercise's link (a string), or null with none open.

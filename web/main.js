@@ -11,7 +11,7 @@ import {Runner} from "./runner.js";
 import {Debugger} from "./debug.js";
 import {Program} from "./program.js";
 import {Lines} from "./lines.js";
-import {Host} from "./host.js";
+import {Host, embedMode} from "./host.js";
 import {keyInput} from "./keys.js";
 import {inputBytes, setInput, keptInput} from "./input.js";
 import {Versions} from "./versions.js";
@@ -19,7 +19,7 @@ import {readLink, copyLink} from "./link.js";
 import {opening} from "./open.js";
 import {status, clearNote, RunStatus} from "./status.js";
 import {download, byteArray, stored, store} from "./util.js";
-import {check} from "./check.js";
+import {check, counted} from "./check.js";
 import {panes} from "./panes.js";
 import {Exercise} from "./exercise.js";
 import * as src from "./source.js";
@@ -58,10 +58,13 @@ try {
 } catch (e) { /* none kept, or no offsets: none */ }
 debug.on("breaks", () => store("tamrel.breaks", JSON.stringify(debug.breaks())));
 const host = new Host({load: (bytes, name) => load(bytes, name), run: (input, sender) => runProgram(input, false, sender),
-                       stop: () => runner.stop(), status, check: (ex) => checkNow(ex),
+                       stop: (how, kind) => runner.stop(how, kind), status, check: (ex) => checkNow(ex),
+                       image: () => (program.prog.fromEditor && program.asmed.errors.some((e) => e.severity === "error") ? null : program.prog.bytes),
+                       count: counted,
                        source: (text, name) => hostSource(text, name), assemble: (text) => hostAssemble(text)},
                       runner);
 keyInput(screen, runner, (ev) => debug.owns(ev));
+embedMode(location.hash);
 
 // The editor and the assembler load once the page says so (go): at once,
 // or after a link's program has started.

@@ -32,6 +32,9 @@
 //     {type: "asm", parts}  (source.js, to asm_worker.js, the assembler's
 //         worker) assembles a source: its UTF-8, the Uint8Arrays of parts
 //         one after the other; one at a time
+//     {type: "count", program, input, instructions, output}  (check.js, to
+//         check_worker.js) runs the image program once with input (bytes)
+//         and those limits, as a test wanting no output would run
 //
 //   worker -> page
 //     {type: "asmed", bytes, map, diags, counted}  the assembly asked for:
@@ -64,6 +67,9 @@
 //     {type: "checked", results, error}  the check's results, as
 //         tamrel-check --json gives them (without "file"); or error, when
 //         the exercise cannot be read (its message names the field)
+//     {type: "counted", result, bytes}  the counted run's result (the
+//         fields of a check's, test "run") and the bytes it wrote, up to
+//         its output limit
 //
 //   inside the worker, events on self from debug_worker.js to worker.js
 //     "flush"   post the output that waits

@@ -12,6 +12,10 @@
 #include "check/exercise.h"
 #include "check/json.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 #ifndef _WIN32
 #include <poll.h>
 #include <sys/wait.h>
@@ -202,6 +206,9 @@ static std::size_t grade_parallel(char** files, int n, int jobs, const exercise&
 #endif
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    _setmode(1, _O_BINARY);  // the lines as on every system: "\n", not "\r\n"
+#endif
     bool json = false;
     int jobs = 1;
     std::vector<char*> args;

@@ -439,4 +439,106 @@ test("an exercise link opens its text, starter, Check and Reset, and keeps the s
   await page.close();
 });
 
+// The exercise a Copy link gives, as JSON.
+async function copiedExercise(page) {
+  await page.focus("#copy");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => /#ex=/.test(document.getElementById("link").value));
+  const link = await page.$eval("#link", (e) => e.value);
+  return JSON.parse(zlib.inflateRawSync(Buffer.from(new URL(link).hash.replace(/^#ex=/, "").replace(/&.*$/, ""), "base64url")).toString());
+}
+
+// tamrel-check's lines on source for exercise (an object), and its status.
+function nativeLines(exercise, source) {
+  const dir = fs.mkdtempSync(path.join(require("os").tmpdir(), "tamrel-made-"));
+  fs.writeFileSync(path.join(dir, "e.exercise.json"), JSON.stringify(exercise));
+  fs.writeFileSync(path.join(dir, "p.asm"), source);
+  const r = cp.spawnSync(where.check, ["e.exercise.json", "p.asm"], {cwd: dir, encoding: "utf8"});
+  fs.rmSync(dir, {recursive: true});
+  return {status: r.status, out: r.stdout};
+}
+
+test("the course's lessons open from the Lesson menu, by keys", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await page.waitForFunction(() => document.getElementById("lessons").options.length > 1);
+  const list = JSON.parse(fs.readFileSync(path.join(where.page, "course/course.json"), "utf8"));
+  assert.deepEqual(list.map((l) => l.file), lessons);
+  const options = await page.$$eval("#lessons option", (os) => os.map((o) => o.textContent));
+  assert.deepEqual(options.slice(1), lessons.map((l) => JSON.parse(fs.readFileSync(path.join(course, l), "utf8")).title));
+  // Down once: lesson 1; three more times at once: the last one chosen wins.
+  await page.focus("#lessons");
+  for (const [i, downs] of [[0, 1], [3, 3]]) {
+    const ex = JSON.parse(fs.readFileSync(path.join(course, lessons[i]), "utf8"));
+    const t0 = Date.now();
+    for (let k = 0; k < downs; ++k) await page.keyboard.press("ArrowDown");
+    await page.waitForFunction((t, s) => document.getElementById("ex-title").textContent === t && window.tamrel.source() === s,
+                               {}, ex.title, ex.starter);
+    if (i === 0) console.log(`  the menu to lesson 1 shown: ${Date.now() - t0} ms`);
+    assert.equal(await page.evaluate(() => document.getElementById("exercise").hidden), false);
+  }
+  await sleep(300);
+  assert.equal(await page.$eval("#ex-title", (e) => e.textContent), JSON.parse(fs.readFileSync(path.join(course, lessons[3]), "utf8")).title);
+  // The menu is a named control, and Make a test of this run comes next by Tab.
+  assert.equal(await page.$eval("#lessons", (e) => e.closest("label").textContent.trim().startsWith("Lesson")), true);
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "ex-make");
+  await page.close();
+});
+
+test("Make a test of this run adds the run's output and end as a test, to the open exercise or a new one", async (ctx) => {
+  if (!where.check) return ctx.skipped.push("no native tamrel-check (TAMREL_NATIVE_CHECK) to compare verdicts with");
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  // No exercise open: a new one, with the Input's keys.
+  const echo2 = "org 100h\nmov ah, 8\nint 21h\nmov dl, al\nmov ah, 2\nint 21h\nmov ah, 8\nint 21h\nmov dl, al\nmov ah, 2\nint 21h\nint 20h\n";
+  await page.evaluate((t) => window.tamrel.source(t), echo2);
+  await page.evaluate(() => (document.getElementById("inputbox").open = true));
+  await page.focus("#input");
+  await page.keyboard.type("ab");
+  await page.focus("#ex-make");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => /test 1 made: ended terminated, 2 bytes written/.test(document.getElementById("status").textContent));
+  assert.equal(await page.evaluate(() => window.tamrel.source()), echo2, "the source stays in the editor");
+  const one = await copiedExercise(page);
+  assert.deepEqual(one.tests, [{name: "test 1", input: "ab", output: "ab", end: "terminated"}]);
+  assert.equal(nativeLines(one, echo2).status, 0);
+  // The page's Check passes it too.
+  await page.focus("#ex-check");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => /1 of 1 tests passed/.test(document.getElementById("status").textContent));
+  // A second test, of a run that waits for a key past its input, then one that floods.
+  await page.evaluate(() => { document.getElementById("input").value = "a"; document.getElementById("input").dispatchEvent(new Event("input")); });
+  await page.focus("#ex-make");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => /test 2 made: ended input-ended/.test(document.getElementById("status").textContent));
+  const flood = "org 100h\nl: mov dl, 'x'\nmov ah, 2\nint 21h\njmp short l\n";
+  await page.evaluate((t) => window.tamrel.source(t), flood);
+  await page.focus("#ex-make");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => /test 3 made: ended limit, 4,097 bytes written/.test(document.getElementById("status").textContent));
+  const three = await copiedExercise(page);
+  assert.deepEqual(three.tests.map((t) => [t.name, t.input, t.end, t.output.length, t.limit]),
+                   [["test 1", "ab", "terminated", 2, undefined], ["test 2", "a", "input-ended", 1, undefined],
+                    ["test 3", "a", "limit", 4096, {output: 4096}]]);
+  // tamrel-check agrees with each test on the source it was made of.
+  for (const [i, source] of [[0, echo2], [1, echo2], [2, flood]]) {
+    const r = nativeLines({tests: [three.tests[i]]}, source);
+    assert.equal(r.status, 0, r.out);
+  }
+  // An open lesson gets the test added to its own.
+  const l2 = JSON.parse(fs.readFileSync(path.join(course, lessons[1]), "utf8"));
+  await page.select("#lessons", lessons[1]);
+  await page.waitForFunction((t) => document.getElementById("ex-title").textContent === t, {}, l2.title);
+  const answer = fs.readFileSync(path.join(course, lessons[1].replace(/\.exercise\.json$/, ".asm")), "utf8");
+  await page.evaluate((t) => window.tamrel.source(t), answer);
+  await page.focus("#ex-make");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction((n) => new RegExp(`test ${n} made`).test(document.getElementById("status").textContent), {}, l2.tests.length + 1);
+  const more = await copiedExercise(page);
+  assert.deepEqual(more.tests.slice(0, -1), l2.tests);
+  assert.equal(more.title, l2.title);
+  assert.equal(nativeLines(more, answer).status, 0);
+  assert.equal(await page.evaluate(() => window.tamrel.source()), answer);
+  await page.close();
+});
+
 runCases(where.page, cases, "the course's cases").finally(() => hostServer && hostServer.close());
