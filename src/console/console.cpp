@@ -34,7 +34,13 @@ static con_sink_fn sink;
 static con_capture* taking;    // the capture under way, if any
 static std::uint64_t flushed;  // bytes that left the buffer, by flush or discard
 
-static con_file* also;  // the trace, written out by the fatal-signal path too
+static con_file* also;        // the trace, written out by the fatal-signal path too
+static con_hook_fn also_out;  // writes it out before the output goes to the system
+
+// The trace goes out before the console writes to the system.
+static void also_first() {
+    if (also_out) also_out();
+}
 
 static volatile std::sig_atomic_t inflush;  // a write of ours is under way
 static volatile std::sig_atomic_t pending;  // a fatal signal came meanwhile
@@ -72,8 +78,13 @@ static void empty(std::atomic<int>& from, std::atomic<int>& to) {
 // output and the trace hold goes out, the keys and the terminal are given
 // back, and the signal's own action ends the process.
 [[noreturn]] static void die(int sig) {
+    con_file* const f = also;
+    if (f) {  // the lines that came before the output still buffered
+        const std::atomic<int> mark{std::min(f->mark.load(relaxed), f->len.load(relaxed))};
+        drain(f->fd, f->buf, f->off, mark, false);
+    }
     drain(false);
-    if (con_file* f = also) drain(f->fd, f->buf, f->off, f->len, false);
+    if (f) drain(f->fd, f->buf, f->off, f->len, false);
     con_leave();
     sys_die(sig);
 }
@@ -141,6 +152,7 @@ void con_flush() {
     if (sink) {
         sink(buf, static_cast<std::size_t>(len.load(relaxed)));
     } else {
+        also_first();
         inflush = 1;
         const int err = drain(true);
         written();  // a signal came while writing: the rest goes out, then it ends the run
@@ -154,11 +166,17 @@ int con_file_flush(con_file& f) {
     inflush = 1;
     const int err = drain(f.fd, f.buf, f.off, f.len, true);
     written();
-    if (err == 0) empty(f.off, f.len);
+    if (err == 0) {
+        f.mark.store(0, relaxed);
+        empty(f.off, f.len);
+    }
     return err;
 }
 
-void con_also(con_file* f) { also = f; }
+void con_also(con_file* f, con_hook_fn flush) {
+    also = f;
+    also_out = f ? flush : nullptr;
+}
 
 int con_file_open(con_file& f, const char* path, const char* keep) {
     const int fd = sys_create(path, keep);
@@ -251,6 +269,7 @@ void con_poll() {
 static void direct(const char* p, std::size_t n) {
     con_due = 0;
     if (taking) take(p, n);
+    also_first();
     inflush = 1;
     while (n > 0) {
         const long w = sys_write(p, n);
@@ -376,6 +395,7 @@ void con_leave() {
 }
 
 void con_gone() {
+    also_first();
     con_leave();
     sys_exit(0);
 }
