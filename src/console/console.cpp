@@ -32,6 +32,7 @@ static std::atomic<int> off{0};
 static sys_out out{false, text_cp932};
 static con_sink_fn sink;
 static con_capture* taking;    // the capture under way, if any
+static con_tape* taping;       // the tape under way, if any
 static std::uint64_t flushed;  // bytes that left the buffer, by flush or discard
 
 static con_file* also;        // the trace, written out by the fatal-signal path too
@@ -139,6 +140,74 @@ static void take(const char* p, std::size_t n) {
     }
     std::memcpy(c.buf + c.n, p, n);
     c.n += n;
+}
+
+static void put_out(const char* p, std::size_t n);
+
+// Makes room for n more items of size one at p (holding *size of them).
+static bool grow(void*& p, std::size_t& size, std::size_t need, std::size_t one) {
+    if (need <= size) return true;
+    std::size_t s = size ? 2 * size : 256;
+    while (s < need) s *= 2;
+    void* const q = std::realloc(p, s * one);
+    if (!q) return false;
+    p = q;
+    size = s;
+    return true;
+}
+
+// n bytes at p written while a tape runs: a pointer to them when they are
+// kept, else a copy.
+static void tape(const char* p, std::size_t n, bool kept) {
+    con_tape& t = *taping;
+    if (t.over || n == 0) return;
+    con_tape::span* const last = t.n ? &t.spans[t.n - 1] : nullptr;
+    if (kept && last && last->p && last->p + last->n == p) {
+        last->n += n;
+        return;
+    }
+    if (!kept) {
+        void* c = t.copied;
+        if (t.copied_n + n > t.max_copied || !grow(c, t.copied_size, t.copied_n + n, 1)) {
+            t.over = true;
+            return;
+        }
+        t.copied = static_cast<char*>(c);
+        std::memcpy(t.copied + t.copied_n, p, n);
+        t.copied_n += n;
+        if (last && !last->p) {
+            last->n += n;
+            return;
+        }
+    }
+    void* s = t.spans;
+    if (t.n == t.max_spans || !grow(s, t.size, t.n + 1, sizeof(con_tape::span))) {
+        t.over = true;
+        return;
+    }
+    t.spans = static_cast<con_tape::span*>(s);
+    t.spans[t.n++] = kept ? con_tape::span{p, 0, n} : con_tape::span{nullptr, t.copied_n - n, n};
+}
+
+void con_tape_begin(con_tape& t, std::size_t max_spans, std::size_t max_copied) {
+    t.n = 0;
+    t.copied_n = 0;
+    t.max_spans = max_spans;
+    t.max_copied = max_copied;
+    t.over = false;
+    taping = &t;
+}
+
+bool con_tape_end(con_tape& t) {
+    taping = nullptr;
+    return !t.over;
+}
+
+void con_tape_play(const con_tape& t) {
+    for (std::size_t i = 0; i < t.n; ++i) {
+        const con_tape::span& s = t.spans[i];
+        put_out(s.p ? s.p : t.copied + s.at, s.n);
+    }
 }
 
 // Never inlined: a flatten of the engine's loop would otherwise copy the
@@ -287,7 +356,7 @@ static void direct(const char* p, std::size_t n) {
     written();
 }
 
-void con_write(const char* p, std::size_t n) {
+static void put_out(const char* p, std::size_t n) {
     if (n >= sizeof buf && len.load(relaxed) == 0 && !sink && !out.linebuf) return direct(p, n);
     const bool nl = out.linebuf && std::memchr(p, '\n', n);
     while (n > 0) {
@@ -307,7 +376,23 @@ void con_write(const char* p, std::size_t n) {
     if (nl || con_due) con_flush();
 }
 
+void con_write(const char* p, std::size_t n) {
+    if (taping) [[unlikely]]
+        tape(p, n, false);
+    put_out(p, n);
+}
+
+void con_write_kept(const char* p, std::size_t n) {
+    if (taping) [[unlikely]]
+        tape(p, n, true);
+    put_out(p, n);
+}
+
 void con_putc(int c) {
+    if (taping) [[unlikely]] {
+        const char b = static_cast<char>(c);
+        tape(&b, 1, false);
+    }
     int l = len.load(relaxed);
     if (l == static_cast<int>(sizeof buf)) {
         con_flush();

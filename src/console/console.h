@@ -26,6 +26,9 @@ void con_init();
 // and the end).
 void con_putc(int c);
 void con_write(const char* p, std::size_t n);
+// The same for bytes that stay where they are, unchanged, for the whole run
+// (the image's): a tape (capture.h) keeps a pointer to them.
+void con_write_kept(const char* p, std::size_t n);
 void con_puts(const char* s);  // s and a newline
 void con_printf(const char* fmt, ...) CON_PRINTF(1, 2);
 void con_flush();
