@@ -80,6 +80,7 @@ static void empty(std::atomic<int>& from, std::atomic<int>& to) {
 // back, and the signal's own action ends the process.
 [[noreturn]] static void die(int sig) {
     con_file* const f = also;
+    if (f && f->off.load(relaxed) > f->len.load(relaxed)) f->off.store(0, relaxed);  // a spill's rest moved
     if (f) {  // the lines that came before the output still buffered
         const std::atomic<int> mark{std::min(f->mark.load(relaxed), f->len.load(relaxed))};
         drain(f->fd, f->buf, f->off, mark, false);
@@ -236,10 +237,33 @@ int con_file_flush(con_file& f) {
     const int err = drain(f.fd, f.buf, f.off, f.len, true);
     written();
     if (err == 0) {
+        f.out += static_cast<std::uint64_t>(f.len.load(relaxed));
         f.mark.store(0, relaxed);
         empty(f.off, f.len);
     }
     return err;
+}
+
+// The rest is moved in an order a signal handler never sees half done:
+// with len below off, the rest is at the front (die starts it at 0).
+int con_file_spill(con_file& f) {
+    const int l = f.len.load(relaxed);
+    const int k = con_file::full - static_cast<int>(f.out % 4096);
+    if (l < k || f.off.load(relaxed) != 0) return con_file_flush(f);
+    inflush = 1;
+    const std::atomic<int> to{k};
+    const int err = drain(f.fd, f.buf, f.off, to, true);
+    written();
+    if (err) return err;
+    const int m = f.mark.load(relaxed);
+    std::memcpy(f.buf, f.buf + k, static_cast<std::size_t>(l - k));
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    f.len.store(l - k, relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    f.mark.store(m > k ? m - k : 0, relaxed);
+    f.off.store(0, relaxed);
+    f.out += static_cast<std::uint64_t>(k);
+    return 0;
 }
 
 void con_also(con_file* f, con_hook_fn flush) {
@@ -250,6 +274,7 @@ void con_also(con_file* f, con_hook_fn flush) {
 int con_file_open(con_file& f, const char* path, const char* keep) {
     const int fd = sys_create(path, keep);
     f.fd = fd < 0 ? -1 : fd;
+    f.out = 0;
     return fd == -2 ? con_same : fd < 0 ? errno : 0;
 }
 

@@ -58,9 +58,11 @@ bool con_ended();
 // the signal's path: buf[off, mark) before the output, the rest after it.
 // Store len and mark only after the bytes they cover are in place.
 struct con_file {
+    static constexpr int full = 1 << 16;  // spilled from here on
     int fd = -1;
-    char buf[1 << 16];
+    char buf[full + 512];  // a line begun before full ends in it
     std::atomic<int> off{0}, len{0}, mark{0};
+    std::uint64_t out = 0;  // bytes written to the file
 };
 // Creates (or empties) the file at path for f: 0, or the errno, or
 // con_same when path names the file keep (the program), left as it is.
@@ -69,6 +71,10 @@ int con_file_open(con_file& f, const char* path, const char* keep = nullptr);
 // Writes out f's buffer and empties it: 0, or the errno of the write that
 // failed (then what is left stays buffered).
 int con_file_flush(con_file& f);
+// The same for a buffer at full or past it, but only up to where the file
+// reaches a multiple of 4 KiB (about 64 KiB), the rest moved to the front:
+// a write that ends inside a page costs the system about twice as much.
+int con_file_spill(con_file& f);
 // Closes f's file, written out or not.
 void con_file_close(con_file& f);
 // One of tamrel's own messages on standard error, as printf formats it.

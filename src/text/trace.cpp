@@ -78,10 +78,13 @@ static void finish() {
 constexpr int line_max = insn_cols + 64 + 4 + 160 + 1;
 static char spare[line_max];  // a line's room when there is no file to write
 
-// Room for a line: at the end of the buffer, written out first when a line
-// might not fit, or spare when nothing goes to the file.
+// Room for a line: at the end of the buffer, written out first (up to a
+// page boundary of the file) once it is full, or spare when nothing goes
+// to the file.
+static_assert(con_file::full + line_max <= static_cast<int>(sizeof lines.buf));
 static char* room() {
-    if (file >= 0 && lines.len.load(std::memory_order_relaxed) + line_max > static_cast<int>(sizeof lines.buf)) flush();
+    if (file >= 0 && lines.len.load(std::memory_order_relaxed) >= con_file::full)
+        if (const int e = con_file_spill(lines)) fail(e);
     return file >= 0 ? lines.buf + lines.len.load(std::memory_order_relaxed) : spare;
 }
 
