@@ -30,6 +30,7 @@ con_capture lap;
 constexpr std::uint64_t tape_from = std::uint64_t{1} << 20;
 constexpr std::uint64_t tape_span = 256;
 constexpr std::size_t tape_copied = std::size_t{256} << 10;
+constexpr std::uint64_t tape_most = 1 << 18;  // spans: 6 MiB of them
 con_tape tape;
 // After a capture found no memory: the periods to run on before another.
 std::uint32_t lap_wait, lap_strikes;
@@ -56,7 +57,7 @@ int repeat(int pos, long period, std::uint64_t bytes) {
     const int start = pos;
     const std::array<std::uint16_t, 8> was = reg;
     if (bytes >= tape_from) {
-        con_tape_begin(tape, static_cast<std::size_t>(bytes / tape_span) + 1, tape_copied);
+        con_tape_begin(tape, static_cast<std::size_t>(std::min(bytes / tape_span + 1, tape_most)), tape_copied);
         for (long i = 0; i < period; ++i) pos = step(pos, live);
         const bool kept = con_tape_end(tape);
         if (pos != start || reg != was) return pos;  // never: the state came back
