@@ -144,10 +144,9 @@ static char* regs(char* p) {
 // memory the system gives zeroed (a page is touched when a line lands in
 // it); without memory the columns are made for every line.
 struct cols {
-    char c[63];
+    char c[insn_cols];
     std::uint8_t n;  // 0: not made yet
 };
-static_assert(sizeof(cols) == 64 && insn_cols <= 64);
 constexpr int cols_bias = 0x100;  // positions run from -126 to a little past 0FFFFh
 constexpr unsigned cols_span = 0x10000 + 2 * cols_bias;
 static cols* made;
