@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -360,6 +361,43 @@ TEST(Signals, TraceOnSigterm_EndsWhereTheRunWas) {
         lasts.insert(t.substr(b == std::string::npos ? 0 : b + 1, 9));  // its offset and address
     }
     EXPECT_GE(lasts.size(), 2u) << "every trace ended at " << *lasts.begin();
+}
+
+// A run that waits for a key has written every line before the read's
+// own: whoever watches the trace sees where the run waits. The key then
+// ends the wait, and the read's line follows.
+TEST(Signals, TraceWaitingForAKey_ShowsEveryLineBefore) {
+    if (foreign()) GTEST_SKIP() << "a pipe held open; TAMREL_CMD is set";
+    bytes b;
+    for (int i = 0; i < 300; ++i)
+        b.insert(b.end(), {static_cast<std::uint8_t>(0xB0 + i % 4), static_cast<std::uint8_t>(i)});
+    b.insert(b.end(), {0xB4, 0x08, 0xCD, 0x21, 0xCD, 0x20});  // 08h, then INT 20h
+    const std::string image = write_image("wait.com", b);
+    const std::string path = in_scratch("wait.trace");
+    unlink(path.c_str());
+    int keys[2];
+    ASSERT_EQ(pipe(keys), 0);
+    const int out = open("/dev/null", O_WRONLY);
+    setenv("TAMREL_TRACE", "wait.trace", 1);
+    child p(image, keys[0], out);
+    unsetenv("TAMREL_TRACE");
+    close(keys[0]);
+    close(out);
+    const auto lines = [&] {
+        const std::string t = slurp(path);
+        return static_cast<int>(std::count(t.begin(), t.end(), '\n'));
+    };
+    for (int i = 0; i < 10000 && lines() < 301; ++i) usleep(1000);
+    usleep(20000);  // nothing more comes while it waits
+    EXPECT_EQ(lines(), 301);
+    const std::string t = slurp(path);
+    EXPECT_NE(t.find("mov ah,0x8 "), std::string::npos);
+    EXPECT_EQ(t.find("int 0x21"), std::string::npos);
+    ASSERT_EQ(write(keys[1], "k", 1), 1);
+    close(keys[1]);
+    EXPECT_EQ(p.finish(), 0);
+    EXPECT_EQ(lines(), 303);
+    unlink(path.c_str());
 }
 
 // A filter traced to a file, ended by SIGTERM or SIGINT at a random moment
