@@ -247,6 +247,7 @@ std::vector<std::string> lines_of(const std::string& t) {
 // not yet. A row's cuts are (lines, output bytes): the first lines of the
 // trace, then the next bytes of the output; the rest of both follow.
 TEST(Trace, SharedWithOutput_OutputWhereTheConsoleWroteIt) {
+    if (foreign()) GTEST_SKIP() << "needs /dev/stdout of a POSIX build";
     struct row {
         const char* name;
         bytes image;
