@@ -293,6 +293,24 @@ def long_period(strings=21):
     return bytes(code) + bytes(0x200 - len(code)) + text + b"$"
 
 
+def medium_period(strings=88, size=1290):
+    """long_period's cycles with strings calls of 09h a lap, each of one of
+    four strings of size bytes: a period of 20 laps of medium strings
+    (2.27 MB for 88 strings of 1,290 bytes, 13.6 MB for 528)."""
+    head = long_period()[:30]
+    perm = bytes([0x88, 0xC4, 0x88, 0xC8, 0x88, 0xE9, 0x88, 0xDD, 0x88, 0xFB, 0x88, 0xE7,
+                  0x87, 0xEC, 0x87, 0xF4, 0x87, 0xFC, 0x88, 0xC2, 0xB4, 0x02, 0xCD, 0x21])
+    texts = (strings * 8 + 0x400 + 0xFF) & ~0xFF  # image offset of the first string, past the code
+    def write(k):
+        at = 0x100 + texts + (k % 4) * (size + 1)
+        return bytes([0xB4, 0x09, 0xBA, at & 0xFF, at >> 8, 0xCD, 0x21])
+    code = ring(b"", [write(k) for k in range(strings)] + [perm], pre=head)
+    assert len(code) <= texts
+    r = rng(0x5EED000A)
+    body = b"".join(bytes(0x20 + r(0x5E) for _ in range(size)).replace(b"$", b"%") + b"$" for _ in range(4))
+    return bytes(code) + bytes(texts - len(code)) + body
+
+
 # MOV AX,0800h; INT 21h; then MOV AH,AL; INT 21h: the key as a function, so
 # that the end of input (AL 00h) ends the run. Keys from 0Ah on are
 # functions that do nothing.

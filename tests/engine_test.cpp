@@ -475,8 +475,9 @@ namespace {
 // runs to the end of the image, from skip + 0 .. spread - 1 on: 250 from
 // 0 .. 11,999 write a lap of about 3.5 MB in strings of 8 to 20 KB, which
 // run on as blocks; 1,000 from 16,500 + 0 .. 2,999 one of about 2.5 MB in
-// strings of 1 to 4 KB, which is captured. Gives the image and the bytes
-// of one lap.
+// strings of 1 to 4 KB, which is written again from the image; 300 of
+// them one of about 750 KB, which is captured. Gives the image and the
+// bytes of one lap.
 bytes long_lap(std::string& lap, int calls, int skip, int spread) {
     constexpr int text = 0xB000;  // image offset of the text
     std::vector<bytes> units;
@@ -504,10 +505,13 @@ bytes long_lap(std::string& lap, int calls, int skip, int spread) {
 // output is always a prefix of the uninterrupted output.
 TEST(Engines, SignalDuringLongPeriod_OutputIsAPrefix) {
     if (foreign()) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set";
-    for (const bool captured : {false, true}) {
-        SCOPED_TRACE(captured ? "captured" : "as blocks");
+    for (const int way : {0, 1, 2}) {
+        static const char* const ways[] = {"as blocks", "from the image", "captured"};
+        SCOPED_TRACE(ways[way]);
         std::string lap;
-        const bytes image = captured ? long_lap(lap, 1000, 16500, 3000) : long_lap(lap, 250, 0, 12000);
+        const bytes image = way == 0   ? long_lap(lap, 250, 0, 12000)
+                            : way == 1 ? long_lap(lap, 1000, 16500, 3000)
+                                       : long_lap(lap, 300, 16500, 3000);
         {
             run_opts o;  // the scan loop writes the lap again and again
             o.stop_after = 2 * lap.size() + 1000;

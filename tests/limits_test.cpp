@@ -37,8 +37,8 @@ bytes hexdump() {
 // Laps of strings strings of len bytes and one 02h, with a 5-cycle of AL
 // CL CH BL BH and a 4-cycle of SP BP SI DI: the state comes back after 20
 // laps. 16 strings of 54 KiB (17.7 MB) write 52 KiB a block, which run on
-// as blocks; 300 of 3 KiB (18.4 MB) are captured whole, 430 (26.4 MB) up
-// to the capture's 24 MiB.
+// as blocks; 300 of 3 KiB (18.4 MB) and 430 (26.4 MB) are written again
+// from the image; 300 of 200 bytes (1.2 MB) are captured.
 bytes long_period(std::size_t strings, int len) {
     const bytes pre = {0xB8, 0x01, 0x00, 0x89, 0xC4, 0xB8, 0x02, 0x00, 0x89, 0xC5, 0xB8, 0x03, 0x00, 0x89, 0xC6,
                        0xB8, 0x04, 0x00, 0x89, 0xC7, 0xB0, 'a',  0xB1, 'b',  0xB5, 'c',  0xB3, 'd',  0xB7, 'e'};
@@ -164,6 +164,11 @@ TEST(Engines, HopLimitsAgree) {
         {"PeriodOfLongStrings", long_period(16, 54 * 1024), "", 90 << 20},
         {"PeriodPast16MiB", long_period(300, 3 * 1024), "", 90 << 20},
         {"PeriodPastCapture", long_period(430, 3 * 1024), "", 120 << 20},
+        // a period of a megabyte or more in strings of a kilobyte is
+        // written again from the image; one in strings of 200 bytes is
+        // captured after a lap that found its strings too short
+        {"PeriodOfMediumStrings", long_period(88, 1290), "", 16 << 20},
+        {"PeriodOfShortStrings", long_period(300, 200), "", 16 << 20},
     };
     for (const limit_row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -360,6 +361,92 @@ TEST(Signals, TraceOnSigterm_EndsWhereTheRunWas) {
         lasts.insert(t.substr(b == std::string::npos ? 0 : b + 1, 9));  // its offset and address
     }
     EXPECT_GE(lasts.size(), 2u) << "every trace ended at " << *lasts.begin();
+}
+
+// A run that waits for a key has written every line before the read's
+// own: whoever watches the trace sees where the run waits. The key then
+// ends the wait, and the read's line follows.
+TEST(Signals, TraceWaitingForAKey_ShowsEveryLineBefore) {
+    if (foreign()) GTEST_SKIP() << "a pipe held open; TAMREL_CMD is set";
+    bytes b;
+    for (int i = 0; i < 300; ++i)
+        b.insert(b.end(), {static_cast<std::uint8_t>(0xB0 + i % 4), static_cast<std::uint8_t>(i)});
+    b.insert(b.end(), {0xB4, 0x08, 0xCD, 0x21, 0xCD, 0x20});  // 08h, then INT 20h
+    const std::string image = write_image("wait.com", b);
+    const std::string path = in_scratch("wait.trace");
+    unlink(path.c_str());
+    int keys[2];
+    ASSERT_EQ(pipe(keys), 0);
+    const int out = open("/dev/null", O_WRONLY);
+    setenv("TAMREL_TRACE", "wait.trace", 1);
+    child p(image, keys[0], out);
+    unsetenv("TAMREL_TRACE");
+    close(keys[0]);
+    close(out);
+    const auto lines = [&] {
+        const std::string t = slurp(path);
+        return static_cast<int>(std::count(t.begin(), t.end(), '\n'));
+    };
+    for (int i = 0; i < 10000 && lines() < 301; ++i) usleep(1000);
+    usleep(20000);  // nothing more comes while it waits
+    EXPECT_EQ(lines(), 301);
+    const std::string t = slurp(path);
+    EXPECT_NE(t.find("mov ah,0x8 "), std::string::npos);
+    EXPECT_EQ(t.find("int 0x21"), std::string::npos);
+    ASSERT_EQ(write(keys[1], "k", 1), 1);
+    close(keys[1]);
+    EXPECT_EQ(p.finish(), 0);
+    EXPECT_EQ(lines(), 303);
+    unlink(path.c_str());
+}
+
+// A filter traced to a file, ended by SIGTERM or SIGINT at a random moment
+// of its run (output, key reads, the trace's full buffers and its writes):
+// the trace is always a prefix of the whole run's trace, in whole lines,
+// and the output a prefix of the whole run's output.
+TEST(Signals, TraceAtRandomMoments_IsAPrefix) {
+    if (foreign()) GTEST_SKIP() << "POSIX signals; TAMREL_CMD is set";
+    const std::string image = write_image("filter.com", {0xB8, 0x00, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0x88, 0xC4, 0xCD,
+                                                         0x21, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xEF});
+    const std::string keys = letters(6000) + '\0';
+    const auto traced = [&](const std::string& trace, int sig, int us) {
+        unlink(in_scratch(trace).c_str());
+        const int in = open_input("prefix.in", keys);
+        const int out = output("prefix.out");
+        setenv("TAMREL_TRACE", trace.c_str(), 1);
+        child p(image, in, out);
+        unsetenv("TAMREL_TRACE");
+        close(in);
+        close(out);
+        if (sig) {
+            std::this_thread::sleep_for(std::chrono::microseconds(us));
+            kill(p.pid, sig);
+        }
+        return p.finish();
+    };
+    ASSERT_EQ(traced("whole.trace", 0, 0), 0);
+    const std::string whole = slurp(in_scratch("whole.trace"));
+    const std::string all = slurp(in_scratch("prefix.out"));
+    ASSERT_GT(whole.size(), 4u << 20);  // 42,000 lines
+    ASSERT_EQ(all.substr(0, 100), keys.substr(0, 100));
+    int cut = 0;
+    for (int run = 0; run < 40; ++run) {
+        const int sig = run % 2 ? SIGINT : SIGTERM;
+        const int t = std::uniform_int_distribution<int>(0, 8000)(rng());
+        const int status = traced("cut.trace", sig, t);
+        SCOPED_TRACE("run " + std::to_string(run) + ", signal " + std::to_string(sig) + " after " + std::to_string(t) +
+                     " us");
+        const std::string got = slurp(in_scratch("cut.trace"));
+        const std::string out = slurp(in_scratch("prefix.out"));
+        ASSERT_TRUE(status == 0 || status == 128 + sig) << status;
+        ASSERT_TRUE(got.empty() || got.back() == '\n') << "the last line is cut";
+        ASSERT_TRUE(whole.compare(0, got.size(), got) == 0) << "not a prefix, at " << got.size() << " bytes";
+        ASSERT_TRUE(all.compare(0, out.size(), out) == 0) << "the output is not a prefix";
+        cut += status != 0;
+    }
+    unlink(in_scratch("whole.trace").c_str());
+    unlink(in_scratch("cut.trace").c_str());
+    EXPECT_GE(cut, 10) << "runs ended by the signal, of 40";
 }
 
 namespace {

@@ -224,6 +224,103 @@ TEST(Trace, Programs_SameStandardOutput) {
     }
 }
 
+namespace {
+
+// The lines of a trace, each with its newline.
+std::vector<std::string> lines_of(const std::string& t) {
+    std::vector<std::string> v;
+    for (std::size_t at = 0; at < t.size();) {
+        const std::size_t e = t.find('\n', at);
+        const std::size_t end = e == std::string::npos ? t.size() : e + 1;
+        v.push_back(t.substr(at, end - at));
+        at = end;
+    }
+    return v;
+}
+
+}  // namespace
+
+// With the trace and the output on one file (TAMREL_TRACE=/dev/stdout), the
+// output comes where the console wrote it to the system: at a key read that
+// finds no key read ahead, when its 64 KiB buffer is full, and at the end;
+// each time after every line of the instructions before, the one writing it
+// not yet. A row's cuts are (lines, output bytes): the first lines of the
+// trace, then the next bytes of the output; the rest of both follow.
+TEST(Trace, SharedWithOutput_OutputWhereTheConsoleWroteIt) {
+    if (foreign()) GTEST_SKIP() << "needs /dev/stdout of a POSIX build";
+    struct row {
+        const char* name;
+        bytes image;
+        std::string keys;
+        std::vector<std::pair<std::size_t, std::size_t>> cuts;
+    };
+    const bytes mixed = {
+        0xB4, 0x02, 0xB2, 0x41, 0xCD, 0x21,  // 02h 'A'
+        0xB4, 0x08, 0xCD, 0x21,              // 08h: reads the keys ahead, after the output
+        0x88, 0xC2, 0xB4, 0x02, 0xCD, 0x21,  // 02h the key
+        0xA1, 0x34, 0x12,                    // MOV_AX_P: 1234
+        0xB4, 0x08, 0xCD, 0x21,              // 08h: no key left, the input's end read
+        0x8B, 0x06, 0x78, 0x56,              // MOV_X_P: 5678
+        0xB4, 0x01, 0xCD, 0x21,              // 01h at the end: nothing read, nothing written
+        0xCD, 0x20,
+    };
+    // Writes the string at 0300h (the image's offset 0200h: 40,000 bytes)
+    // twice, the second filling the buffer, which goes out in the call;
+    // then the printer's line.
+    bytes twice = {0xB4, 0x09, 0xBA, 0x00, 0x03, 0xCD, 0x21, 0xCD, 0x21, 0xB4, 0x05, 0xCD, 0x21, 0xCD, 0x20};
+    twice.resize(0x200, 0x90);
+    twice.insert(twice.end(), 40000, 'w');
+    twice.push_back('$');
+    // An end after output: each row writes 'B' first, then ends its way.
+    const auto then = [](bytes end) {
+        bytes b = {0xB4, 0x02, 0xB2, 0x42, 0xCD, 0x21};
+        b.insert(b.end(), end.begin(), end.end());
+        return b;
+    };
+    const std::vector<row> rows = {
+        {"output, keys, lines", mixed, "x", {{4, 1}, {6, 16}}},
+        {"a full buffer", twice, "", {{3, 65536}}},
+        {"00h", then({0xB4, 0x00, 0xCD, 0x21}), "", {}},
+        {"breakpoint", then({0xCC}), "", {}},
+        {"jump to itself", then({0xEB, 0xFE}), "", {}},
+        {"loop guard", then({0x90, 0xEB, 0xFD}), "", {}},
+        {"unsupported opcode", then({0x0F}), "", {}},
+        {"the image's end", then({0x90}), "", {}},
+        {"a trace of many buffers",
+         {0xB8, 0x00, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0x88, 0xC4, 0xCD, 0x21, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xEF},
+         std::string(3000, 'k') + '\0',
+         {}},
+        {"key with echo, then the end",
+         then({0xB4, 0x01, 0xCD, 0x21, 0xB4, 0x01, 0xCD, 0x21, 0xCD, 0x20}),
+         "k",
+         {{4, 1}, {2, 1}}},
+    };
+    const std::string keys = in_scratch("shared.keys");
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        write_file(keys, r.keys);
+        run_opts o;
+        o.input_file = keys;
+        const result apart = run_traced(r.image, "apart.trace", o);
+        const std::vector<std::string> t = lines_of(slurp(in_scratch("apart.trace")));
+        unlink(in_scratch("apart.trace").c_str());
+        std::string want;
+        std::size_t line = 0, at = 0;
+        for (const auto& [n, k] : r.cuts) {
+            for (std::size_t i = 0; i < n && line < t.size(); ++i) want += t[line++];
+            want += apart.out.substr(at, k);
+            at += k;
+        }
+        while (line < t.size()) want += t[line++];
+        want += apart.out.substr(std::min(at, apart.out.size()));
+        const result shared = run_traced(r.image, "/dev/stdout", o);
+        EXPECT_EQ(shared.out, want);
+        EXPECT_EQ(shared.status, apart.status);
+        EXPECT_GE(t.size(), 3u);
+    }
+    unlink(keys.c_str());
+}
+
 TEST(Trace, Unopenable_OneStderrLine_Status1_NothingRun) {
     struct row {
         const char* path;

@@ -31,6 +31,28 @@ long con_capture_end(con_capture& c);
 // Makes buf hold at least n bytes, more than max if need be: false when
 // there is no memory for it.
 bool con_capture_room(con_capture& c, std::size_t n);
+// A record of what is written from a point on, for an engine that writes
+// it again and again: the bytes written by con_write_kept, which stay where
+// they are for the whole run (the image's strings), as spans by pointer,
+// the other bytes copied. Spans that follow each other in memory are one.
+// It is over, and con_tape_end gives false, when it would hold more than
+// max_spans spans or max_copied bytes copied, or finds no memory. One tape
+// at a time, and not with a capture; its memory is kept for the next one.
+struct con_tape {
+    struct span {
+        const char* p;  // nullptr: the bytes copied[at, at + n)
+        std::size_t at, n;
+    };
+    span* spans = nullptr;
+    std::size_t n = 0, size = 0, max_spans = 0;  // spans held, room, bound
+    char* copied = nullptr;
+    std::size_t copied_n = 0, copied_size = 0, max_copied = 0;
+    bool over = false;
+};
+void con_tape_begin(con_tape& t, std::size_t max_spans, std::size_t max_copied);
+bool con_tape_end(con_tape& t);
+// Writes what the tape holds once, as con_write would.
+void con_tape_play(const con_tape& t);
 // A key read from a file or pipe ahead of time, taken without waiting:
 // its code, or -1 when none is waiting (then read with the two above).
 int con_ahead();

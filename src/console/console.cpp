@@ -32,9 +32,16 @@ static std::atomic<int> off{0};
 static sys_out out{false, text_cp932};
 static con_sink_fn sink;
 static con_capture* taking;    // the capture under way, if any
+static con_tape* taping;       // the tape under way, if any
 static std::uint64_t flushed;  // bytes that left the buffer, by flush or discard
 
-static con_file* also;  // the trace, written out by the fatal-signal path too
+static con_file* also;        // the trace, written out by the fatal-signal path too
+static con_hook_fn also_out;  // writes it out before the output goes to the system
+
+// The trace goes out before the console writes to the system.
+static void also_first() {
+    if (also_out) also_out();
+}
 
 static volatile std::sig_atomic_t inflush;  // a write of ours is under way
 static volatile std::sig_atomic_t pending;  // a fatal signal came meanwhile
@@ -72,8 +79,14 @@ static void empty(std::atomic<int>& from, std::atomic<int>& to) {
 // output and the trace hold goes out, the keys and the terminal are given
 // back, and the signal's own action ends the process.
 [[noreturn]] static void die(int sig) {
+    con_file* const f = also;
+    if (f && f->off.load(relaxed) > f->len.load(relaxed)) f->off.store(0, relaxed);  // a spill's rest moved
+    if (f) {  // the lines that came before the output still buffered
+        const std::atomic<int> mark{std::min(f->mark.load(relaxed), f->len.load(relaxed))};
+        drain(f->fd, f->buf, f->off, mark, false);
+    }
     drain(false);
-    if (con_file* f = also) drain(f->fd, f->buf, f->off, f->len, false);
+    if (f) drain(f->fd, f->buf, f->off, f->len, false);
     con_leave();
     sys_die(sig);
 }
@@ -130,6 +143,74 @@ static void take(const char* p, std::size_t n) {
     c.n += n;
 }
 
+static void put_out(const char* p, std::size_t n);
+
+// Makes room for n more items of size one at p (holding *size of them).
+static bool grow(void*& p, std::size_t& size, std::size_t need, std::size_t one) {
+    if (need <= size) return true;
+    std::size_t s = size ? 2 * size : 256;
+    while (s < need) s *= 2;
+    void* const q = std::realloc(p, s * one);
+    if (!q) return false;
+    p = q;
+    size = s;
+    return true;
+}
+
+// n bytes at p written while a tape runs: a pointer to them when they are
+// kept, else a copy.
+static void tape(const char* p, std::size_t n, bool kept) {
+    con_tape& t = *taping;
+    if (t.over || n == 0) return;
+    con_tape::span* const last = t.n ? &t.spans[t.n - 1] : nullptr;
+    if (kept && last && last->p && last->p + last->n == p) {
+        last->n += n;
+        return;
+    }
+    if (!kept) {
+        void* c = t.copied;
+        if (t.copied_n + n > t.max_copied || !grow(c, t.copied_size, t.copied_n + n, 1)) {
+            t.over = true;
+            return;
+        }
+        t.copied = static_cast<char*>(c);
+        std::memcpy(t.copied + t.copied_n, p, n);
+        t.copied_n += n;
+        if (last && !last->p) {
+            last->n += n;
+            return;
+        }
+    }
+    void* s = t.spans;
+    if (t.n == t.max_spans || !grow(s, t.size, t.n + 1, sizeof(con_tape::span))) {
+        t.over = true;
+        return;
+    }
+    t.spans = static_cast<con_tape::span*>(s);
+    t.spans[t.n++] = kept ? con_tape::span{p, 0, n} : con_tape::span{nullptr, t.copied_n - n, n};
+}
+
+void con_tape_begin(con_tape& t, std::size_t max_spans, std::size_t max_copied) {
+    t.n = 0;
+    t.copied_n = 0;
+    t.max_spans = max_spans;
+    t.max_copied = max_copied;
+    t.over = false;
+    taping = &t;
+}
+
+bool con_tape_end(con_tape& t) {
+    taping = nullptr;
+    return !t.over;
+}
+
+void con_tape_play(const con_tape& t) {
+    for (std::size_t i = 0; i < t.n; ++i) {
+        const con_tape::span& s = t.spans[i];
+        put_out(s.p ? s.p : t.copied + s.at, s.n);
+    }
+}
+
 // Never inlined: a flatten of the engine's loop would otherwise copy the
 // whole write path into every call site, and its link would take seconds.
 #if defined(__GNUC__)
@@ -141,6 +222,7 @@ void con_flush() {
     if (sink) {
         sink(buf, static_cast<std::size_t>(len.load(relaxed)));
     } else {
+        also_first();
         inflush = 1;
         const int err = drain(true);
         written();  // a signal came while writing: the rest goes out, then it ends the run
@@ -154,15 +236,45 @@ int con_file_flush(con_file& f) {
     inflush = 1;
     const int err = drain(f.fd, f.buf, f.off, f.len, true);
     written();
-    if (err == 0) empty(f.off, f.len);
+    if (err == 0) {
+        f.out += static_cast<std::uint64_t>(f.len.load(relaxed));
+        f.mark.store(0, relaxed);
+        empty(f.off, f.len);
+    }
     return err;
 }
 
-void con_also(con_file* f) { also = f; }
+// The rest is moved in an order a signal handler never sees half done:
+// with len below off, the rest is at the front (die starts it at 0).
+int con_file_spill(con_file& f) {
+    const int l = f.len.load(relaxed);
+    const int k = con_file::full - static_cast<int>(f.out % 4096);
+    if (l < k || f.off.load(relaxed) != 0) return con_file_flush(f);
+    inflush = 1;
+    const std::atomic<int> to{k};
+    const int err = drain(f.fd, f.buf, f.off, to, true);
+    written();
+    if (err) return err;
+    const int m = f.mark.load(relaxed);
+    std::memcpy(f.buf, f.buf + k, static_cast<std::size_t>(l - k));
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    f.len.store(l - k, relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    f.mark.store(m > k ? m - k : 0, relaxed);
+    f.off.store(0, relaxed);
+    f.out += static_cast<std::uint64_t>(k);
+    return 0;
+}
+
+void con_also(con_file* f, con_hook_fn flush) {
+    also = f;
+    also_out = f ? flush : nullptr;
+}
 
 int con_file_open(con_file& f, const char* path, const char* keep) {
     const int fd = sys_create(path, keep);
     f.fd = fd < 0 ? -1 : fd;
+    f.out = 0;
     return fd == -2 ? con_same : fd < 0 ? errno : 0;
 }
 
@@ -251,6 +363,7 @@ void con_poll() {
 static void direct(const char* p, std::size_t n) {
     con_due = 0;
     if (taking) take(p, n);
+    also_first();
     inflush = 1;
     while (n > 0) {
         const long w = sys_write(p, n);
@@ -268,7 +381,7 @@ static void direct(const char* p, std::size_t n) {
     written();
 }
 
-void con_write(const char* p, std::size_t n) {
+static void put_out(const char* p, std::size_t n) {
     if (n >= sizeof buf && len.load(relaxed) == 0 && !sink && !out.linebuf) return direct(p, n);
     const bool nl = out.linebuf && std::memchr(p, '\n', n);
     while (n > 0) {
@@ -288,7 +401,23 @@ void con_write(const char* p, std::size_t n) {
     if (nl || con_due) con_flush();
 }
 
+void con_write(const char* p, std::size_t n) {
+    if (taping) [[unlikely]]
+        tape(p, n, false);
+    put_out(p, n);
+}
+
+void con_write_kept(const char* p, std::size_t n) {
+    if (taping) [[unlikely]]
+        tape(p, n, true);
+    put_out(p, n);
+}
+
 void con_putc(int c) {
+    if (taping) [[unlikely]] {
+        const char b = static_cast<char>(c);
+        tape(&b, 1, false);
+    }
     int l = len.load(relaxed);
     if (l == static_cast<int>(sizeof buf)) {
         con_flush();
@@ -376,6 +505,7 @@ void con_leave() {
 }
 
 void con_gone() {
+    also_first();
     con_leave();
     sys_exit(0);
 }

@@ -32,7 +32,7 @@ std::size_t dos_string(unsigned dx, const std::uint8_t*& p) {
 static void string() {
     const std::uint8_t* p;
     const std::size_t n = dos_string(reg[DX], p);
-    con_write(reinterpret_cast<const char*>(p), n);
+    con_write_kept(reinterpret_cast<const char*>(p), n);
 }
 
 void msdos_api() {

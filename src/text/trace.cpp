@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/console.h"
@@ -77,10 +78,13 @@ static void finish() {
 constexpr int line_max = insn_cols + 64 + 4 + 160 + 1;
 static char spare[line_max];  // a line's room when there is no file to write
 
-// Room for a line: at the end of the buffer, written out first when a line
-// might not fit, or spare when nothing goes to the file.
+// Room for a line: at the end of the buffer, written out first (up to a
+// page boundary of the file) once it is full, or spare when nothing goes
+// to the file.
+static_assert(con_file::full + line_max <= static_cast<int>(sizeof lines.buf));
 static char* room() {
-    if (file >= 0 && lines.len.load(std::memory_order_relaxed) + line_max > static_cast<int>(sizeof lines.buf)) flush();
+    if (file >= 0 && lines.len.load(std::memory_order_relaxed) >= con_file::full)
+        if (const int e = con_file_spill(lines)) fail(e);
     return file >= 0 ? lines.buf + lines.len.load(std::memory_order_relaxed) : spare;
 }
 
@@ -111,16 +115,56 @@ static void commit(char* l, int k) {
     if (last) finish();
 }
 
-// " AX=0000 BX=0000 ...": the registers in DEBUG's order, by hand.
+// " AX=0000 BX=0000 ...": the registers in DEBUG's order, by hand, each
+// name and its four digits put together and stored at once.
 static char* regs(char* p) {
-    static constexpr char names[] = " AX= BX= CX= DX= SP= BP= SI= DI=";
-    static constexpr int order[] = {AX, BX, CX, DX, SP, BP, SI, DI};
     const auto r = reg;  // a copy, which the writes through p cannot change
-    for (int i = 0; i < 8; ++i) {
-        std::memcpy(p, names + 4 * i, 4);
-        p = put_hex4(p + 4, r[static_cast<unsigned>(order[i])]);
-    }
-    return p;
+    const auto put_reg = [&](int at, const char(&name)[5], int w) {
+        const unsigned v = r[static_cast<unsigned>(w)];
+        char t[8];
+        std::memcpy(t, name, 4);
+        std::memcpy(t + 4, hex_pairs[v >> 8 & 0xFF].data(), 2);
+        std::memcpy(t + 6, hex_pairs[v & 0xFF].data(), 2);
+        std::memcpy(p + at, t, 8);
+    };
+    put_reg(0, " AX=", AX);
+    put_reg(8, " BX=", BX);
+    put_reg(16, " CX=", CX);
+    put_reg(24, " DX=", DX);
+    put_reg(32, " SP=", SP);
+    put_reg(40, " BP=", BP);
+    put_reg(48, " SI=", SI);
+    put_reg(56, " DI=", DI);
+    return p + 64;
+}
+
+// The first columns of each position's line, made at its first line: the
+// image never changes during a run, so a loop's lines cost a copy of them
+// and the registers. Made at the run's start when there is a file, from
+// memory the system gives zeroed (a page is touched when a line lands in
+// it); without memory the columns are made for every line.
+struct cols {
+    char c[insn_cols];
+    std::uint8_t n;  // 0: not made yet
+};
+constexpr int cols_bias = 0x100;  // positions run from -126 to a little past 0FFFFh
+constexpr unsigned cols_span = 0x10000 + 2 * cols_bias;
+static cols* made;
+
+// The columns of the instruction at pos at l: gives their length.
+static int columns(char* l, int pos, const insn* in) {
+    const unsigned i = static_cast<unsigned>(pos + cols_bias);
+    if (!made || !in || i >= cols_span) return insn_columns(l, pos, in);
+    cols& c = made[i];
+    if (c.n == 0) c.n = static_cast<std::uint8_t>(insn_columns(c.c, pos, in));
+    std::memcpy(l, c.c, sizeof c.c);
+    return c.n;
+}
+
+// The columns of pos are made: its line needs no disasm.
+static bool known(int pos) {
+    const unsigned i = static_cast<unsigned>(pos + cols_bias);
+    return made && i < cols_span && made[i].n;
 }
 
 // One line: the first columns, the eight registers, and a note after a
@@ -128,7 +172,7 @@ static char* regs(char* p) {
 static void line(int pos, const insn* in, const char* note) {
     if (file < 0 && !sink && !into) return;
     char* const l = into ? into : room();
-    char* p = regs(l + insn_columns(l, pos, in));
+    char* p = regs(l + (into ? insn_columns(l, pos, in) : columns(l, pos, in)));
     if (note) p = put_str(put(p, "  ; "), note);
     *p++ = '\n';
     const int k = static_cast<int>(p - l);
@@ -205,7 +249,9 @@ static void traced(int pos) {
         keeper(pos, func);
         if (file < 0) return;
     }
-    const insn in = disasm(pos);
+    insn in{};
+    const bool whole = into || !known(pos);  // in is read only then
+    if (whole) in = disasm(pos);
     const int op = fetch(pos), m = fetch(pos + 1);
     const op_row& r = opcodes[static_cast<unsigned>(op)];
     char note[160];  // the longest, a 09h string's, is about 100 bytes
@@ -226,8 +272,8 @@ static void traced(int pos) {
     default:  // the registers show it, but for a move's memory form, which does nothing
         n = nullptr;
         if ((r.sets == sets_rm || r.sets == sets_rm_reg) && !op_writes(op, m))
-            n = in.more ? "memory form: nothing done, and the displacement is scanned next"
-                        : "memory form: nothing done";
+            n = (whole ? in : disasm(pos)).more ? "memory form: nothing done, and the displacement is scanned next"
+                                                : "memory form: nothing done";
         break;
     }
     *p = '\0';
@@ -258,8 +304,9 @@ static void at_end(int) {
 
 // Instructions that may write to standard output and run on: the lines
 // and INT imm8 (INT 3 ends the run at once, and the end writes the lines
-// first). A closed output pipe ends the run inside such a write, so the
-// lines before it go out first.
+// first). The lines before such an instruction go out before anything it
+// writes reaches the system (the console's hook writes them), and a fatal
+// signal writes them before the output still buffered.
 static bool writes(int op) {
     const op_event e = opcodes[static_cast<unsigned>(op)].event;
     return e == event_line || e == event_int;
@@ -273,9 +320,11 @@ void trace_scan(int n) {
 void trace_start(int n) {
     if (file >= 0) {
         lines.fd = file;
-        con_also(&lines);
+        con_also(&lines, flush);
     }
     end_watch(at_end);
+    std::free(made);
+    made = file >= 0 ? static_cast<cols*>(std::calloc(cols_span, sizeof(cols))) : nullptr;
     image_size = n;
     at = 0;
     running = true;
@@ -309,7 +358,7 @@ struct stepping {
     }
     void guarded(int pos) {
         executing = true;
-        if (writes(fetch(pos))) flush();
+        if (writes(fetch(pos))) lines.mark.store(lines.len.load(std::memory_order_relaxed), std::memory_order_relaxed);
         func = reg[AX] >> 8;
     }
     bool after(int pos, int) {

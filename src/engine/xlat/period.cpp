@@ -23,6 +23,15 @@ namespace {
 constexpr std::size_t most = std::size_t{24} << 20;
 constexpr std::size_t chunk = 1 << 16;
 con_capture lap;
+// A period of a megabyte or more is written again from a tape, its strings
+// from the image itself, as long as they are long enough (256 bytes a span
+// on average) and the bytes it copies few: the capture's copy would come
+// from memory, not from a cache, and would take its pages too.
+constexpr std::uint64_t tape_from = std::uint64_t{1} << 20;
+constexpr std::uint64_t tape_span = 256;
+constexpr std::size_t tape_copied = std::size_t{256} << 10;
+constexpr std::uint64_t tape_most = 1 << 18;  // spans: 6 MiB of them
+con_tape tape;
 // After a capture found no memory: the periods to run on before another.
 std::uint32_t lap_wait, lap_strikes;
 
@@ -47,6 +56,15 @@ int repeat(int pos, long period, std::uint64_t bytes) {
     }
     const int start = pos;
     const std::array<std::uint16_t, 8> was = reg;
+    if (bytes >= tape_from) {
+        con_tape_begin(tape, static_cast<std::size_t>(std::min(bytes / tape_span + 1, tape_most)), tape_copied);
+        for (long i = 0; i < period; ++i) pos = step(pos, live);
+        const bool kept = con_tape_end(tape);
+        if (pos != start || reg != was) return pos;  // never: the state came back
+        if (kept)
+            for (;;) con_tape_play(tape);
+        // else the period's bytes are captured in the next lap, as usual
+    }
     const std::size_t h = hops_bytes();
     const std::size_t cap =
         h > (std::size_t{4} << 20) ? std::max(2 * chunk, most - std::min(most, h - (std::size_t{4} << 20))) : most;

@@ -87,7 +87,8 @@ int run_plainly(int pos, long budget, bool& live);
 int run_plainly(int pos, long budget, bool& live, long& reads);
 
 // The state came back after period blocks that wrote bytes bytes: capture
-// the period's output and write it for ever (never returns), or give the
+// the period's output (or, from 1 MiB on, tape its strings in the image)
+// and write it for ever (never returns), or give the
 // position reached when the period's blocks write as fast as a copy would
 // (at least 4 KiB each), or, when there is no memory for the capture, once
 // short_budget instructions have run plainly (-1: the run is over). A
