@@ -29,6 +29,8 @@ static int at;          // the scan position between steps
 static bool running;    // a run has started and not ended
 static trace_sink_fn sink;
 static trace_keep_fn keeper;
+static trace_ring* ring;  // trace_record's, else nullptr
+static trace_keep_fn at_mark;
 static char* into;  // trace_format's line, else nullptr: lines go out
 static int into_len;
 static int ended_then = -1;  // trace_format: con_ended() then, else -1
@@ -289,6 +291,21 @@ static int over() {
     return stop_end;
 }
 
+// The instruction at pos has run: its state into the ring, in place.
+static inline void keep(int pos) {
+    trace_ring& g = *ring;
+    const long slot = g.slot;
+    trace_rec& r = g.rec[slot];
+    g.slot = slot + 1 == g.size ? 0 : slot + 1;
+    r.pos = pos;
+    std::memcpy(r.reg, reg.data(), sizeof r.reg);
+    r.ah = static_cast<std::uint8_t>(func);
+    r.ended = fetch(pos) == int_op && con_ended();  // only a key read's line tells it
+    const long count = g.count + 1;
+    g.count = count;
+    if (count >= g.mark) at_mark(pos, func);
+}
+
 // The scan loop's hooks for the trace: the count and the breakpoints stop
 // it before an instruction; each one that has run gets its line.
 struct stepping {
@@ -309,11 +326,16 @@ struct stepping {
     }
     void guarded(int pos) {
         executing = true;
-        if (writes(fetch(pos))) flush();
+        if (file >= 0 && writes(fetch(pos))) flush();
         func = reg[AX] >> 8;
     }
     bool after(int pos, int) {
-        if (file >= 0 || sink || keeper) traced(pos);  // a trace that has stopped costs nothing more
+        if (ring) {
+            keep(pos);
+            if (file >= 0) traced(pos);
+        } else if (file >= 0 || sink || keeper) {
+            traced(pos);  // a trace that has stopped costs nothing more
+        }
         ++i;
         if (flags & step_dos && calls_dos(pos)) {
             why = stop_dos;
@@ -344,6 +366,11 @@ int trace_at() { return at; }
 void trace_sink(trace_sink_fn fn) { sink = fn; }
 
 void trace_keep(trace_keep_fn fn) { keeper = fn; }
+
+void trace_record(trace_ring* r, trace_keep_fn fn) {
+    ring = r;
+    at_mark = fn;
+}
 
 void trace_goto(int pos) { at = pos; }
 

@@ -68,6 +68,26 @@ void trace_nobreaks();
 using trace_keep_fn = void (*)(int pos, int ah);
 void trace_keep(trace_keep_fn fn);
 
+// The same, kept in place without a call per instruction: each executed
+// instruction's state goes to the ring's next slot (rec[slot], slot
+// wrapping at size) and count grows by one; once count reaches mark, fn
+// is called after the instruction (count already counted), and is called
+// again after each instruction until it moves mark on. nullptr: no ring.
+struct trace_rec {
+    std::int32_t pos;
+    std::uint16_t reg[8];  // after it: AX CX DX BX SP BP SI DI
+    std::uint8_t ah;       // before it
+    std::uint8_t ended;    // a key read that found the input ended
+};
+struct trace_ring {
+    trace_rec* rec;
+    long size;
+    long slot;
+    long count;
+    long mark;
+};
+void trace_record(trace_ring* ring, trace_keep_fn fn);
+
 // The line the trace writes for the instruction at pos that ran with AH
 // ah before it, left regs (AX CX DX BX SP BP SI DI) and, for a key read,
 // found the input ended or not; with its newline. Gives the length
