@@ -8,6 +8,7 @@
 
 import {grouped, download, copyText, Emitter} from "./util.js";
 import {el, Rows} from "./rows.js";
+import {rows as listRows} from "./debug_list.js";
 
 const names = ["ax", "cx", "dx", "bx", "sp", "bp", "si", "di"];  // the worker's order
 const shown = ["ax", "bx", "cx", "dx", "sp", "bp", "si", "di"];  // DEBUG's order, as in the trace
@@ -65,8 +66,11 @@ export class Debugger extends Emitter {
     this.regs = new Array(8).fill(0);
     this.before = this.regs;  // at the stop before the last
     this.at = 0;
-    this.list = [];  // listing lines
-    this.index = new Map();  // image offset -> listing line
+    this.raw = [];   // the worker's listing lines
+    this.list = [];  // listing rows: {off, end, text} (debug_list.js)
+    this.index = new Map();  // image offset -> listing row
+    this.starts = new Set();  // offsets the run stood at: each begins a row
+    this.source = () => null;  // the page's: the run's source {map, lines} while the editor holds it
     this.clearHistory();
     this.waiting = [];  // resolvers of step() and cont()
     this.asked = [];    // resolvers of the lines asked of the worker
@@ -117,12 +121,12 @@ export class Debugger extends Emitter {
     this.buttons = [
       b("dbg-step", "Step", "one instruction (F10)", () => this.step()),
       b("dbg-back", "Step back", "one instruction back (Shift+F10)", () => this.back()),
-      b("dbg-dos", "Step over INT", "on to just after the next INT 21h call, a key read included", () =>
+      b("dbg-dos", "Step over INT", "on to just after the next INT 21h call, a key read included (F11)", () =>
         this.go("dos")),
       b("dbg-cont", "Run", "on to a breakpoint or the end (F5)", () => this.cont()),
-      b("dbg-runback", "Run back", "back to the last breakpoint, or the start (Shift+F5)", () => this.runBack()),
+      b("dbg-runback", "Run back", "back to the last breakpoint, or the start (Shift+F11)", () => this.runBack()),
       b("dbg-pause", "Pause", "stop at the next instruction", () => this.pause()),
-      b("dbg-stop", "Stop", "end the run", () => this.runner.stop()),
+      b("dbg-stop", "Stop", "end the run (Shift+F5)", () => this.runner.stop()),
     ];
     this.offset = el("input", {id: "dbg-offset", type: "text", size: 6, placeholder: "0005",
                                title: "image offset (hex)"});
@@ -132,6 +136,11 @@ export class Debugger extends Emitter {
     const set = b("dbg-break", "Breakpoint", "set or clear a breakpoint at the image offset (hex)", () =>
       this.toggleOffset());
     this.statusEl = el("p", {id: "dbg-status", role: "status", ariaLive: "polite"});
+    this.timeline = el("input", {id: "dbg-timeline", type: "range", min: 0, max: 0, step: 1, value: 0,
+                                 ariaLabel: "timeline: the instruction to go to",
+                                 title: "go to any instruction run (the marks: key reads)"});
+    this.timeline.onchange = () => this.goTo(Number(this.timeline.value));
+    this.marksEl = el("div", {id: "dbg-marks", ariaHidden: "true"});
     this.regsEl = el("table", {id: "dbg-regs"});
     this.breaksEl = el("p", {id: "dbg-breaks"});
     const listBox = el("div", {id: "dbg-list", className: "rows", tabIndex: 0});
@@ -142,6 +151,8 @@ export class Debugger extends Emitter {
         el("div", {className: "dbg-controls"}, ...this.buttons,
            el("label", {}, "at offset ", this.offset), set),
         this.statusEl,
+        el("div", {className: "dbg-timeline"}, el("label", {htmlFor: "dbg-timeline", textContent: "Timeline "}),
+           el("div", {className: "dbg-track"}, this.timeline, this.marksEl)),
         el("div", {className: "dbg-panes"},
            el("div", {className: "dbg-left"}, this.regsEl, this.breaksEl),
            listBox),
@@ -158,7 +169,7 @@ export class Debugger extends Emitter {
     });
     listBox.addEventListener("click", (e) => {
       const r = e.target.closest(".row");
-      if (r) this.toggle(this.offsetOf(this.list[r.dataset.index]));
+      if (r) this.toggle(this.list[r.dataset.index].off);
     });
     this.drawRegs();
     this.enable();
@@ -169,10 +180,23 @@ export class Debugger extends Emitter {
   }
 
   listRow(i, r) {
-    const off = this.offsetOf(this.list[i]);
-    r.textContent = (this.breakpoints.has(off) ? "● " : "  ") + this.list[i];
-    if (this.breakpoints.has(off)) r.classList.add("break");
-    if (off === this.at && this.active) r.classList.add("here");
+    const {off, end, text} = this.list[i];
+    let set = false;
+    for (let o = off; o < end && !set; ++o) set = this.breakpoints.has(o);
+    r.textContent = (set ? "● " : "  ") + text;
+    if (set) r.classList.add("break");
+    if (this.active && this.at >= off && this.at < end) r.classList.add("here");
+  }
+
+  // The rows again from the worker's lines and the source as it is now.
+  relist() {
+    this.list = listRows(this.raw, this.source(), this.starts);
+    this.index = new Map();
+    this.list.forEach((r, i) => {
+      for (let o = r.off; o < r.end; ++o) this.index.set(o, i);
+    });
+    this.listRows.set(this.list.length);
+    this.listRows.draw();
   }
 
   // ---------------------------------------------------------- the run
@@ -191,8 +215,13 @@ export class Debugger extends Emitter {
     this.busy = true;  // until the first stop
     this.finished = null;
     this.clearHistory();
+    this.raw = [];
     this.list = [];
     this.index = new Map();
+    this.starts = new Set();
+    this.reads = [];
+    this.farthest = 0;
+    this.ms = 0;
     this.regs = new Array(8).fill(0);
     this.before = this.regs;
     this.at = 0;
@@ -206,9 +235,9 @@ export class Debugger extends Emitter {
 
   message(m) {
     if (m.type === "dbg-list") {
-      this.list = m.text.split("\n");
-      this.list.pop();
-      this.index = new Map(this.list.map((l, i) => [this.offsetOf(l), i]));
+      this.raw = m.text.split("\n");
+      this.raw.pop();
+      this.relist();
     } else if (m.type === "dbg-stop") {
       this.stop(m);
     } else if (m.type === "dbg-lines") {
@@ -229,6 +258,9 @@ export class Debugger extends Emitter {
     if (m.why === "end") this.finished = {executed: m.executed, end: m.end || ""};
     this.stoppedAt = performance.now();
     this.busy = false;
+    this.reads.length = Math.min(this.reads.length, m.readsFrom || 0);
+    if (m.reads) for (const n of m.reads) this.reads.push(n);
+    this.ms = m.ms || 0;
     this.before = this.regs;
     this.regs = m.regs;
     this.at = m.at;
@@ -242,6 +274,7 @@ export class Debugger extends Emitter {
     else if (this.executed > was) first = this.lines.get(was) || null;
     else if (m.end) first = m.end;
     this.drawRegs();
+    this.standAt(m.at);
     const i = this.index.get(m.at);
     this.listRows.set(this.list.length);
     if (i !== undefined) this.listRows.show(i);
@@ -253,12 +286,22 @@ export class Debugger extends Emitter {
       this.status(end < 0 ? "ended" : last.slice(end + 4));
       this.active = false;
     } else {
-      const here = i === undefined ? position(m.at) : this.list[i];
+      const here = i === undefined ? position(m.at) : this.list[i].text;
       this.status(`${why}: next ${here.replace(/\s+/g, " ")}`);
     }
+    this.drawTimeline();
     this.enable();
     this.emit("stop");
     this.settle({why: m.why, at: m.at, line: first, last});
+  }
+
+  // The run stands at off: when a folded row holds it past its first
+  // byte and an instruction is listed there, that one gets a row of its own.
+  standAt(off) {
+    if (this.starts.has(off)) return;
+    this.starts.add(off);
+    const i = this.index.get(off);
+    if (i !== undefined && this.list[i].off !== off && this.raw.some((l) => this.offsetOf(l) === off)) this.relist();
   }
 
   // The run has ended (also by Stop, when no last stop came).
@@ -376,6 +419,7 @@ export class Debugger extends Emitter {
     for (const b of [step, dos, cont]) b.disabled = !idle;
     back.disabled = runback.disabled = !((idle && this.executed > 0) || this.canReplay());
     pause.disabled = !(this.active && this.busy);
+    this.timeline.disabled = !idle;
     stop.disabled = !this.active;
   }
 
@@ -408,16 +452,55 @@ export class Debugger extends Emitter {
   }
 
   // Sends op to the worker; the promise gives the stop that follows.
-  go(op, until, breaks = [...this.breakpoints], as) {
-    if (this.firstStop) return this.firstStop.promise.then(() => this.go(op, until, breaks, as));
+  go(op, until, breaks = [...this.breakpoints], as, to) {
+    if (this.firstStop) return this.firstStop.promise.then(() => this.go(op, until, breaks, as, to));
     if ((op === "back" || op === "runback") && this.canReplay()) return this.replayBack(op);
     if (!this.active || this.busy || !this.runner.going()) return Promise.resolve(null);
     this.busy = true;
     this.enable();
-    this.status({step: "stepping…", back: "stepping back…", runback: "running back…"}[op] || "running…");
+    this.status({step: "stepping…", back: "stepping back…", goto: "going back…", runback: "running back…"}[op] ||
+                "running…");
     const p = new Promise((resolve) => this.waiting.push(resolve));
-    this.runner.debug({op, breaks, until, as});
+    this.runner.debug({op, breaks, until, as, to});
     return p;
+  }
+
+  // ------------------------------------------------------- timeline
+  // The slider over the instructions run (to the farthest reached), the
+  // key reads marked on it: at most one mark per 1/200 of its length.
+  drawTimeline() {
+    this.farthest = Math.max(this.farthest, this.executed);
+    const t = this.timeline;
+    t.max = String(this.farthest);
+    t.value = String(this.executed);
+    t.setAttribute("aria-valuetext", `instruction ${grouped(this.executed)} of ${grouped(this.farthest)}`);
+    const marks = [];
+    let last = -1;
+    for (const n of this.reads) {
+      const at = this.farthest ? Math.floor((n / this.farthest) * 200) : 0;
+      if (at === last) continue;
+      last = at;
+      marks.push(el("span", {style: `left: ${(100 * n) / Math.max(1, this.farthest)}%`}));
+    }
+    this.marksEl.replaceChildren(...marks);
+  }
+
+  // To just before instruction n (the instructions run before it): back,
+  // or on as many steps would go (no breakpoint stops it).
+  goTo(n) {
+    n = Math.max(0, Math.min(Math.floor(n), this.farthest));
+    if (!this.active || this.busy || n === this.executed) {
+      this.drawTimeline();
+      return Promise.resolve(null);
+    }
+    if (n < this.executed) return this.go("goto", undefined, [...this.breakpoints], undefined, n);
+    return this.go("cont", n, [], "step");
+  }
+
+  // The time the debug run has spent running (not standing still or
+  // waiting for a key), in ms.
+  runMs() {
+    return this.ms;
   }
 
   // ----------------------------------------------------------- the API
@@ -477,6 +560,8 @@ export class Debugger extends Emitter {
   }
 
   // ------------------------------------------------------------ view
+  // Each register's row; one that changed at the last stop is marked, its
+  // previous value in its title and its accessible name.
   drawRegs() {
     const rows = [];
     for (const n of shown) {
@@ -488,8 +573,11 @@ export class Debugger extends Emitter {
                          title: label ? `${label} = ${hex((v >> shift) & 0xff, 2)}h` : ""});
       };
       const half = i < 4 ? n[0].toUpperCase() : "";  // AX..DX have byte halves
-      rows.push(el("tr", {}, el("th", {textContent: n.toUpperCase()}), byte(8, half && `${half}H`),
-                   byte(0, half && `${half}L`),
+      const name = n.toUpperCase();
+      const said = v === w ? `${name} ${hex(v, 4)}` : `${name} ${hex(v, 4)}, was ${hex(w, 4)}`;
+      rows.push(el("tr", {className: v === w ? "" : "changed", title: said, ariaLabel: said},
+                   el("th", {textContent: name}), byte(8, half && `${half}H`), byte(0, half && `${half}L`),
+                   el("td", {className: "was", textContent: v === w ? "" : hex(w, 4)}),
                    el("td", {className: "halves", textContent: half ? `${half}H ${half}L` : ""})));
     }
     this.regsEl.replaceChildren(...rows);
@@ -515,20 +603,23 @@ export class Debugger extends Emitter {
     return ((this.active && !this.busy) || (!this.active && this.canReplay())) && this.runner.state !== "key";
   }
 
-  // Whether e is one of the debugger's keys (F10, F5, F9, with or without
-  // Shift) while it stands still.
+  // Whether e is one of the debugger's keys (F10, F11, F5, F9, with or
+  // without Shift) while it stands still.
   owns(e) {
-    return /^F(10|5|9)$/.test(e.key) && !e.altKey && !e.ctrlKey && !e.metaKey && this.stands();
+    return /^F(10|11|5|9)$/.test(e.key) && !e.altKey && !e.ctrlKey && !e.metaKey && this.stands();
   }
 
-  // F10, F5 and F9: outside the terminal, whose keys are the program's
-  // while it runs or a read waits; anywhere while the debugger stands
-  // still.
+  // F10 step (Shift: back), F11 step over INT (Shift: run back), F5 run
+  // (Shift: stop), F9 a breakpoint: outside the terminal, whose keys are
+  // the program's while it runs or a read waits; anywhere while the
+  // debugger stands still.
   key(e) {
     if (!(this.active || this.canReplay()) || e.defaultPrevented || e.altKey || e.ctrlKey || e.metaKey) return;
     if (this.page.terminal.contains(e.target) && !this.owns(e)) return;
     if (e.key === "F10") e.shiftKey ? this.back() : this.step();
-    else if (e.key === "F5") e.shiftKey ? this.runBack() : this.cont();
+    else if (e.key === "F11") e.shiftKey ? this.runBack() : this.go("dos");
+    else if (e.key === "F5" && e.shiftKey) this.active && this.runner.stop();
+    else if (e.key === "F5") this.cont();
     else if (e.key === "F9") this.toggle(this.at);
     else return;
     e.preventDefault();
@@ -546,12 +637,15 @@ export class Debugger extends Emitter {
       breakpoints: this.breakpoints,
       history: () => this.history(),
       // For tests: the listing and its marked line, and when the last stop came.
-      listing: () => ({lines: this.list.slice(), marked: this.index.has(this.at) ? this.index.get(this.at) : -1}),
+      listing: () => ({lines: this.list.map((r) => r.text), marked: this.index.has(this.at) ? this.index.get(this.at) : -1}),
       stoppedAt: () => this.stoppedAt,
       // For tests and benchmarks: the instructions run, and a Run that
       // stops once n have run.
       executed: () => this.executed,
       runTo: (n) => this.go("cont", n),
+      // The timeline: to just before instruction n; the key reads' numbers.
+      goTo: (n) => this.goTo(n),
+      keyReads: () => this.reads.slice(),
     };
   }
 }

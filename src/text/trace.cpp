@@ -300,7 +300,11 @@ static inline void keep(int pos) {
     r.pos = pos;
     std::memcpy(r.reg, reg.data(), sizeof r.reg);
     r.ah = static_cast<std::uint8_t>(func);
-    r.ended = fetch(pos) == int_op && con_ended();  // only a key read's line tells it
+    r.ended = 0;
+    if (fetch(pos) == int_op) [[unlikely]] {
+        r.ended = con_ended();  // only a key read's line tells it
+        if (g.read && fetch(pos + 1) == dos_vector && dos_reads_key(func)) g.read(g.count);
+    }
     const long count = g.count + 1;
     g.count = count;
     if (count >= g.mark) at_mark(pos, func);

@@ -85,6 +85,7 @@ struct trace_ring {
     long slot;
     long count;
     long mark;
+    void (*read)(long n);  // after a key read, instruction n (nullptr: none)
 };
 void trace_record(trace_ring* ring, trace_keep_fn fn);
 

@@ -34,6 +34,11 @@
 static long keep_max = 1;
 static std::vector<trace_rec> ring(1);
 static trace_ring book;
+// The numbers of the key reads run, in order; reads_low: the fewest there
+// have been since the worker last took them (a step back drops some).
+static std::vector<std::int32_t> reads;
+static std::size_t reads_low;
+static void read_at(long n) { reads.push_back(static_cast<std::int32_t>(n)); }
 
 struct checkpoint {
     long n;  // the instructions run before it
@@ -103,7 +108,9 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int dbg_begin(int history) {
     keep_max = history > 0 ? history : 1;
     ring.assign(static_cast<std::size_t>(keep_max), trace_rec{});
-    book = {ring.data(), keep_max, 0, 0, 0};
+    book = {ring.data(), keep_max, 0, 0, 0, read_at};
+    reads.clear();
+    reads_low = 0;
     con_init();
     if (!exit_next) exit_next = end_quit(last);  // once, so it never calls itself
     const int size = load("/prog.com");
@@ -150,6 +157,8 @@ static int back(long t, long lead) {
     while (i > 0 && checkpoints[i].n > t - lead) --i;
     const checkpoint c = checkpoints[i];
     checkpoints.resize(i + 1);  // the run on from there takes the later ones again
+    while (!reads.empty() && reads.back() >= c.n) reads.pop_back();
+    if (reads.size() < reads_low) reads_low = reads.size();
     reg = c.reg;
     trace_goto(c.at);
     con_back(c.con);
@@ -165,6 +174,16 @@ static int back(long t, long lead) {
     web_mute = false;
     return trace_at();
 }
+
+// The key reads run: dbg_reads_from gives how many the worker may keep of
+// those it took last, and takes them all; dbg_reads, dbg_reads_size all.
+EMSCRIPTEN_KEEPALIVE int dbg_reads_from() {
+    const std::size_t from = reads_low;
+    reads_low = reads.size();
+    return static_cast<int>(from);
+}
+EMSCRIPTEN_KEEPALIVE const std::int32_t* dbg_reads() { return reads.data(); }
+EMSCRIPTEN_KEEPALIVE int dbg_reads_size() { return static_cast<int>(reads.size()); }
 
 // The page's breakpoints for dbg_runback: one byte per image offset.
 static std::uint8_t breakbuf[0x10000];
