@@ -645,6 +645,7 @@ export class Debugger extends Emitter {
       runTo: (n) => this.go("cont", n),
       // The timeline: to just before instruction n; the key reads' numbers.
       goTo: (n) => this.goTo(n),
+      runMs: () => this.runMs(),
       keyReads: () => this.reads.slice(),
     };
   }
