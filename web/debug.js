@@ -8,7 +8,7 @@
 
 import {grouped, download, copyText, Emitter} from "./util.js";
 import {el, Rows} from "./rows.js";
-import {rows as listRows} from "./debug_list.js";
+import {rows as listRows, parseLines} from "./debug_list.js";
 
 const names = ["ax", "cx", "dx", "bx", "sp", "bp", "si", "di"];  // the worker's order
 const shown = ["ax", "bx", "cx", "dx", "sp", "bp", "si", "di"];  // DEBUG's order, as in the trace
@@ -67,6 +67,7 @@ export class Debugger extends Emitter {
     this.before = this.regs;  // at the stop before the last
     this.at = 0;
     this.raw = [];   // the worker's listing lines
+    this.parts = [];  // ... their parts (debug_list.js)
     this.list = [];  // listing rows: {off, end, text} (debug_list.js)
     this.index = new Map();  // image offset -> listing row
     this.starts = new Set();  // offsets the run stood at: each begins a row
@@ -175,10 +176,6 @@ export class Debugger extends Emitter {
     this.enable();
   }
 
-  offsetOf(line) {
-    return parseInt(line.slice(0, line.indexOf(" ")), 16);
-  }
-
   listRow(i, r) {
     const {off, end, text} = this.list[i];
     let set = false;
@@ -190,7 +187,9 @@ export class Debugger extends Emitter {
 
   // The rows again from the worker's lines and the source as it is now.
   relist() {
-    this.list = listRows(this.raw, this.source(), this.starts);
+    clearTimeout(this.relisting);
+    this.relisting = 0;
+    this.list = listRows(this.parts, this.source(), this.starts);
     this.index = new Map();
     this.list.forEach((r, i) => {
       for (let o = r.off; o < r.end; ++o) this.index.set(o, i);
@@ -216,11 +215,13 @@ export class Debugger extends Emitter {
     this.finished = null;
     this.clearHistory();
     this.raw = [];
+    this.parts = [];
     this.list = [];
     this.index = new Map();
     this.starts = new Set();
     this.reads = [];
     this.farthest = 0;
+    this.pendingTo = undefined;
     this.ms = 0;
     this.regs = new Array(8).fill(0);
     this.before = this.regs;
@@ -237,6 +238,7 @@ export class Debugger extends Emitter {
     if (m.type === "dbg-list") {
       this.raw = m.text.split("\n");
       this.raw.pop();
+      this.parts = parseLines(this.raw);
       this.relist();
     } else if (m.type === "dbg-stop") {
       this.stop(m);
@@ -293,6 +295,15 @@ export class Debugger extends Emitter {
     this.enable();
     this.emit("stop");
     this.settle({why: m.why, at: m.at, line: first, last});
+    const to = this.pendingTo;
+    this.pendingTo = undefined;
+    if (to !== undefined && this.active) this.goTo(to);
+  }
+
+  // The source changed: the rows again once the edit's own work is done
+  // (a frame's, the assembly's marks), one relist for a burst of edits.
+  relistSoon() {
+    if (!this.relisting) this.relisting = setTimeout(() => this.relist(), 50);
   }
 
   // The run stands at off: when a folded row holds it past its first
@@ -301,7 +312,7 @@ export class Debugger extends Emitter {
     if (this.starts.has(off)) return;
     this.starts.add(off);
     const i = this.index.get(off);
-    if (i !== undefined && this.list[i].off !== off && this.raw.some((l) => this.offsetOf(l) === off)) this.relist();
+    if (i !== undefined && this.list[i].off !== off && this.parts.some((p) => p.off === off)) this.relist();
   }
 
   // The run has ended (also by Stop, when no last stop came).
@@ -419,7 +430,9 @@ export class Debugger extends Emitter {
     for (const b of [step, dos, cont]) b.disabled = !idle;
     back.disabled = runback.disabled = !((idle && this.executed > 0) || this.canReplay());
     pause.disabled = !(this.active && this.busy);
-    this.timeline.disabled = !idle;
+    // Not disabled while a step runs (that would take the keyboard's focus
+    // away from it): a move meanwhile is gone to after the stop.
+    this.timeline.disabled = !this.active;
     stop.disabled = !this.active;
   }
 
@@ -489,7 +502,11 @@ export class Debugger extends Emitter {
   // or on as many steps would go (no breakpoint stops it).
   goTo(n) {
     n = Math.max(0, Math.min(Math.floor(n), this.farthest));
-    if (!this.active || this.busy || n === this.executed) {
+    if (this.active && this.busy) {
+      this.pendingTo = n;
+      return Promise.resolve(null);
+    }
+    if (!this.active || n === this.executed) {
       this.drawTimeline();
       return Promise.resolve(null);
     }

@@ -10,13 +10,14 @@
 const cols = /^(\S+ \S+  )((?:[0-9a-f]{2} )+(?:\([0-9a-f ]+\) )?)\s*(.*)$/;
 const bytesWidth = 14;  // the bytes column of a listed line, as the trace pads it
 
-// A listed line's parts: {off, bytes (the byte values), text (the instruction)}.
+// A listed line's parts: {off, head (its columns before the bytes), bytes
+// (the byte values), text (the instruction), line (the line itself)}.
 function parse(line) {
   const m = cols.exec(line);
   const off = parseInt(line.slice(0, line.indexOf(" ")), 16);
-  if (!m) return {off, head: line, bytes: [], text: ""};
+  if (!m) return {off, head: line, bytes: [], text: "", line};
   const bytes = m[2].replace(/\(.*\)/, "").trim().split(" ").map((h) => parseInt(h, 16));
-  return {off, head: m[1], bytes, text: m[3]};
+  return {off, head: m[1], bytes, text: m[3], line};
 }
 
 // One byte listed as `db 0x..`: a byte the scan cannot run, or one of a cut instruction.
@@ -68,13 +69,15 @@ const bytesColumn = (bytes) => {
   return (bytes.length > 4 ? shown + "… " : shown).padEnd(bytesWidth);
 };
 
-// The rows of the listed lines: [{off, end, text}], end the offset after
+// The listed lines' parts, for rows.
+export const parseLines = (lines) => lines.map(parse);
+
+// The rows of the listed lines' parts: [{off, end, text}], end the offset after
 // the last byte the row holds. source: {map (the source line of each
 // byte of the image, 0 for none), lines (the source's lines)} or null;
 // starts: offsets that begin a row of their own (where the run has stood).
-export function rows(lines, source, starts = new Set()) {
+export function rows(parts, source, starts = new Set()) {
   const out = [];
-  const parts = lines.map(parse);
   const map = source && source.map;
   const lineOf = (off) => (map && off < map.length ? map[off] : 0);
   const starting = (q) => {
@@ -104,7 +107,7 @@ export function rows(lines, source, starts = new Set()) {
       if (j > i + 1) text = dataText(bytes);
     }
     const end = j < parts.length ? parts[j].off : p.off + Math.max(1, bytes.length);
-    out.push({off: p.off, end, text: j > i + 1 || text !== p.text ? `${p.head}${bytesColumn(bytes)}${text}` : lines[i]});
+    out.push({off: p.off, end, text: j > i + 1 || text !== p.text ? `${p.head}${bytesColumn(bytes)}${text}` : p.line});
     i = j;
   }
   return out;

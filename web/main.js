@@ -41,7 +41,7 @@ const program = new Program({stop: () => runner.stop(), status, forget: () => de
 const lines = new Lines(program, debug);
 // The debugger's listing reads like the run's source while the editor holds it.
 debug.source = () => (lines.runMap() ? {map: lines.runMap(), lines: program.editor.text().split("\n")} : null);
-program.on("assembled", () => debug.inSession() && debug.relist());
+program.on("assembled", () => debug.inSession() && debug.relistSoon());
 const versions = new Versions(program);
 // An edit makes the notes in the status line stale; while a debug run
 // goes on with other bytes, the line says so.
