@@ -635,12 +635,12 @@ TEST_F(back, KeptStates_FormatAsTheTraceFile) {
 // reads run.
 namespace {
 trace_ring* the_ring;
-std::vector<long> marks_seen, reads_seen;
+std::vector<std::int64_t> marks_seen, reads_seen;
 void on_mark(int, int) {
     marks_seen.push_back(the_ring->count);
     if (marks_seen.size() % 3 != 0) the_ring->mark += 777;  // else called again next time
 }
-void on_read(long n) { reads_seen.push_back(n); }
+void on_read(std::int64_t n) { reads_seen.push_back(n); }
 }  // namespace
 
 TEST_F(back, Ring_KeepsWhatTheCallbackIsGiven) {
@@ -655,11 +655,11 @@ TEST_F(back, Ring_KeepsWhatTheCallbackIsGiven) {
         SCOPED_TRACE(p.name);
         const std::size_t len = length(p, cap);
         ASSERT_GT(len, 4u);
-        std::vector<long> want_reads;
+        std::vector<std::int64_t> want_reads;
         for (std::size_t i = 0; i < len; ++i) {
             const state& s = kept_states[i];
             if (fetch(s.pos) == 0xCD && fetch(s.pos + 1) == 0x21 && (s.ah == 0x01 || s.ah == 0x08))
-                want_reads.push_back(static_cast<long>(i));
+                want_reads.push_back(static_cast<std::int64_t>(i));
         }
         const std::vector<state> want = kept_states;
         for (const long size : {1L, 5L, 64L}) {
@@ -673,8 +673,8 @@ TEST_F(back, Ring_KeepsWhatTheCallbackIsGiven) {
             trace_record(&ring, on_mark);
             run(cap);
             trace_record(nullptr, nullptr);
-            ASSERT_EQ(ring.count, static_cast<long>(len));
-            for (long i = std::max(0L, ring.count - size); i < ring.count; ++i) {
+            ASSERT_EQ(ring.count, static_cast<std::int64_t>(len));
+            for (std::int64_t i = std::max<std::int64_t>(0, ring.count - size); i < ring.count; ++i) {
                 const trace_rec& r = rec[static_cast<std::size_t>(i % size)];
                 const state& s = want[static_cast<std::size_t>(i)];
                 EXPECT_EQ(r.pos, s.pos) << i;
@@ -683,8 +683,8 @@ TEST_F(back, Ring_KeepsWhatTheCallbackIsGiven) {
                 EXPECT_EQ(r.ended != 0, s.ended) << i;
             }
             EXPECT_EQ(reads_seen, want_reads);
-            std::vector<long> want_marks;
-            for (long n = 1, mark = 10; n <= ring.count; ++n) {
+            std::vector<std::int64_t> want_marks;
+            for (std::int64_t n = 1, mark = 10; n <= ring.count; ++n) {
                 if (n < mark) continue;
                 want_marks.push_back(n);
                 if (want_marks.size() % 3 != 0) mark += 777;

@@ -61,8 +61,8 @@ function dbgReport(why) {
   const n = why === "end" ? kept : Math.min(kept, dbgTail);  // at the end: all, the worker goes
   // The key reads' instruction numbers the page does not have yet: the
   // page keeps its first readsFrom, then these.
-  const readsFrom = _dbg_reads_from(), p = _dbg_reads() >> 2;
-  const reads = HEAP32.slice(p + readsFrom, p + _dbg_reads_size());
+  const readsFrom = _dbg_reads_from(), p = _dbg_reads() >> 3;
+  const reads = HEAPF64.slice(p + readsFrom, p + _dbg_reads_size());
   postMessage({type: "dbg-stop", why, at, regs: Array.from(HEAPU16.subarray(r, r + 8)), executed, kept,
                tail: dbgLines(executed - n, n), end: dbg.end, written: _dbg_written(), readsFrom, reads,
                ms: dbg.ms}, [reads.buffer]);

@@ -305,7 +305,7 @@ static inline void keep(int pos) {
         r.ended = con_ended();  // only a key read's line tells it
         if (g.read && fetch(pos + 1) == dos_vector && dos_reads_key(func)) g.read(g.count);
     }
-    const long count = g.count + 1;
+    const std::int64_t count = g.count + 1;
     g.count = count;
     if (count >= g.mark) at_mark(pos, func);
 }
@@ -313,9 +313,9 @@ static inline void keep(int pos) {
 // The scan loop's hooks for the trace: the count and the breakpoints stop
 // it before an instruction; each one that has run gets its line.
 struct stepping {
-    long n;
+    std::int64_t n;
     int flags;
-    long i = 0;
+    std::int64_t i = 0;
     int why = stop_count;
     bool before(int pos) {
         if (i == n) return false;
@@ -349,7 +349,7 @@ struct stepping {
     }
 };
 
-int trace_step(long n, int flags) {
+int trace_step(std::int64_t n, int flags) {
     if (!running) return stop_end;
     stepping h{n, flags};
     switch (scan_until(at, image_size, h)) {

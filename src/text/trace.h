@@ -51,7 +51,7 @@ enum trace_flags : int {
 // stops before an instruction at a breakpoint but the first. A run that
 // ends through end (INT 20h, 00h, a breakpoint, an endless loop) does not
 // come back: its last line is written first, as in the file.
-int trace_step(long n, int flags);
+int trace_step(std::int64_t n, int flags);
 
 // The scan position: the image offset of the next instruction.
 int trace_at();
@@ -83,9 +83,9 @@ struct trace_ring {
     trace_rec* rec;
     long size;
     long slot;
-    long count;
-    long mark;
-    void (*read)(long n);  // after a key read, instruction n (nullptr: none)
+    std::int64_t count;  // instructions, which pass 2^31 in half a minute
+    std::int64_t mark;
+    void (*read)(std::int64_t n);  // after a key read, instruction n (nullptr: none)
 };
 void trace_record(trace_ring* ring, trace_keep_fn fn);
 

@@ -34,25 +34,42 @@
 static long keep_max = 1;
 static std::vector<trace_rec> ring(1);
 static trace_ring book;
-// The numbers of the key reads run, in order; reads_low: the fewest there
-// have been since the worker last took them (a step back drops some).
-static std::vector<std::int32_t> reads;
+// The numbers of the key reads run, in order (as doubles, which JS reads
+// whole); reads_low: the fewest there have been since the worker last
+// took them (a step back drops some). At reads_max, every other one goes
+// and from then on only every stride-th read is kept: the timeline's marks
+// need no more, and a long key-read loop's list stays bounded.
+static std::vector<double> reads;
 static std::size_t reads_low;
-static void read_at(long n) { reads.push_back(static_cast<std::int32_t>(n)); }
+constexpr std::size_t reads_max = 1 << 20;
+static long stride = 1, skipped;
+static void read_at(std::int64_t n) {
+    if (++skipped < stride) return;
+    skipped = 0;
+    reads.push_back(static_cast<double>(n));
+    if (reads.size() < reads_max) return;
+    std::size_t k = 0;
+    for (std::size_t i = 1; i < reads.size(); i += 2) reads[k++] = reads[i];
+    reads.resize(k);
+    reads_low = 0;
+    stride *= 2;
+}
 
 struct checkpoint {
-    long n;  // the instructions run before it
+    std::int64_t n;  // the instructions run before it
     int at;
     std::array<std::uint16_t, 8> reg;
     con_mark con;
     std::size_t keys;
 };
 static std::vector<checkpoint> checkpoints;
-static long every = 20000;  // instructions between two checkpoints, at least
-static long watch = -1;     // the last instruction seen at a breakpoint (run back)
+static std::int64_t every = 20000;  // instructions between two checkpoints, at least
+static std::int64_t watch = -1;     // the last instruction seen at a breakpoint (run back)
 static const std::uint8_t* watched;
 
-static void take_checkpoint(long n, int at) { checkpoints.push_back({n, at, reg, con_mark_now(), web_keys_taken()}); }
+static void take_checkpoint(std::int64_t n, int at) {
+    checkpoints.push_back({n, at, reg, con_mark_now(), web_keys_taken()});
+}
 
 // Half as many checkpoints, the older half thinned out, when there are many.
 static void thin() {
@@ -71,7 +88,7 @@ static void set_mark() { book.mark = watched ? 0 : checkpoints.back().n + every;
 // Called after the instruction at pos from the mark on: a checkpoint after
 // the first that restarts the loop guard; a breakpoint watched.
 static void marked(int pos, int) {
-    const long executed = book.count;
+    const std::int64_t executed = book.count;
     if (watched && static_cast<unsigned>(pos) < 0x10000 && watched[pos]) watch = executed - 1;
     if (executed - checkpoints.back().n >= every && restarts_guard(pos)) {
         take_checkpoint(executed, pos + opcodes[static_cast<unsigned>(fetch(pos))].len);
@@ -111,6 +128,8 @@ EMSCRIPTEN_KEEPALIVE int dbg_begin(int history) {
     book = {ring.data(), keep_max, 0, 0, 0, read_at};
     reads.clear();
     reads_low = 0;
+    stride = 1;
+    skipped = 0;
     con_init();
     if (!exit_next) exit_next = end_quit(last);  // once, so it never calls itself
     const int size = load("/prog.com");
@@ -150,14 +169,14 @@ EMSCRIPTEN_KEEPALIVE double dbg_written() { return static_cast<double>(con_count
 // Puts the run back to just before instruction t (0: the start), from
 // the last checkpoint at least lead instructions before it, with the
 // output muted and no breakpoint. Gives the scan position.
-static int back(long t, long lead) {
+static int back(std::int64_t t, std::int64_t lead) {
     if (t < 0) t = 0;
     if (t > book.count) t = book.count;
     std::size_t i = checkpoints.size() - 1;
     while (i > 0 && checkpoints[i].n > t - lead) --i;
     const checkpoint c = checkpoints[i];
     checkpoints.resize(i + 1);  // the run on from there takes the later ones again
-    while (!reads.empty() && reads.back() >= c.n) reads.pop_back();
+    while (!reads.empty() && reads.back() >= static_cast<double>(c.n)) reads.pop_back();
     if (reads.size() < reads_low) reads_low = reads.size();
     reg = c.reg;
     trace_goto(c.at);
@@ -165,7 +184,7 @@ static int back(long t, long lead) {
     web_keys_back(c.keys);
     new_epoch();  // the loop guard forgets the visits of the run undone
     book.count = c.n;
-    book.slot = c.n % keep_max;
+    book.slot = static_cast<long>(c.n % keep_max);
     set_mark();
     web_mute = true;
     trace_nobreaks();
@@ -182,7 +201,7 @@ EMSCRIPTEN_KEEPALIVE int dbg_reads_from() {
     reads_low = reads.size();
     return static_cast<int>(from);
 }
-EMSCRIPTEN_KEEPALIVE const std::int32_t* dbg_reads() { return reads.data(); }
+EMSCRIPTEN_KEEPALIVE const double* dbg_reads() { return reads.data(); }
 EMSCRIPTEN_KEEPALIVE int dbg_reads_size() { return static_cast<int>(reads.size()); }
 
 // The page's breakpoints for dbg_runback: one byte per image offset.
@@ -191,13 +210,13 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* dbg_breakbuf() { return breakbuf; }
 
 // Back to just before instruction t, with the last keep_max instructions
 // before it kept.
-EMSCRIPTEN_KEEPALIVE int dbg_back(double t) { return back(static_cast<long>(t), keep_max); }
+EMSCRIPTEN_KEEPALIVE int dbg_back(double t) { return back(static_cast<std::int64_t>(t), keep_max); }
 
 // Back to the last time the next instruction was at a breakpoint (breaks:
 // one byte per image offset), or to the start.
 EMSCRIPTEN_KEEPALIVE int dbg_runback(const std::uint8_t* breaks) {
-    const long now = book.count;
-    for (long i = now - 1; i >= 0 && i >= now - keep_max; --i) {
+    const std::int64_t now = book.count;
+    for (std::int64_t i = now - 1; i >= 0 && i >= now - keep_max; --i) {
         const int p = ring[static_cast<std::size_t>(i % keep_max)].pos;
         if (static_cast<unsigned>(p) < 0x10000 && breaks[p]) return back(i, keep_max);
     }
@@ -214,10 +233,10 @@ EMSCRIPTEN_KEEPALIVE int dbg_runback(const std::uint8_t* breaks) {
 // the least) for n: one text, each line with its newline.
 EMSCRIPTEN_KEEPALIVE int dbg_format(double from, int n) {
     formatted.clear();
-    long f = static_cast<long>(from);
+    std::int64_t f = static_cast<std::int64_t>(from);
     if (f < book.count - keep_max) f = book.count - keep_max;
     if (f < 0) f = 0;
-    for (long i = f; i < book.count && i < f + n; ++i) {
+    for (std::int64_t i = f; i < book.count && i < f + n; ++i) {
         const trace_rec& r = ring[static_cast<std::size_t>(i % keep_max)];
         char l[320];
         formatted.append(l, static_cast<std::size_t>(trace_format(l, sizeof l, r.pos, r.ah, r.reg, r.ended != 0)));
