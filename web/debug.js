@@ -72,6 +72,9 @@ export class Debugger extends Emitter {
     this.index = new Map();  // image offset -> listing row
     this.starts = new Set();  // offsets the run stood at: each begins a row
     this.source = () => null;  // the page's: the run's source {map, lines} while the editor holds it
+    this.reads = [];  // the key reads' instruction numbers (the timeline's marks)
+    this.farthest = 0;  // the most instructions the run has been at
+    this.ms = 0;  // the run's running time, in ms
     this.clearHistory();
     this.waiting = [];  // resolvers of step() and cont()
     this.asked = [];    // resolvers of the lines asked of the worker
