@@ -72,7 +72,8 @@ export class Debugger extends Emitter {
     this.index = new Map();  // image offset -> listing row
     this.starts = new Set();  // offsets the run stood at: each begins a row
     this.source = () => null;  // the page's: the run's source {map, lines} while the editor holds it
-    this.reads = [];  // the key reads' instruction numbers (the timeline's marks)
+    this.reads = new Float64Array(0);  // the key reads' instruction numbers (the timeline's marks) ...
+    this.readsLen = 0;  // ... in its first readsLen
     this.farthest = 0;  // the most instructions the run has been at
     this.ms = 0;  // the run's running time, in ms
     this.clearHistory();
@@ -222,7 +223,7 @@ export class Debugger extends Emitter {
     this.list = [];
     this.index = new Map();
     this.starts = new Set();
-    this.reads = [];
+    this.readsLen = 0;
     this.farthest = 0;
     this.pendingTo = undefined;
     this.ms = 0;
@@ -263,8 +264,7 @@ export class Debugger extends Emitter {
     if (m.why === "end") this.finished = {executed: m.executed, end: m.end || ""};
     this.stoppedAt = performance.now();
     this.busy = false;
-    this.reads.length = Math.min(this.reads.length, m.readsFrom || 0);
-    if (m.reads) for (const n of m.reads) this.reads.push(n);
+    this.takeReads(m.readsFrom || 0, m.reads);
     this.ms = m.ms || 0;
     this.before = this.regs;
     this.regs = m.regs;
@@ -482,21 +482,39 @@ export class Debugger extends Emitter {
   }
 
   // ------------------------------------------------------- timeline
+  // The key reads the worker gave: it keeps the first from of those known.
+  takeReads(from, reads) {
+    const keep = Math.min(this.readsLen, from), n = keep + (reads ? reads.length : 0);
+    if (n > this.reads.length) {
+      const grown = new Float64Array(Math.max(n, 2 * this.reads.length, 1024));
+      grown.set(this.reads.subarray(0, keep));
+      this.reads = grown;
+    }
+    if (reads) this.reads.set(reads, keep);
+    this.readsLen = n;
+  }
+
   // The slider over the instructions run (to the farthest reached), the
-  // key reads marked on it: at most one mark per 1/200 of its length.
+  // key reads marked on it: at most one mark per 1/200 of its length, the
+  // first read in each (the reads are in order: a search per part).
   drawTimeline() {
     this.farthest = Math.max(this.farthest, this.executed);
-    const t = this.timeline;
+    const t = this.timeline, far = Math.max(1, this.farthest);
     t.max = String(this.farthest);
     t.value = String(this.executed);
     t.setAttribute("aria-valuetext", `instruction ${grouped(this.executed)} of ${grouped(this.farthest)}`);
-    const marks = [];
-    let last = -1;
-    for (const n of this.reads) {
-      const at = this.farthest ? Math.floor((n / this.farthest) * 200) : 0;
-      if (at === last) continue;
-      last = at;
-      marks.push(el("span", {style: `left: ${(100 * n) / Math.max(1, this.farthest)}%`}));
+    const marks = [], r = this.reads;
+    for (let i = 0; i < this.readsLen;) {
+      const n = r[i];
+      marks.push(el("span", {style: `left: ${(100 * n) / far}%`}));
+      const next = ((Math.floor((n / far) * 200) + 1) * far) / 200;  // where the next part begins
+      let lo = i + 1, hi = this.readsLen;
+      while (lo < hi) {
+        const mid = (lo + hi) >> 1;
+        if (r[mid] < next) lo = mid + 1;
+        else hi = mid;
+      }
+      i = lo;
     }
     this.marksEl.replaceChildren(...marks);
   }
@@ -666,7 +684,7 @@ export class Debugger extends Emitter {
       // The timeline: to just before instruction n; the key reads' numbers.
       goTo: (n) => this.goTo(n),
       runMs: () => this.runMs(),
-      keyReads: () => this.reads.slice(),
+      keyReads: () => Array.from(this.reads.subarray(0, this.readsLen)),
     };
   }
 }
