@@ -493,6 +493,7 @@ protected:
     int saved = -1;
     void TearDown() override {
         trace_keep(nullptr);
+        trace_record(nullptr, nullptr);
         con_back({0, -1, -1, false});  // no key read ahead is left for the next test
         if (saved >= 0) {
             dup2(saved, 0);
@@ -625,5 +626,71 @@ TEST_F(back, KeptStates_FormatAsTheTraceFile) {
         EXPECT_EQ(differ(have, want), "");
         EXPECT_EQ(differ(so_far(), out), "");
         con_back({0, -1, -1, false});  // no key read ahead is left for the test seam
+    }
+}
+
+// The page's ring in place keeps what the callback is given, instruction
+// for instruction, wrapping; its mark calls back after the instruction it
+// names and after each one until it is moved on; its reads are the key
+// reads run.
+namespace {
+trace_ring* the_ring;
+std::vector<std::int64_t> marks_seen, reads_seen;
+void on_mark(int, int) {
+    marks_seen.push_back(the_ring->count);
+    if (marks_seen.size() % 3 != 0) the_ring->mark += 777;  // else called again next time
+}
+void on_read(std::int64_t n) { reads_seen.push_back(n); }
+}  // namespace
+
+TEST_F(back, Ring_KeepsWhatTheCallbackIsGiven) {
+    const std::vector<program> cases = {
+        {"keyecho", example("keyecho.com"), "hello, world\r\x00\x48 and more\x1b"},
+        {"filter", example("filter.com"), example("filter.in")},
+        {"keys to the end of input", "\xB4\x01\xCD\x21\xB4\x08\xCD\x21\xB4\x08\xCD\x21\xCD\x20", "a\r"},
+        {"wave", example("wave.com"), ""},
+    };
+    constexpr long cap = 50000;
+    for (const program& p : cases) {
+        SCOPED_TRACE(p.name);
+        const std::size_t len = length(p, cap);
+        ASSERT_GT(len, 4u);
+        std::vector<std::int64_t> want_reads;
+        for (std::size_t i = 0; i < len; ++i) {
+            const state& s = kept_states[i];
+            if (fetch(s.pos) == 0xCD && fetch(s.pos + 1) == 0x21 && (s.ah == 0x01 || s.ah == 0x08))
+                want_reads.push_back(static_cast<std::int64_t>(i));
+        }
+        const std::vector<state> want = kept_states;
+        for (const long size : {1L, 5L, 64L}) {
+            std::vector<trace_rec> rec(static_cast<std::size_t>(size));
+            trace_ring ring{rec.data(), size, 0, 0, 10, on_read};
+            the_ring = &ring;
+            marks_seen.clear();
+            reads_seen.clear();
+            begin(p);
+            trace_keep(nullptr);
+            trace_record(&ring, on_mark);
+            run(cap);
+            trace_record(nullptr, nullptr);
+            ASSERT_EQ(ring.count, static_cast<std::int64_t>(len));
+            for (std::int64_t i = std::max<std::int64_t>(0, ring.count - size); i < ring.count; ++i) {
+                const trace_rec& r = rec[static_cast<std::size_t>(i % size)];
+                const state& s = want[static_cast<std::size_t>(i)];
+                EXPECT_EQ(r.pos, s.pos) << i;
+                EXPECT_EQ(std::memcmp(r.reg, s.reg, sizeof r.reg), 0) << i;
+                EXPECT_EQ(r.ah, s.ah) << i;
+                EXPECT_EQ(r.ended != 0, s.ended) << i;
+            }
+            EXPECT_EQ(reads_seen, want_reads);
+            std::vector<std::int64_t> want_marks;
+            for (std::int64_t n = 1, mark = 10; n <= ring.count; ++n) {
+                if (n < mark) continue;
+                want_marks.push_back(n);
+                if (want_marks.size() % 3 != 0) mark += 777;
+            }
+            EXPECT_EQ(marks_seen, want_marks);
+            con_back({0, -1, -1, false});
+        }
     }
 }

@@ -8,6 +8,7 @@
 
 import {grouped, download, copyText, Emitter} from "./util.js";
 import {el, Rows} from "./rows.js";
+import {rows as listRows, parseLines} from "./debug_list.js";
 
 const names = ["ax", "cx", "dx", "bx", "sp", "bp", "si", "di"];  // the worker's order
 const shown = ["ax", "bx", "cx", "dx", "sp", "bp", "si", "di"];  // DEBUG's order, as in the trace
@@ -65,8 +66,16 @@ export class Debugger extends Emitter {
     this.regs = new Array(8).fill(0);
     this.before = this.regs;  // at the stop before the last
     this.at = 0;
-    this.list = [];  // listing lines
-    this.index = new Map();  // image offset -> listing line
+    this.raw = [];   // the worker's listing lines
+    this.parts = [];  // ... their parts (debug_list.js)
+    this.list = [];  // listing rows: {off, end, text} (debug_list.js)
+    this.index = new Map();  // image offset -> listing row
+    this.starts = new Set();  // offsets the run stood at: each begins a row
+    this.source = () => null;  // the page's: the run's source {map, lines} while the editor holds it
+    this.reads = new Float64Array(0);  // the key reads' instruction numbers (the timeline's marks) ...
+    this.readsLen = 0;  // ... in its first readsLen
+    this.farthest = 0;  // the most instructions the run has been at
+    this.ms = 0;  // the run's running time, in ms
     this.clearHistory();
     this.waiting = [];  // resolvers of step() and cont()
     this.asked = [];    // resolvers of the lines asked of the worker
@@ -117,12 +126,12 @@ export class Debugger extends Emitter {
     this.buttons = [
       b("dbg-step", "Step", "one instruction (F10)", () => this.step()),
       b("dbg-back", "Step back", "one instruction back (Shift+F10)", () => this.back()),
-      b("dbg-dos", "Step over INT", "on to just after the next INT 21h call, a key read included", () =>
+      b("dbg-dos", "Step over INT", "on to just after the next INT 21h call, a key read included (F11)", () =>
         this.go("dos")),
       b("dbg-cont", "Run", "on to a breakpoint or the end (F5)", () => this.cont()),
-      b("dbg-runback", "Run back", "back to the last breakpoint, or the start (Shift+F5)", () => this.runBack()),
+      b("dbg-runback", "Run back", "back to the last breakpoint, or the start (Shift+F11)", () => this.runBack()),
       b("dbg-pause", "Pause", "stop at the next instruction", () => this.pause()),
-      b("dbg-stop", "Stop", "end the run", () => this.runner.stop()),
+      b("dbg-stop", "Stop", "end the run (Shift+F5)", () => this.runner.stop()),
     ];
     this.offset = el("input", {id: "dbg-offset", type: "text", size: 6, placeholder: "0005",
                                title: "image offset (hex)"});
@@ -132,6 +141,11 @@ export class Debugger extends Emitter {
     const set = b("dbg-break", "Breakpoint", "set or clear a breakpoint at the image offset (hex)", () =>
       this.toggleOffset());
     this.statusEl = el("p", {id: "dbg-status", role: "status", ariaLive: "polite"});
+    this.timeline = el("input", {id: "dbg-timeline", type: "range", min: 0, max: 0, step: 1, value: 0,
+                                 ariaLabel: "timeline: the instruction to go to",
+                                 title: "go to any instruction run (the marks: key reads)"});
+    this.timeline.onchange = () => this.goTo(Number(this.timeline.value));
+    this.marksEl = el("div", {id: "dbg-marks", ariaHidden: "true"});
     this.regsEl = el("table", {id: "dbg-regs"});
     this.breaksEl = el("p", {id: "dbg-breaks"});
     const listBox = el("div", {id: "dbg-list", className: "rows", tabIndex: 0});
@@ -142,6 +156,8 @@ export class Debugger extends Emitter {
         el("div", {className: "dbg-controls"}, ...this.buttons,
            el("label", {}, "at offset ", this.offset), set),
         this.statusEl,
+        el("div", {className: "dbg-timeline"}, el("label", {htmlFor: "dbg-timeline", textContent: "Timeline "}),
+           el("div", {className: "dbg-track"}, this.timeline, this.marksEl)),
         el("div", {className: "dbg-panes"},
            el("div", {className: "dbg-left"}, this.regsEl, this.breaksEl),
            listBox),
@@ -158,21 +174,32 @@ export class Debugger extends Emitter {
     });
     listBox.addEventListener("click", (e) => {
       const r = e.target.closest(".row");
-      if (r) this.toggle(this.offsetOf(this.list[r.dataset.index]));
+      if (r) this.toggle(this.list[r.dataset.index].off);
     });
     this.drawRegs();
     this.enable();
   }
 
-  offsetOf(line) {
-    return parseInt(line.slice(0, line.indexOf(" ")), 16);
+  listRow(i, r) {
+    const {off, end, text} = this.list[i];
+    let set = false;
+    for (let o = off; o < end && !set; ++o) set = this.breakpoints.has(o);
+    r.textContent = (set ? "● " : "  ") + text;
+    if (set) r.classList.add("break");
+    if (this.active && this.at >= off && this.at < end) r.classList.add("here");
   }
 
-  listRow(i, r) {
-    const off = this.offsetOf(this.list[i]);
-    r.textContent = (this.breakpoints.has(off) ? "● " : "  ") + this.list[i];
-    if (this.breakpoints.has(off)) r.classList.add("break");
-    if (off === this.at && this.active) r.classList.add("here");
+  // The rows again from the worker's lines and the source as it is now.
+  relist() {
+    clearTimeout(this.relisting);
+    this.relisting = 0;
+    this.list = listRows(this.parts, this.source(), this.starts);
+    this.index = new Map();
+    this.list.forEach((r, i) => {
+      for (let o = r.off; o < r.end; ++o) this.index.set(o, i);
+    });
+    this.listRows.set(this.list.length);
+    this.listRows.draw();
   }
 
   // ---------------------------------------------------------- the run
@@ -191,8 +218,15 @@ export class Debugger extends Emitter {
     this.busy = true;  // until the first stop
     this.finished = null;
     this.clearHistory();
+    this.raw = [];
+    this.parts = [];
     this.list = [];
     this.index = new Map();
+    this.starts = new Set();
+    this.readsLen = 0;
+    this.farthest = 0;
+    this.pendingTo = undefined;
+    this.ms = 0;
     this.regs = new Array(8).fill(0);
     this.before = this.regs;
     this.at = 0;
@@ -206,9 +240,10 @@ export class Debugger extends Emitter {
 
   message(m) {
     if (m.type === "dbg-list") {
-      this.list = m.text.split("\n");
-      this.list.pop();
-      this.index = new Map(this.list.map((l, i) => [this.offsetOf(l), i]));
+      this.raw = m.text.split("\n");
+      this.raw.pop();
+      this.parts = parseLines(this.raw);
+      this.relist();
     } else if (m.type === "dbg-stop") {
       this.stop(m);
     } else if (m.type === "dbg-lines") {
@@ -229,6 +264,8 @@ export class Debugger extends Emitter {
     if (m.why === "end") this.finished = {executed: m.executed, end: m.end || ""};
     this.stoppedAt = performance.now();
     this.busy = false;
+    this.takeReads(m.readsFrom || 0, m.reads);
+    this.ms = m.ms || 0;
     this.before = this.regs;
     this.regs = m.regs;
     this.at = m.at;
@@ -242,6 +279,7 @@ export class Debugger extends Emitter {
     else if (this.executed > was) first = this.lines.get(was) || null;
     else if (m.end) first = m.end;
     this.drawRegs();
+    this.standAt(m.at);
     const i = this.index.get(m.at);
     this.listRows.set(this.list.length);
     if (i !== undefined) this.listRows.show(i);
@@ -253,12 +291,31 @@ export class Debugger extends Emitter {
       this.status(end < 0 ? "ended" : last.slice(end + 4));
       this.active = false;
     } else {
-      const here = i === undefined ? position(m.at) : this.list[i];
+      const here = i === undefined ? position(m.at) : this.list[i].text;
       this.status(`${why}: next ${here.replace(/\s+/g, " ")}`);
     }
+    this.drawTimeline();
     this.enable();
     this.emit("stop");
     this.settle({why: m.why, at: m.at, line: first, last});
+    const to = this.pendingTo;
+    this.pendingTo = undefined;
+    if (to !== undefined && this.active) this.goTo(to);
+  }
+
+  // The source changed: the rows again once the edit's own work is done
+  // (a frame's, the assembly's marks), one relist for a burst of edits.
+  relistSoon() {
+    if (!this.relisting) this.relisting = setTimeout(() => this.relist(), 50);
+  }
+
+  // The run stands at off: when a folded row holds it past its first
+  // byte and an instruction is listed there, that one gets a row of its own.
+  standAt(off) {
+    if (this.starts.has(off)) return;
+    this.starts.add(off);
+    const i = this.index.get(off);
+    if (i !== undefined && this.list[i].off !== off && this.parts.some((p) => p.off === off)) this.relist();
   }
 
   // The run has ended (also by Stop, when no last stop came).
@@ -376,6 +433,9 @@ export class Debugger extends Emitter {
     for (const b of [step, dos, cont]) b.disabled = !idle;
     back.disabled = runback.disabled = !((idle && this.executed > 0) || this.canReplay());
     pause.disabled = !(this.active && this.busy);
+    // Not disabled while a step runs (that would take the keyboard's focus
+    // away from it): a move meanwhile is gone to after the stop.
+    this.timeline.disabled = !this.active;
     stop.disabled = !this.active;
   }
 
@@ -408,16 +468,77 @@ export class Debugger extends Emitter {
   }
 
   // Sends op to the worker; the promise gives the stop that follows.
-  go(op, until, breaks = [...this.breakpoints], as) {
-    if (this.firstStop) return this.firstStop.promise.then(() => this.go(op, until, breaks, as));
+  go(op, until, breaks = [...this.breakpoints], as, to) {
+    if (this.firstStop) return this.firstStop.promise.then(() => this.go(op, until, breaks, as, to));
     if ((op === "back" || op === "runback") && this.canReplay()) return this.replayBack(op);
     if (!this.active || this.busy || !this.runner.going()) return Promise.resolve(null);
     this.busy = true;
     this.enable();
-    this.status({step: "stepping…", back: "stepping back…", runback: "running back…"}[op] || "running…");
+    this.status({step: "stepping…", back: "stepping back…", goto: "going back…", runback: "running back…"}[op] ||
+                "running…");
     const p = new Promise((resolve) => this.waiting.push(resolve));
-    this.runner.debug({op, breaks, until, as});
+    this.runner.debug({op, breaks, until, as, to});
     return p;
+  }
+
+  // ------------------------------------------------------- timeline
+  // The key reads the worker gave: it keeps the first from of those known.
+  takeReads(from, reads) {
+    const keep = Math.min(this.readsLen, from), n = keep + (reads ? reads.length : 0);
+    if (n > this.reads.length) {
+      const grown = new Float64Array(Math.max(n, 2 * this.reads.length, 1024));
+      grown.set(this.reads.subarray(0, keep));
+      this.reads = grown;
+    }
+    if (reads) this.reads.set(reads, keep);
+    this.readsLen = n;
+  }
+
+  // The slider over the instructions run (to the farthest reached), the
+  // key reads marked on it: at most one mark per 1/200 of its length, the
+  // first read in each (the reads are in order: a search per part).
+  drawTimeline() {
+    this.farthest = Math.max(this.farthest, this.executed);
+    const t = this.timeline, far = Math.max(1, this.farthest);
+    t.max = String(this.farthest);
+    t.value = String(this.executed);
+    t.setAttribute("aria-valuetext", `instruction ${grouped(this.executed)} of ${grouped(this.farthest)}`);
+    const marks = [], r = this.reads;
+    for (let i = 0; i < this.readsLen;) {
+      const n = r[i];
+      marks.push(el("span", {style: `left: ${(100 * n) / far}%`}));
+      const next = ((Math.floor((n / far) * 200) + 1) * far) / 200;  // where the next part begins
+      let lo = i + 1, hi = this.readsLen;
+      while (lo < hi) {
+        const mid = (lo + hi) >> 1;
+        if (r[mid] < next) lo = mid + 1;
+        else hi = mid;
+      }
+      i = lo;
+    }
+    this.marksEl.replaceChildren(...marks);
+  }
+
+  // To just before instruction n (the instructions run before it): back,
+  // or on as many steps would go (no breakpoint stops it).
+  goTo(n) {
+    n = Math.max(0, Math.min(Math.floor(n), this.farthest));
+    if (this.active && this.busy) {
+      this.pendingTo = n;
+      return Promise.resolve(null);
+    }
+    if (!this.active || n === this.executed) {
+      this.drawTimeline();
+      return Promise.resolve(null);
+    }
+    if (n < this.executed) return this.go("goto", undefined, [...this.breakpoints], undefined, n);
+    return this.go("cont", n, [], "step");
+  }
+
+  // The time the debug run has spent running (not standing still or
+  // waiting for a key), in ms.
+  runMs() {
+    return this.ms;
   }
 
   // ----------------------------------------------------------- the API
@@ -477,6 +598,8 @@ export class Debugger extends Emitter {
   }
 
   // ------------------------------------------------------------ view
+  // Each register's row; one that changed at the last stop is marked, its
+  // previous value in its title and its accessible name.
   drawRegs() {
     const rows = [];
     for (const n of shown) {
@@ -488,8 +611,11 @@ export class Debugger extends Emitter {
                          title: label ? `${label} = ${hex((v >> shift) & 0xff, 2)}h` : ""});
       };
       const half = i < 4 ? n[0].toUpperCase() : "";  // AX..DX have byte halves
-      rows.push(el("tr", {}, el("th", {textContent: n.toUpperCase()}), byte(8, half && `${half}H`),
-                   byte(0, half && `${half}L`),
+      const name = n.toUpperCase();
+      const said = v === w ? `${name} ${hex(v, 4)}` : `${name} ${hex(v, 4)}, was ${hex(w, 4)}`;
+      rows.push(el("tr", {className: v === w ? "" : "changed", title: said, ariaLabel: said},
+                   el("th", {textContent: name}), byte(8, half && `${half}H`), byte(0, half && `${half}L`),
+                   el("td", {className: "was", textContent: v === w ? "" : hex(w, 4)}),
                    el("td", {className: "halves", textContent: half ? `${half}H ${half}L` : ""})));
     }
     this.regsEl.replaceChildren(...rows);
@@ -515,20 +641,23 @@ export class Debugger extends Emitter {
     return ((this.active && !this.busy) || (!this.active && this.canReplay())) && this.runner.state !== "key";
   }
 
-  // Whether e is one of the debugger's keys (F10, F5, F9, with or without
-  // Shift) while it stands still.
+  // Whether e is one of the debugger's keys (F10, F11, F5, F9, with or
+  // without Shift) while it stands still.
   owns(e) {
-    return /^F(10|5|9)$/.test(e.key) && !e.altKey && !e.ctrlKey && !e.metaKey && this.stands();
+    return /^F(10|11|5|9)$/.test(e.key) && !e.altKey && !e.ctrlKey && !e.metaKey && this.stands();
   }
 
-  // F10, F5 and F9: outside the terminal, whose keys are the program's
-  // while it runs or a read waits; anywhere while the debugger stands
-  // still.
+  // F10 step (Shift: back), F11 step over INT (Shift: run back), F5 run
+  // (Shift: stop), F9 a breakpoint: outside the terminal, whose keys are
+  // the program's while it runs or a read waits; anywhere while the
+  // debugger stands still.
   key(e) {
     if (!(this.active || this.canReplay()) || e.defaultPrevented || e.altKey || e.ctrlKey || e.metaKey) return;
     if (this.page.terminal.contains(e.target) && !this.owns(e)) return;
     if (e.key === "F10") e.shiftKey ? this.back() : this.step();
-    else if (e.key === "F5") e.shiftKey ? this.runBack() : this.cont();
+    else if (e.key === "F11") e.shiftKey ? this.runBack() : this.go("dos");
+    else if (e.key === "F5" && e.shiftKey) this.active && this.runner.stop();
+    else if (e.key === "F5") this.cont();
     else if (e.key === "F9") this.toggle(this.at);
     else return;
     e.preventDefault();
@@ -546,12 +675,16 @@ export class Debugger extends Emitter {
       breakpoints: this.breakpoints,
       history: () => this.history(),
       // For tests: the listing and its marked line, and when the last stop came.
-      listing: () => ({lines: this.list.slice(), marked: this.index.has(this.at) ? this.index.get(this.at) : -1}),
+      listing: () => ({lines: this.list.map((r) => r.text), marked: this.index.has(this.at) ? this.index.get(this.at) : -1}),
       stoppedAt: () => this.stoppedAt,
       // For tests and benchmarks: the instructions run, and a Run that
       // stops once n have run.
       executed: () => this.executed,
       runTo: (n) => this.go("cont", n),
+      // The timeline: to just before instruction n; the key reads' numbers.
+      goTo: (n) => this.goTo(n),
+      runMs: () => this.runMs(),
+      keyReads: () => Array.from(this.reads.subarray(0, this.readsLen)),
     };
   }
 }

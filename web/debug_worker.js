@@ -19,7 +19,8 @@
 let dbgKeep = self.tamrelProtocol.limits.history;  // the run message's history
 const dbgTail = 64;
 const dbgMs = 8;  // what a piece of a run takes, about
-const dbg = {on: false, busy: false, pausing: false, end: null, piece: 64};
+// ms: the time spent running the program, pieces and steps, not waiting.
+const dbg = {on: false, busy: false, pausing: false, end: null, piece: 64, ms: 0, idle: 0};
 
 const dbgText = (p, n) => new TextDecoder().decode(HEAPU8.subarray(p, p + n));
 
@@ -58,8 +59,13 @@ function dbgReport(why) {
   const executed = _dbg_executed();
   const kept = Math.min(executed, dbgKeep);
   const n = why === "end" ? kept : Math.min(kept, dbgTail);  // at the end: all, the worker goes
+  // The key reads' instruction numbers the page does not have yet: the
+  // page keeps its first readsFrom, then these.
+  const readsFrom = _dbg_reads_from(), p = _dbg_reads() >> 3;
+  const reads = HEAPF64.slice(p + readsFrom, p + _dbg_reads_size());
   postMessage({type: "dbg-stop", why, at, regs: Array.from(HEAPU16.subarray(r, r + 8)), executed, kept,
-               tail: dbgLines(executed - n, n), end: dbg.end, written: _dbg_written()});
+               tail: dbgLines(executed - n, n), end: dbg.end, written: _dbg_written(), readsFrom, reads,
+               ms: dbg.ms}, [reads.buffer]);
 }
 
 // The run ends (src/web/debugger.cpp calls this just before the exit).
@@ -95,10 +101,12 @@ function dbgBreaks(breaks) {
 }
 
 // Going back: the output since then is taken back too.
-function dbgBack(op, breaks) {
+function dbgBack(op, breaks, to) {
   self.dispatchEvent(new Event("flush"));
   if (op === "back") {
     _dbg_back(Math.max(0, _dbg_executed() - 1));
+  } else if (op === "goto") {
+    _dbg_back(to);
   } else {
     const p = _dbg_breakbuf();
     HEAPU8.fill(0, p, p + 0x10000);
@@ -108,25 +116,44 @@ function dbgBack(op, breaks) {
   self.dispatchEvent(new CustomEvent("rewind", {detail: _dbg_written()}));
 }
 
-async function dbgGo(op, breaks, until, as) {
+// A step or a piece, its time counted as the run's but for the time a key
+// read waited for its key.
+async function dbgTimed(n, dos, more) {
+  const t = performance.now(), idle = dbg.idle;
+  try {
+    return await dbgStep(n, dos, more);
+  } finally {
+    dbg.ms += performance.now() - t - (dbg.idle - idle);
+  }
+}
+const keyWait = self.tamrel_key_wait;  // worker.js's
+self.tamrel_key_wait = () => {
+  const t = performance.now();
+  return keyWait().then((v) => {
+    dbg.idle += performance.now() - t;
+    return v;
+  });
+};
+
+async function dbgGo(op, breaks, until, as, to) {
   if (!dbg.on || dbg.busy) return;
   dbg.busy = true;
   dbg.pausing = false;
   try {
     let why = as || "step";
-    if (op === "back" || op === "runback") {
-      dbgBack(op, breaks);
+    if (op === "back" || op === "runback" || op === "goto") {
+      dbgBack(op, breaks, to);
       why = "back";
     }
     dbgBreaks(breaks);
     if (op === "step") {
-      await dbgStep(1, false, false);
+      await dbgTimed(1, false, false);
     } else if (op === "dos" || op === "cont") {
       for (let more = false;; more = true) {
         const t = performance.now();
         const n = until ? Math.min(dbg.piece, until - _dbg_executed()) : dbg.piece;
         if (n <= 0) break;
-        const r = await dbgStep(n, op === "dos", more);
+        const r = await dbgTimed(n, op === "dos", more);
         if (r === "break" || r === "dos") why = r;
         else if (dbg.pausing) why = "pause";
         if (r !== "count" || dbg.pausing) break;
@@ -151,6 +178,6 @@ self.addEventListener("message", (e) => {
   if (m.op === "pause") dbg.pausing = true;
   else if (m.op === "breaks") dbg.on && dbgBreaks(m.breaks);
   else if (m.op === "lines") dbg.on && postMessage({type: "dbg-lines", from: m.from, lines: dbgLines(m.from, m.n)});
-  else dbgGo(m.op, m.breaks, m.until, m.as);
+  else dbgGo(m.op, m.breaks, m.until, m.as, m.to);
 });
 })();

@@ -5,7 +5,7 @@
 // stops the run (with no text selected); Shift+Tab takes the focus out of
 // the terminal. The row of keys under it (#keys) gives Esc, Tab, the
 // arrows and the F keys, and its Ctrl (#ctrl) makes the next letter typed
-// its control code. While the step debugger stands still, its keys (F10,
+// its control code. While the step debugger stands still, its keys (F10, F11,
 // F5, F9) are its own, in the terminal too.
 import {sends} from "./screen.js";
 

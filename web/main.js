@@ -43,6 +43,9 @@ runner.on("out", (d) => screen.feed(d.bytes, d.own, d.skipped));
 const program = new Program({stop: () => runner.stop(), status, forget: () => debug.forget()});
 const lines = new Lines(program, debug);
 runner.on("end", (r) => lines.ended(r));
+// The debugger's listing reads like the run's source while the editor holds it.
+debug.source = () => (lines.runMap() ? {map: lines.runMap(), lines: program.editor.text().split("\n")} : null);
+program.on("assembled", () => debug.inSession() && debug.relistSoon());
 const versions = new Versions(program);
 // An edit makes the notes in the status line stale; while a debug run
 // goes on with other bytes, the line says so.

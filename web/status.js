@@ -66,8 +66,9 @@ export class RunStatus {
   ended(result) {
     const r = this.runner;
     const more = r.count > keepMax ? `; the first ${keepMax >> 20} MiB are kept for Save output` : "";
-    // A debug run's wall time is mostly the time spent looking: it is not given.
-    const time = r.debugRun ? "" : ` in ${r.ms.toFixed(0)} ms`;
+    // A debug run's wall time is mostly the time spent looking: its time
+    // is the time it spent running.
+    const time = r.debugRun ? ` in ${this.debug.runMs().toFixed(0)} ms of running` : ` in ${r.ms.toFixed(0)} ms`;
     runLine(`${result.how} — ${plural(r.count, "byte")} written${time}${more}`);
   }
 }

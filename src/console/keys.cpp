@@ -64,30 +64,3 @@ int key_scan(const unsigned char* s, int n) {
     }
     return key_partial;
 }
-
-int key_read(int (*first)(), int (*soon)(), int& queued) {
-    static int ahead = -1;  // a byte read after an Esc that is a key of its own
-    for (;;) {
-        int c = ahead;
-        ahead = -1;
-        if (c < 0) c = first();
-        if (c != 0x1B) return c == 0x7F ? 0x08 : c;  // Backspace as DOS gives it
-        unsigned char s[32];
-        int n = 0, k = key_partial;
-        while (k == key_partial && n < static_cast<int>(sizeof s)) {
-            const int b = soon();
-            if (b < 0) break;
-            s[n++] = static_cast<unsigned char>(b);
-            k = key_scan(s, n);
-        }
-        if (n == 0) return 0x1B;
-        if (k == key_plain || (k == key_partial && n == 1)) {  // Esc, then a key (as Alt+key sends)
-            ahead = s[0];
-            return 0x1B;
-        }
-        if (k > 0) {
-            queued = k;
-            return 0x00;
-        }
-    }
-}

@@ -19,5 +19,33 @@ int key_scan(const unsigned char* seq, int n);
 // terminal's reply, a mouse report) is dropped whole and the read goes
 // on. first gives the next byte, waiting for it (-1: none will come);
 // soon the next byte only if it came with those before it, as a key's
-// sequence does (a person cannot type that fast), else -1.
-int key_read(int (*first)(), int (*soon)(), int& queued);
+// sequence does (a person cannot type that fast), else -1. A template, so
+// that a platform's first and soon are direct calls (the page's key wait
+// unwinds the run through them).
+template <class First, class Soon>
+int key_read(First first, Soon soon, int& queued) {
+    static int ahead = -1;  // a byte read after an Esc that is a key of its own
+    for (;;) {
+        int c = ahead;
+        ahead = -1;
+        if (c < 0) c = first();
+        if (c != 0x1B) return c == 0x7F ? 0x08 : c;  // Backspace as DOS gives it
+        unsigned char s[32];
+        int n = 0, k = key_partial;
+        while (k == key_partial && n < static_cast<int>(sizeof s)) {
+            const int b = soon();
+            if (b < 0) break;
+            s[n++] = static_cast<unsigned char>(b);
+            k = key_scan(s, n);
+        }
+        if (n == 0) return 0x1B;
+        if (k == key_plain || (k == key_partial && n == 1)) {  // Esc, then a key (as Alt+key sends)
+            ahead = s[0];
+            return 0x1B;
+        }
+        if (k > 0) {
+            queued = k;
+            return 0x00;
+        }
+    }
+}

@@ -90,7 +90,7 @@ int sys_tty_key(int& queued) {
         queued = journal[taken].queued;
         return journal[taken++].code;
     }
-    const int c = key_read(first_byte, web_key_soon, queued);
+    const int c = key_read([] { return first_byte(); }, [] { return web_key_soon(); }, queued);
     if (c < 0) return c;
     journal.push_back({c, queued});
     ++taken;

@@ -30,6 +30,8 @@ static int at;          // the scan position between steps
 static bool running;    // a run has started and not ended
 static trace_sink_fn sink;
 static trace_keep_fn keeper;
+static trace_ring* ring;  // trace_record's, else nullptr
+static trace_keep_fn at_mark;
 static char* into;  // trace_format's line, else nullptr: lines go out
 static int into_len;
 static int ended_then = -1;  // trace_format: con_ended() then, else -1
@@ -338,12 +340,31 @@ static int over() {
     return stop_end;
 }
 
+// The instruction at pos has run: its state into the ring, in place.
+static inline void keep(int pos) {
+    trace_ring& g = *ring;
+    const long slot = g.slot;
+    trace_rec& r = g.rec[slot];
+    g.slot = slot + 1 == g.size ? 0 : slot + 1;
+    r.pos = pos;
+    std::memcpy(r.reg, reg.data(), sizeof r.reg);
+    r.ah = static_cast<std::uint8_t>(func);
+    r.ended = 0;
+    if (fetch(pos) == int_op) [[unlikely]] {
+        r.ended = con_ended();  // only a key read's line tells it
+        if (g.read && fetch(pos + 1) == dos_vector && dos_reads_key(func)) g.read(g.count);
+    }
+    const std::int64_t count = g.count + 1;
+    g.count = count;
+    if (count >= g.mark) at_mark(pos, func);
+}
+
 // The scan loop's hooks for the trace: the count and the breakpoints stop
 // it before an instruction; each one that has run gets its line.
 struct stepping {
-    long n;
+    std::int64_t n;
     int flags;
-    long i = 0;
+    std::int64_t i = 0;
     int why = stop_count;
     bool before(int pos) {
         if (i == n) return false;
@@ -358,11 +379,17 @@ struct stepping {
     }
     void guarded(int pos) {
         executing = true;
-        if (writes(fetch(pos))) lines.mark.store(lines.len.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        if (file >= 0 && writes(fetch(pos)))
+            lines.mark.store(lines.len.load(std::memory_order_relaxed), std::memory_order_relaxed);
         func = reg[AX] >> 8;
     }
     bool after(int pos, int) {
-        if (file >= 0 || sink || keeper) traced(pos);  // a trace that has stopped costs nothing more
+        if (ring) {
+            keep(pos);
+            if (file >= 0) traced(pos);
+        } else if (file >= 0 || sink || keeper) {
+            traced(pos);  // a trace that has stopped costs nothing more
+        }
         ++i;
         if (flags & step_dos && calls_dos(pos)) {
             why = stop_dos;
@@ -372,7 +399,7 @@ struct stepping {
     }
 };
 
-int trace_step(long n, int flags) {
+int trace_step(std::int64_t n, int flags) {
     if (!running) return stop_end;
     stepping h{n, flags};
     switch (scan_until(at, image_size, h)) {
@@ -393,6 +420,11 @@ int trace_at() { return at; }
 void trace_sink(trace_sink_fn fn) { sink = fn; }
 
 void trace_keep(trace_keep_fn fn) { keeper = fn; }
+
+void trace_record(trace_ring* r, trace_keep_fn fn) {
+    ring = r;
+    at_mark = fn;
+}
 
 void trace_goto(int pos) { at = pos; }
 

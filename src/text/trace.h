@@ -51,7 +51,7 @@ enum trace_flags : int {
 // stops before an instruction at a breakpoint but the first. A run that
 // ends through end (INT 20h, 00h, a breakpoint, an endless loop) does not
 // come back: its last line is written first, as in the file.
-int trace_step(long n, int flags);
+int trace_step(std::int64_t n, int flags);
 
 // The scan position: the image offset of the next instruction.
 int trace_at();
@@ -67,6 +67,27 @@ void trace_nobreaks();
 // nullptr: lines again.
 using trace_keep_fn = void (*)(int pos, int ah);
 void trace_keep(trace_keep_fn fn);
+
+// The same, kept in place without a call per instruction: each executed
+// instruction's state goes to the ring's next slot (rec[slot], slot
+// wrapping at size) and count grows by one; once count reaches mark, fn
+// is called after the instruction (count already counted), and is called
+// again after each instruction until it moves mark on. nullptr: no ring.
+struct trace_rec {
+    std::int32_t pos;
+    std::uint16_t reg[8];  // after it: AX CX DX BX SP BP SI DI
+    std::uint8_t ah;       // before it
+    std::uint8_t ended;    // a key read that found the input ended
+};
+struct trace_ring {
+    trace_rec* rec;
+    long size;
+    long slot;
+    std::int64_t count;  // instructions, which pass 2^31 in half a minute
+    std::int64_t mark;
+    void (*read)(std::int64_t n);  // after a key read, instruction n (nullptr: none)
+};
+void trace_record(trace_ring* ring, trace_keep_fn fn);
 
 // The line the trace writes for the instruction at pos that ran with AH
 // ah before it, left regs (AX CX DX BX SP BP SI DI) and, for a key read,

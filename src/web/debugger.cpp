@@ -29,30 +29,47 @@
 #include "text/listing.h"
 #include "text/trace.h"
 
-// An executed instruction: where it was, AH before it, the registers after.
-struct raw {
-    std::int32_t pos;
-    std::uint16_t reg[8];
-    std::uint8_t ah;
-    std::uint8_t ended;
-};
-static long keep_max = 1;  // instructions kept: the page's history (dbg_begin)
-static std::vector<raw> ring(1);
-static long executed;  // instructions run: the next one's number, from 0
+// The executed instructions kept: the last keep_max (dbg_begin), in place
+// (trace.h), numbered from 0 by book.count, the instructions run.
+static long keep_max = 1;
+static std::vector<trace_rec> ring(1);
+static trace_ring book;
+// The numbers of the key reads run, in order (as doubles, which JS reads
+// whole); reads_low: the fewest there have been since the worker last
+// took them (a step back drops some). At reads_max, every other one goes
+// and from then on only every stride-th read is kept: the timeline's marks
+// need no more, and a long key-read loop's list stays bounded.
+static std::vector<double> reads;
+static std::size_t reads_low;
+constexpr std::size_t reads_max = 1 << 20;
+static long stride = 1, skipped;
+static void read_at(std::int64_t n) {
+    if (++skipped < stride) return;
+    skipped = 0;
+    reads.push_back(static_cast<double>(n));
+    if (reads.size() < reads_max) return;
+    std::size_t k = 0;
+    for (std::size_t i = 1; i < reads.size(); i += 2) reads[k++] = reads[i];
+    reads.resize(k);
+    reads_low = 0;
+    stride *= 2;
+}
 
 struct checkpoint {
-    long n;  // the instructions run before it
+    std::int64_t n;  // the instructions run before it
     int at;
     std::array<std::uint16_t, 8> reg;
     con_mark con;
     std::size_t keys;
 };
 static std::vector<checkpoint> checkpoints;
-static long every = 20000;  // instructions between two checkpoints, at least
-static long watch = -1;     // the last instruction seen at a breakpoint (run back)
+static std::int64_t every = 20000;  // instructions between two checkpoints, at least
+static std::int64_t watch = -1;     // the last instruction seen at a breakpoint (run back)
 static const std::uint8_t* watched;
 
-static void take_checkpoint(long n, int at) { checkpoints.push_back({n, at, reg, con_mark_now(), web_keys_taken()}); }
+static void take_checkpoint(std::int64_t n, int at) {
+    checkpoints.push_back({n, at, reg, con_mark_now(), web_keys_taken()});
+}
 
 // Half as many checkpoints, the older half thinned out, when there are many.
 static void thin() {
@@ -64,22 +81,20 @@ static void thin() {
     every *= 2;
 }
 
-static long slot;  // executed % keep_max: where the next state goes
+// The next instruction that the trace calls marked after: the one that
+// may take the next checkpoint, or each one while a run back watches.
+static void set_mark() { book.mark = watched ? 0 : checkpoints.back().n + every; }
 
-static void kept(int pos, int ah) {
-    raw& r = ring[slot];
-    if (++slot == keep_max) slot = 0;
-    r.pos = pos;
-    std::memcpy(r.reg, reg.data(), sizeof r.reg);
-    r.ah = static_cast<std::uint8_t>(ah);
-    const int op = fetch(pos);
-    r.ended = op == int_op && con_ended();  // only a key read's line tells it
-    if (watched && static_cast<unsigned>(pos) < 0x10000 && watched[pos]) watch = executed;
-    ++executed;
+// Called after the instruction at pos from the mark on: a checkpoint after
+// the first that restarts the loop guard; a breakpoint watched.
+static void marked(int pos, int) {
+    const std::int64_t executed = book.count;
+    if (watched && static_cast<unsigned>(pos) < 0x10000 && watched[pos]) watch = executed - 1;
     if (executed - checkpoints.back().n >= every && restarts_guard(pos)) {
-        take_checkpoint(executed, pos + opcodes[static_cast<unsigned>(op)].len);
+        take_checkpoint(executed, pos + opcodes[static_cast<unsigned>(fetch(pos))].len);
         thin();
     }
+    set_mark();
 }
 
 static std::string fresh;      // lines not yet taken by the worker
@@ -109,19 +124,24 @@ extern "C" {
 // on the command line.
 EMSCRIPTEN_KEEPALIVE int dbg_begin(int history) {
     keep_max = history > 0 ? history : 1;
-    ring.assign(static_cast<std::size_t>(keep_max), raw{});
+    ring.assign(static_cast<std::size_t>(keep_max), trace_rec{});
+    book = {ring.data(), keep_max, 0, 0, 0, read_at};
+    reads.clear();
+    reads_low = 0;
+    stride = 1;
+    skipped = 0;
     con_init();
     if (!exit_next) exit_next = end_quit(last);  // once, so it never calls itself
     const int size = load("/prog.com");
     fresh.reserve(1 << 19);
     trace_sink(take_lines);
-    trace_keep(kept);
+    trace_record(&book, marked);
     image_size = size;
     trace_start(size);
     list_start(size);
-    executed = 0;
-    slot = 0;
+    checkpoints.clear();
     take_checkpoint(0, 0);
+    set_mark();
     return size;
 }
 
@@ -143,26 +163,29 @@ EMSCRIPTEN_KEEPALIVE const char* dbg_step(int n, int dos, int more) {
 }
 
 EMSCRIPTEN_KEEPALIVE int dbg_at() { return trace_at(); }
-EMSCRIPTEN_KEEPALIVE double dbg_executed() { return static_cast<double>(executed); }
+EMSCRIPTEN_KEEPALIVE double dbg_executed() { return static_cast<double>(book.count); }
 EMSCRIPTEN_KEEPALIVE double dbg_written() { return static_cast<double>(con_count()); }
 
 // Puts the run back to just before instruction t (0: the start), from
 // the last checkpoint at least lead instructions before it, with the
 // output muted and no breakpoint. Gives the scan position.
-static int back(long t, long lead) {
+static int back(std::int64_t t, std::int64_t lead) {
     if (t < 0) t = 0;
-    if (t > executed) t = executed;
+    if (t > book.count) t = book.count;
     std::size_t i = checkpoints.size() - 1;
     while (i > 0 && checkpoints[i].n > t - lead) --i;
     const checkpoint c = checkpoints[i];
     checkpoints.resize(i + 1);  // the run on from there takes the later ones again
+    while (!reads.empty() && reads.back() >= static_cast<double>(c.n)) reads.pop_back();
+    if (reads.size() < reads_low) reads_low = reads.size();
     reg = c.reg;
     trace_goto(c.at);
     con_back(c.con);
     web_keys_back(c.keys);
     new_epoch();  // the loop guard forgets the visits of the run undone
-    executed = c.n;
-    slot = executed % keep_max;
+    book.count = c.n;
+    book.slot = static_cast<long>(c.n % keep_max);
+    set_mark();
     web_mute = true;
     trace_nobreaks();
     if (t > c.n) trace_step(t - c.n, 0);
@@ -171,19 +194,29 @@ static int back(long t, long lead) {
     return trace_at();
 }
 
+// The key reads run: dbg_reads_from gives how many the worker may keep of
+// those it took last, and takes them all; dbg_reads, dbg_reads_size all.
+EMSCRIPTEN_KEEPALIVE int dbg_reads_from() {
+    const std::size_t from = reads_low;
+    reads_low = reads.size();
+    return static_cast<int>(from);
+}
+EMSCRIPTEN_KEEPALIVE const double* dbg_reads() { return reads.data(); }
+EMSCRIPTEN_KEEPALIVE int dbg_reads_size() { return static_cast<int>(reads.size()); }
+
 // The page's breakpoints for dbg_runback: one byte per image offset.
 static std::uint8_t breakbuf[0x10000];
 EMSCRIPTEN_KEEPALIVE std::uint8_t* dbg_breakbuf() { return breakbuf; }
 
 // Back to just before instruction t, with the last keep_max instructions
 // before it kept.
-EMSCRIPTEN_KEEPALIVE int dbg_back(double t) { return back(static_cast<long>(t), keep_max); }
+EMSCRIPTEN_KEEPALIVE int dbg_back(double t) { return back(static_cast<std::int64_t>(t), keep_max); }
 
 // Back to the last time the next instruction was at a breakpoint (breaks:
 // one byte per image offset), or to the start.
 EMSCRIPTEN_KEEPALIVE int dbg_runback(const std::uint8_t* breaks) {
-    const long now = executed;
-    for (long i = now - 1; i >= 0 && i >= now - keep_max; --i) {
+    const std::int64_t now = book.count;
+    for (std::int64_t i = now - 1; i >= 0 && i >= now - keep_max; --i) {
         const int p = ring[static_cast<std::size_t>(i % keep_max)].pos;
         if (static_cast<unsigned>(p) < 0x10000 && breaks[p]) return back(i, keep_max);
     }
@@ -192,6 +225,7 @@ EMSCRIPTEN_KEEPALIVE int dbg_runback(const std::uint8_t* breaks) {
     watch = -1;
     back(now - keep_max, now);
     watched = nullptr;
+    set_mark();
     return back(watch < 0 ? 0 : watch, keep_max);
 }
 
@@ -199,11 +233,11 @@ EMSCRIPTEN_KEEPALIVE int dbg_runback(const std::uint8_t* breaks) {
 // the least) for n: one text, each line with its newline.
 EMSCRIPTEN_KEEPALIVE int dbg_format(double from, int n) {
     formatted.clear();
-    long f = static_cast<long>(from);
-    if (f < executed - keep_max) f = executed - keep_max;
+    std::int64_t f = static_cast<std::int64_t>(from);
+    if (f < book.count - keep_max) f = book.count - keep_max;
     if (f < 0) f = 0;
-    for (long i = f; i < executed && i < f + n; ++i) {
-        const raw& r = ring[static_cast<std::size_t>(i % keep_max)];
+    for (std::int64_t i = f; i < book.count && i < f + n; ++i) {
+        const trace_rec& r = ring[static_cast<std::size_t>(i % keep_max)];
         char l[320];
         formatted.append(l, static_cast<std::size_t>(trace_format(l, sizeof l, r.pos, r.ah, r.reg, r.ended != 0)));
     }

@@ -287,7 +287,8 @@ test("names, counts and status lines", async (ctx) => {
   await page.waitForFunction(() => window.tamrel.state() === "key");
   await page.click("#stop");
   await page.waitForFunction(() => /^stopped — 1 byte written in \d+ ms$/.test(document.getElementById("status").textContent));
-  // A debug run's end gives no wall time (most of it is the learner's).
+  // A debug run's end gives the time it ran, not the wall's (most of that
+  // is the learner's: here the 300 ms before Run, and the wait for a key).
   await page.click("#debug");
   await firstStop(page);
   await sleep(300);
@@ -295,7 +296,8 @@ test("names, counts and status lines", async (ctx) => {
   await page.waitForFunction(() => window.tamrel.state() === "key");
   await page.click("#stop");
   await page.waitForFunction(() => window.tamrel.state() === "ended");
-  assert.equal(await statusText(page), "stopped — 1 byte written");
+  const ran = /^stopped — 1 byte written in (\d+) ms of running$/.exec(await statusText(page));
+  assert.ok(ran && Number(ran[1]) < 300, await statusText(page));
   // The Example list goes back to none after Open.
   await page.waitForFunction(() => document.querySelectorAll("#examples option").length > 1);
   await page.select("#examples", "hello.com");
