@@ -272,6 +272,38 @@ bytes strings() {
     return b;
 }
 
+// A lap of n writes of 02h, each after one or two instructions, and every
+// tenth after a long stretch of moves (which the plain path runs by its
+// block) that turns DL, BL and CL round, so that the state at an entry
+// comes back only after three laps; keyed: a key read first each lap.
+bytes short_events(int n, bool keyed) {
+    std::vector<bytes> units;
+    for (int i = 0; i < n; ++i) {
+        bytes u;
+        if (i % 10 == 9)
+            for (int k = 0; k < 6; ++k)
+                emit(u, {0x88, 0xD7, 0x88, 0xDA, 0x88, 0xCB, 0x88, 0xF9});  // BH=DL DL=BL BL=CL CL=BH
+        else if (i % 2)
+            emit(u, {0xB2, 'a' + i % 26});  // MOV DL, letter
+        else
+            emit(u, {0xB1, 'A' + i % 26, 0xB4, 0x02});  // MOV CL, letter; MOV AH, 02h
+        units.push_back(emit(u, {0xCD, 0x21}));
+    }
+    bytes head = {0xB4, 0x02, 0xB2, '0', 0xB3, '1', 0xB1, '2'};
+    if (keyed) head = cat({{0xB4, 0x08, 0xCD, 0x21}, head});
+    return ring(head, units, {});
+}
+
+// Each lap writes a 5,000-byte string and then one short event: a period
+// whose blocks write too much to be worth capturing, so the search goes on.
+bytes big_strings() {
+    bytes b = {0xB4, 0x09, 0xBA, 0x00, 0x02, 0xCD, 0x21, 0xB4, 0x02, 0xB2, '|', 0xCD, 0x21, 0xEB, 0xF1};
+    b.resize(0x100, 0x90);
+    for (int i = 0; i < 5000; ++i) b.push_back(static_cast<std::uint8_t>('a' + i % 23));
+    b.push_back('$');
+    return b;
+}
+
 const bytes charloop = {0xB2, 'A', 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xFC};
 const bytes traces = {0xA1, 0x01, 0x00, 0x8B, 0x0E, 0x02, 0x00, 0x8B, 0x36, 0xFF, 0xFF, 0xEB, 0xF3};
 
@@ -279,7 +311,10 @@ const bytes traces = {0xA1, 0x01, 0x00, 0x8B, 0x0E, 0x02, 0x00, 0x8B, 0x36, 0xFF
 
 // Programs that never end, compared over their first 1.5 MiB: periods of
 // one block, of 256 blocks, of 28 laps, of strings of four lengths, of
-// trace lines, and the repetition of the last key after the end of input.
+// trace lines, the repetition of the last key after the end of input, of
+// thousands of short events with long ones among them (and with a key
+// read a lap, until the keys end), and of blocks that write too much to
+// be captured.
 TEST(Engines, PeriodicOutputAgrees) {
     const std::vector<row> t = {
         {"Period1", charloop, ""},
@@ -288,6 +323,9 @@ TEST(Engines, PeriodicOutputAgrees) {
         {"Strings", strings(), ""},
         {"Traces", traces, ""},
         {"LastKeyForEver", {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xF4}, "", "keys"},
+        {"ShortEvents", short_events(8000, false), ""},
+        {"ShortEventsKeyed", short_events(3000, true), "", keys(40, 3)},
+        {"BigStrings", big_strings(), ""},
     };
     for (const row& r : t) {
         SCOPED_TRACE(r.name);
