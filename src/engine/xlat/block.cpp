@@ -350,7 +350,7 @@ int by_block(const block& b, bool& live) {
     return next;
 }
 
-// What the hooks of the plain path and of first visits count: the
+// What the hooks of the plain path count: the
 // instructions run and, at each event, whether the stretch from its entry
 // was long, which marks the entry. An event starts a new epoch of the
 // loop guard (INT 21h, A1, 8B): one compare per instruction tells them.
