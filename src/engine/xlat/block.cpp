@@ -425,45 +425,61 @@ struct until_read : stretches {
 
 // A long stretch from the entry pos, by its block (its own function, so
 // that the flattened plain path keeps one copy of parse in its loop): at
-// becomes its event's position and pos the position just after it (-1:
-// the run is over). False, with nothing run, when there is no memory for
-// the block's page.
+// becomes its event's position; gives the position just after it (-1:
+// the run is over), or no_block, with nothing run, when there is no
+// memory for the block's page. pos and at pass by value and by a local
+// of the caller, so that the scan loop's position stays in a register.
+constexpr int no_block = INT_MIN;
 #if defined(__GNUC__)
 [[gnu::noinline]]
 #endif
-bool by_long(int& pos, int& at) {
+int by_long(int pos, int& at) {
     const block* b = get(pos);
     if (!b) {
         longs[place(pos)] = 0;  // this stretch runs plainly from now on
-        return false;
+        return no_block;
     }
     bool live;
-    pos = by_block(*b, live);
     at = b->at;
-    return true;
+    return by_block(*b, live);
 }
 
 // The plain path from the entry pos, as the scan loop runs it, but with
 // each stretch marked long, where it begins at an entry, run by its block.
-// Leaves pos where it stopped and says why, as scan_until does.
-scan_why plain_or_long(int& pos, until_read& h) {
-    bool is_long = h.at_entry(pos);
+// Leaves pos where it stopped and says why, as scan_until does. The scan
+// runs on a copy of the hooks, kept in registers, and of the position.
+scan_why plain_or_long(int& pos, until_read& hooks) {
+    until_read h = hooks;
+    int p = pos;
+    scan_why why = scan_stop;
+    bool is_long = h.at_entry(p);
     for (;;) {
         if (!is_long) {
             h.long_next = false;
-            const scan_why why = scan_until(pos, image_size, h);
-            if (!h.long_next) return why;
+            why = scan_until(p, image_size, h);
+            if (!h.long_next) break;
         }
         int at = 0;
-        if (!by_long(pos, at)) {
+        const int next = by_long(p, at);
+        if (next == no_block) {
             is_long = false;
             continue;
         }
+        p = next;
         h.n += long_stretch;
-        if (pos < 0) return scan_size;
-        if (h.event(at) || h.arrive(pos)) return scan_stop;
-        is_long = h.at_entry(pos);
+        if (p < 0) {
+            why = scan_size;
+            break;
+        }
+        if (h.event(at) || h.arrive(p)) {
+            why = scan_stop;
+            break;
+        }
+        is_long = h.at_entry(p);
     }
+    hooks = h;
+    pos = p;
+    return why;
 }
 
 // Where a scan that stopped for why at pos leaves the run: pos, or -1 when
