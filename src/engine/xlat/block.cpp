@@ -384,9 +384,11 @@ struct stretches {
 // or after an event once budget instructions have run since the last such
 // read, so that it stops where a block begins. At each entry (the start,
 // and just after each event) it stops before a stretch known to be long
-// (long_next), which runs by its block. With a search, each entry reached
-// is also a step of the period search, which stops the scan at the entry
-// whose state came back (found).
+// (long_next), which runs by its block. With a search (searching), each
+// entry reached is also a step of the period search, which stops the scan
+// at the entry whose state came back (found). Without, the search is not
+// compiled in: even a test of it at each event cost the loop a tenth.
+template <bool searching>
 struct until_read : stretches {
     long budget, reads;
     brent* search;
@@ -409,7 +411,7 @@ struct until_read : stretches {
     }
     // The entry pos is reached after an event: Brent's step, as in brent.
     bool arrive(int pos) {
-        if (!search) return false;
+        if constexpr (!searching) return false;
         brent& s = *search;
         ++s.passed;
         if (pos == s.pos && reg == s.reg) return found = true;
@@ -448,8 +450,9 @@ int by_long(int pos, int& at) {
 // each stretch marked long, where it begins at an entry, run by its block.
 // Leaves pos where it stopped and says why, as scan_until does. The scan
 // runs on a copy of the hooks, kept in registers, and of the position.
-scan_why plain_or_long(int& pos, until_read& hooks) {
-    until_read h = hooks;
+template <class Hooks>
+scan_why plain_or_long(int& pos, Hooks& hooks) {
+    Hooks h = hooks;
     int p = pos;
     scan_why why = scan_stop;
     bool is_long = h.at_entry(p);
@@ -493,17 +496,19 @@ int ended(scan_why why, int pos) {
     return pos;
 }
 
-// The plain path, with or without the period search: one text for both.
-// Flattened: parse and the DOS services inlined, as in the scan loop.
+// The plain path, with or without the period search: one text for both,
+// each its own instance. Flattened: parse and the DOS services inlined, as
+// in the scan loop.
 // Aligned to a cache line: where its loop falls in the lines otherwise
 // moves with any code linked before it, which was seen to cost a tenth of
 // the plain path's speed.
+template <bool searching>
 #if defined(__GNUC__)
 [[gnu::flatten, gnu::aligned(64), gnu::noinline]]
 #endif
 int plainly(int pos, long budget, bool& live, long& reads, brent* search, bool& found) {
     new_epoch();
-    until_read h{budget, reads, search};
+    until_read<searching> h{budget, reads, search};
     const scan_why why = plain_or_long(pos, h);
     live = h.live;
     reads = h.passed;
@@ -515,7 +520,7 @@ int plainly(int pos, long budget, bool& live, long& reads, brent* search, bool& 
 
 int run_plainly(int pos, long budget, bool& live, long& reads) {
     bool found;
-    return plainly(pos, budget, live, reads, nullptr, found);
+    return plainly<false>(pos, budget, live, reads, nullptr, found);
 }
 
 int run_plainly(int pos, long budget, bool& live) {
@@ -525,7 +530,7 @@ int run_plainly(int pos, long budget, bool& live) {
 
 int run_searching(int pos, brent& search, bool& live, bool& found) {
     long reads = 1;
-    return plainly(pos, LONG_MAX, live, reads, &search, found);
+    return plainly<true>(pos, LONG_MAX, live, reads, &search, found);
 }
 
 int step(int pos, bool& live) {
