@@ -367,8 +367,10 @@ struct stretches {
     void guarded(int) {}
     // Whether the instruction just run was an event.
     bool passed_event() {
-        if (epoch == seen_epoch) [[likely]]
-            return false;
+        // No branch hint: with one, the event's path left the loop's
+        // lines, and a run of events (4,200 writes in a row) ran a fifth
+        // slower.
+        if (epoch == seen_epoch) return false;
         seen_epoch = epoch;
         if (n - from >= long_stretch) longs[place(entry)] = mark;
         return true;
@@ -496,31 +498,23 @@ int ended(scan_why why, int pos) {
     return pos;
 }
 
-// The plain path, with or without the period search: one text for both,
-// each its own instance. Flattened: parse and the DOS services inlined, as
-// in the scan loop.
-// Aligned to a cache line: where its loop falls in the lines otherwise
-// moves with any code linked before it, which was seen to cost a tenth of
-// the plain path's speed.
-template <bool searching>
+}  // namespace
+
+// The plain path, without and with the period search: one text, plain_or_long,
+// for both, each its own instance. Flattened: parse and the DOS services
+// inlined, as in the scan loop. Aligned to a cache line: where its loop
+// falls in the lines otherwise moves with any code linked before it, which
+// was seen to cost a tenth of the plain path's speed.
 #if defined(__GNUC__)
-[[gnu::flatten, gnu::aligned(64), gnu::noinline]]
+[[gnu::flatten, gnu::aligned(64)]]
 #endif
-int plainly(int pos, long budget, bool& live, long& reads, brent* search, bool& found) {
+int run_plainly(int pos, long budget, bool& live, long& reads) {
     new_epoch();
-    until_read<searching> h{budget, reads, search};
+    until_read<false> h{budget, reads, nullptr};
     const scan_why why = plain_or_long(pos, h);
     live = h.live;
     reads = h.passed;
-    found = h.found;
     return ended(why, pos);
-}
-
-}  // namespace
-
-int run_plainly(int pos, long budget, bool& live, long& reads) {
-    bool found;
-    return plainly<false>(pos, budget, live, reads, nullptr, found);
 }
 
 int run_plainly(int pos, long budget, bool& live) {
@@ -528,9 +522,16 @@ int run_plainly(int pos, long budget, bool& live) {
     return run_plainly(pos, budget, live, reads);
 }
 
+#if defined(__GNUC__)
+[[gnu::flatten, gnu::aligned(64)]]
+#endif
 int run_searching(int pos, brent& search, bool& live, bool& found) {
-    long reads = 1;
-    return plainly<true>(pos, LONG_MAX, live, reads, &search, found);
+    new_epoch();
+    until_read<true> h{LONG_MAX, 1, &search};
+    const scan_why why = plain_or_long(pos, h);
+    live = h.live;
+    found = h.found;
+    return ended(why, pos);
 }
 
 int step(int pos, bool& live) {
