@@ -78,27 +78,22 @@ const bytemap* byte_map(std::uint64_t t, const wide& r) {
     return bm.ok ? &bm : nullptr;
 }
 
-// Runs the entry of a filter's loop as its byte map while the keys read
-// ahead and the room last: an 8-byte copy and one load per key (for keys
-// that 01h only shows, a copy of the keys themselves). Makes the
-// registers once, from the last hop, when it leaves (a key with no hop, or
-// no room). Out of line and aligned to a cache line, so that where its
-// loop falls in the lines does not move with the code around it: the same
-// loop was seen to run at 7.6 and at 12.2 ms on 10 MB of keys as a
-// change elsewhere moved it by 16 bytes.
-template <bool echo>
+// The keys of a filter whose reads do not show them, by its byte map: a
+// key writes at most 7 bytes (in an 8-byte store), so the keys up to stop
+// fit in the room without a look at it per key. Out of line and aligned
+// to a cache line, so that where its loop falls in the lines does not
+// move with the code around it: the same loop was seen to run at 7.6 and
+// at 12.2 ms on 10 MB of keys as a change elsewhere moved it by 16 bytes.
+// Its pointers and keys are copied in and out, to stay in registers.
 #if defined(__GNUC__)
 [[gnu::noinline, gnu::aligned(64)]]
 #endif
-void by_map(cursor& s, const bytemap& f, const unsigned char*& keys, const unsigned char* kend, char*& out,
-            const char* oend) {
-    const unsigned char* k = keys;  // in registers, not through the references
+void map_keys(const bytemap& f, const unsigned char*& keys, const unsigned char* kend, char*& out, const char* oend,
+              unsigned& prev, unsigned& cur) {
+    const unsigned char* k = keys;
     char* o = out;
-    const unsigned char* const k0 = k;
-    unsigned prev = s.key, c = s.key;
-    // Without the echo, a key writes at most 7 bytes (in an 8-byte store),
-    // so the keys up to stop fit in the room without a look at it per key.
-    for (bool miss = false; !echo && !miss && k != kend && oend - o >= 8;) {
+    unsigned p = prev, c = cur;
+    for (bool miss = false; !miss && k != kend && oend - o >= 8;) {
         const unsigned char* const stop = k + std::min<std::ptrdiff_t>(kend - k, (oend - o - 8) / 7 + 1);
         while (k != stop) {
             const std::uint64_t v = f.e[c];
@@ -108,10 +103,27 @@ void by_map(cursor& s, const bytemap& f, const unsigned char*& keys, const unsig
             }
             std::memcpy(o, &v, 8);
             o += v >> 56;
-            prev = c;
+            p = c;
             c = *k++;
         }
     }
+    keys = k;
+    out = o;
+    prev = p;
+    cur = c;
+}
+
+// Runs the entry of a filter's loop as its byte map while the keys read
+// ahead and the room last: an 8-byte copy and one load per key (for keys
+// that 01h only shows, a copy of the keys themselves). Makes the
+// registers once, from the last hop, when it leaves (a key with no hop, or
+// no room).
+template <bool echo>
+void by_map(cursor& s, const bytemap& f, const unsigned char*& k, const unsigned char* kend, char*& o,
+            const char* oend) {
+    const unsigned char* const k0 = k;
+    unsigned prev = s.key, c = s.key;
+    if constexpr (!echo) map_keys(f, k, kend, o, oend, prev, c);
     while (echo && k != kend && oend - o >= 9) {
         const std::uint64_t v = f.e[c];
         if (v >> 56 == 0xFF) break;
@@ -137,8 +149,6 @@ void by_map(cursor& s, const bytemap& f, const unsigned char*& keys, const unsig
         c = *k++;
         if (echo) *o++ = static_cast<char>(c);  // 01h shows the key
     }
-    keys = k;
-    out = o;
     if (k == k0) return;
     hop& h = at_offset((*by_key_of(s.pos))[prev]);
     s.now = with_ax(jump(h, with_ax(s.now, prev)), c);
