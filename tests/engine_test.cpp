@@ -272,28 +272,6 @@ bytes strings() {
     return b;
 }
 
-// A lap of n writes of 02h, each after one or two instructions, and every
-// tenth after a long stretch of moves (which the plain path runs by its
-// block) that turns DL, BL and CL round, so that the state at an entry
-// comes back only after three laps; keyed: a key read first each lap.
-bytes short_events(int n, bool keyed) {
-    std::vector<bytes> units;
-    for (int i = 0; i < n; ++i) {
-        bytes u;
-        if (i % 10 == 9)
-            for (int k = 0; k < 6; ++k)
-                emit(u, {0x88, 0xD7, 0x88, 0xDA, 0x88, 0xCB, 0x88, 0xF9});  // BH=DL DL=BL BL=CL CL=BH
-        else if (i % 2)
-            emit(u, {0xB2, 'a' + i % 26});  // MOV DL, letter
-        else
-            emit(u, {0xB1, 'A' + i % 26, 0xB4, 0x02});  // MOV CL, letter; MOV AH, 02h
-        units.push_back(emit(u, {0xCD, 0x21}));
-    }
-    bytes head = {0xB4, 0x02, 0xB2, '0', 0xB3, '1', 0xB1, '2'};
-    if (keyed) head = cat({{0xB4, 0x08, 0xCD, 0x21}, head});
-    return ring(head, units, {});
-}
-
 // Each lap writes a 5,000-byte string and then one short event: a period
 // whose blocks write too much to be worth capturing, so the search goes on.
 bytes big_strings() {
