@@ -350,9 +350,9 @@ int by_block(const block& b, bool& live) {
     return next;
 }
 
-// What the hooks of the plain path count: the
-// instructions run and, at each event, whether the stretch from its entry
-// was long, which marks the entry. An event starts a new epoch of the
+// What the hooks of the plain path count: the instructions run and, at
+// each event, whether the stretch from its entry was long, which marks the
+// entry. An event starts a new epoch of the
 // loop guard (INT 21h, A1, 8B): one compare per instruction tells them.
 struct stretches {
     long n = 0;     // instructions run
@@ -389,7 +389,7 @@ struct stretches {
 // (long_next), which runs by its block. With a search (searching), each
 // entry reached is also a step of the period search, which stops the scan
 // at the entry whose state came back (found). Without, the search is not
-// compiled in: even a test of it at each event cost the loop a tenth.
+// compiled in: even a test of it at each event cost the plain path 5 to 8%.
 template <bool searching>
 struct until_read : stretches {
     long budget, reads;
