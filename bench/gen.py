@@ -366,6 +366,28 @@ def once(n=32760):
     return bytes([0xB4, 0x02, 0xB2, 0x41]) + bytes([0xCD, 0x21]) * n + bytes([0xCD, 0x20])
 
 
+def short_events(n=8000, keyed=False):
+    """A lap of n calls of 02h, each after one or two instructions (MOV
+    DL,imm8, and every second one MOV AH,02h too), so that each entry's
+    stretch to its event is short; keyed: a key read (08h) first each lap,
+    as a screen that redraws at each key."""
+    units = []
+    for i in range(n):
+        c = 0x61 + i % 26
+        units.append(bytes([0xB2, c, 0xCD, 0x21]) if i % 2 else bytes([0xB2, c, 0xB4, 0x02, 0xCD, 0x21]))
+    head = bytes([0xB4, 0x08, 0xCD, 0x21, 0xB4, 0x02]) if keyed else bytes([0xB4, 0x02])
+    code = ring(head, units)
+    assert len(code) <= 0xFFFF
+    return code
+
+
+def every_second(reads=16):
+    """reads key reads (MOV AX,0800h; INT 21h) in a row, then the last key
+    run as a function (AL stays 00h at the end of input, which ends): a
+    read at every second instruction."""
+    return ring(b"", [bytes([0xB8, 0x00, 0x08, 0xCD, 0x21])] * reads, bytes([0x88, 0xC4, 0xCD, 0x21]))
+
+
 def echo_filter():
     """A filter with 01h: the read shows the key, which then runs as a
     function (00h, the end of input, ends)."""

@@ -272,6 +272,16 @@ bytes strings() {
     return b;
 }
 
+// Each lap writes a 5,000-byte string and then one short event: a period
+// whose blocks write too much to be worth capturing, so the search goes on.
+bytes big_strings() {
+    bytes b = {0xB4, 0x09, 0xBA, 0x00, 0x02, 0xCD, 0x21, 0xB4, 0x02, 0xB2, '|', 0xCD, 0x21, 0xEB, 0xF1};
+    b.resize(0x100, 0x90);
+    for (int i = 0; i < 5000; ++i) b.push_back(static_cast<std::uint8_t>('a' + i % 23));
+    b.push_back('$');
+    return b;
+}
+
 const bytes charloop = {0xB2, 'A', 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xFC};
 const bytes traces = {0xA1, 0x01, 0x00, 0x8B, 0x0E, 0x02, 0x00, 0x8B, 0x36, 0xFF, 0xFF, 0xEB, 0xF3};
 
@@ -279,7 +289,10 @@ const bytes traces = {0xA1, 0x01, 0x00, 0x8B, 0x0E, 0x02, 0x00, 0x8B, 0x36, 0xFF
 
 // Programs that never end, compared over their first 1.5 MiB: periods of
 // one block, of 256 blocks, of 28 laps, of strings of four lengths, of
-// trace lines, and the repetition of the last key after the end of input.
+// trace lines, the repetition of the last key after the end of input, of
+// thousands of short events with long ones among them (and with a key
+// read a lap, until the keys end), and of blocks that write too much to
+// be captured.
 TEST(Engines, PeriodicOutputAgrees) {
     const std::vector<row> t = {
         {"Period1", charloop, ""},
@@ -288,6 +301,9 @@ TEST(Engines, PeriodicOutputAgrees) {
         {"Strings", strings(), ""},
         {"Traces", traces, ""},
         {"LastKeyForEver", {0xB4, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0xB4, 0x02, 0xCD, 0x21, 0xEB, 0xF4}, "", "keys"},
+        {"ShortEvents", short_events(8000, false), ""},
+        {"ShortEventsKeyed", short_events(3000, true), "", keys(40, 3)},
+        {"BigStrings", big_strings(), ""},
     };
     for (const row& r : t) {
         SCOPED_TRACE(r.name);

@@ -87,3 +87,26 @@ inline bytes ring(const bytes& head, const std::vector<bytes>& units, const byte
 inline std::string keys(std::size_t n, unsigned seed) {
     return writers::drawn(n, seed, [](std::uint32_t r) { return static_cast<char>('!' + r % 90); });
 }
+
+// A lap of n writes of 02h, each after one or two instructions, and every
+// tenth after a long stretch of moves (which the plain path runs by its
+// block from its second visit) that turns DL, BL, CL and BH round, so that
+// the period search meets both kinds of stretch; keyed: a key read first
+// each lap.
+inline bytes short_events(int n, bool keyed) {
+    std::vector<bytes> units;
+    for (int i = 0; i < n; ++i) {
+        bytes u;
+        if (i % 10 == 9)
+            for (int k = 0; k < 6; ++k)
+                emit(u, {0x88, 0xD7, 0x88, 0xDA, 0x88, 0xCB, 0x88, 0xF9});  // BH=DL DL=BL BL=CL CL=BH
+        else if (i % 2)
+            emit(u, {0xB2, 'a' + i % 26});  // MOV DL, letter
+        else
+            emit(u, {0xB1, 'A' + i % 26, 0xB4, 0x02});  // MOV CL, letter; MOV AH, 02h
+        units.push_back(emit(u, {0xCD, 0x21}));
+    }
+    bytes head = {0xB4, 0x02, 0xB2, '0', 0xB3, '1', 0xB1, '2'};
+    if (keyed) head = cat({{0xB4, 0x08, 0xCD, 0x21}, head});
+    return ring(head, units, {});
+}

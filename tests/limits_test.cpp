@@ -221,7 +221,8 @@ TEST(Engines, MemoryLimit_SameBytesAndEnds) {
 // once), and at 2,250 KB, where a period's copies once found no memory
 // and ran its blocks again and again: hello.com runs, and programs that
 // repeat give the scan loop's bytes on every engine and end when their
-// reader goes away.
+// reader goes away (a lap of 8,000 short events among them, whose period
+// the search finds on the plain path).
 TEST(Engines, MemoryFloor_StartsAndSameBytes) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limits";
@@ -242,7 +243,7 @@ TEST(Engines, MemoryFloor_StartsAndSameBytes) {
         EXPECT_EQ(hi.status, 0);
         o.stop_after = std::size_t{8} << 20;
         o.timeout = 10;
-        for (const bytes& image : {cycle, wave}) agree(image, o);
+        for (const bytes& image : {cycle, wave, short_events(8000, false)}) agree(image, o);
     }
 }
 

@@ -22,9 +22,9 @@ enum scan_why : int {
 // next), once it has run, with the position of the instruction after it,
 // which may stop the loop there (true). pos is left at the next
 // instruction. The reference engine (scan), the translating engine's
-// plain path and first visits, the trace and the fuzz target's check
-// instantiate it with hooks of their own; hooks that do nothing cost
-// nothing.
+// plain path (with and without the period search), the trace and the
+// fuzz target's check instantiate it with hooks of their own; hooks that
+// do nothing cost nothing.
 struct scan_hooks {
     bool before(int) { return true; }
     void guarded(int) {}

@@ -78,6 +78,41 @@ const bytemap* byte_map(std::uint64_t t, const wide& r) {
     return bm.ok ? &bm : nullptr;
 }
 
+// The keys of a filter whose reads do not show them, by its byte map: a
+// key writes at most 7 bytes (in an 8-byte store), so the keys up to stop
+// fit in the room without a look at it per key. Out of line and aligned
+// to a cache line, so that where its loop falls in the lines does not
+// move with the code around it: the same loop was seen to run at 7.6 and
+// at 12.2 ms on 10 MB of keys as a change elsewhere moved it by 16 bytes.
+// Its pointers and keys are copied in and out, to stay in registers.
+#if defined(__GNUC__)
+[[gnu::noinline, gnu::aligned(64)]]
+#endif
+void map_keys(const bytemap& f, const unsigned char*& keys, const unsigned char* kend, char*& out, const char* oend,
+              unsigned& prev, unsigned& cur) {
+    const unsigned char* k = keys;
+    char* o = out;
+    unsigned p = prev, c = cur;
+    for (bool miss = false; !miss && k != kend && oend - o >= 8;) {
+        const unsigned char* const stop = k + std::min<std::ptrdiff_t>(kend - k, (oend - o - 8) / 7 + 1);
+        while (k != stop) {
+            const std::uint64_t v = f.e[c];
+            if (v >> 56 == 0xFF) {
+                miss = true;
+                break;
+            }
+            std::memcpy(o, &v, 8);
+            o += v >> 56;
+            p = c;
+            c = *k++;
+        }
+    }
+    keys = k;
+    out = o;
+    prev = p;
+    cur = c;
+}
+
 // Runs the entry of a filter's loop as its byte map while the keys read
 // ahead and the room last: an 8-byte copy and one load per key (for keys
 // that 01h only shows, a copy of the keys themselves). Makes the
@@ -88,7 +123,8 @@ void by_map(cursor& s, const bytemap& f, const unsigned char*& k, const unsigned
             const char* oend) {
     const unsigned char* const k0 = k;
     unsigned prev = s.key, c = s.key;
-    while (k != kend && oend - o >= 8 + echo) {
+    if constexpr (!echo) map_keys(f, k, kend, o, oend, prev, c);
+    while (echo && k != kend && oend - o >= 9) {
         const std::uint64_t v = f.e[c];
         if (v >> 56 == 0xFF) break;
         if (echo && v >> 56 == 0) {

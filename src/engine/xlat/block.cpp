@@ -8,6 +8,7 @@
 // runs through parse exactly as the scan loop runs it.
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -24,12 +25,16 @@ int image_size;
 
 namespace {
 
-// By position. The blocks are kept in pages of 32, each made (from the
-// heap, without a system call for a small program) when a block is first
-// made there, so memory grows only with the blocks a run makes; the
-// tables that every run uses are bytes.
+// By position, pages of 32 pointers to blocks, each page made when a block
+// is first made there; the blocks themselves sit densely in chunks of 128,
+// in the order they are made (from the heap, without a system call for a
+// small program), so memory grows with the blocks a run makes, not with
+// how widely they lie apart; the tables that every run uses are bytes.
 constexpr unsigned page_bits = 5, page_size = 1u << page_bits;
-std::array<block*, (span >> page_bits) + 1> pages;
+std::array<block**, (span >> page_bits) + 1> pages;
+constexpr unsigned chunk_bits = 7, chunk_size = 1u << chunk_bits;
+std::array<block*, (span >> chunk_bits) + 1> chunks;  // room for a block at every position
+unsigned used;                                        // blocks handed out of the chunks
 // This run's mark: a mark left from a run 255 runs ago is taken for this
 // run's, which only has a block made, or run, where it need not be, with
 // the same result.
@@ -249,9 +254,7 @@ void make(block& b, int entry) {
 }  // namespace
 
 void blocks_forget() {
-    for (block* p : pages)
-        if (p)
-            for (unsigned i = 0; i < page_size; ++i) p[i].gen = 0;
+    for (unsigned i = 0; i < used; ++i) chunks[i >> chunk_bits][i & (chunk_size - 1)].gen = 0;
     met.fill(0);
     longs.fill(0);
 }
@@ -279,32 +282,57 @@ void apply(const block& b) {
     for (unsigned i = 0; i < 8; ++i) reg[i] = static_cast<std::uint16_t>(in[b.map[2 * i]] | in[b.map[2 * i + 1]] << 8);
 }
 
+namespace {
+
+// The place i's block, if it has one (of this run or another).
+block* held(unsigned i) {
+    block** p = pages[i >> page_bits];
+    return p ? p[i & (page_size - 1)] : nullptr;
+}
+
+// A block for the place i, which has none: the next of the chunks, with
+// its page of pointers; nullptr when there is no memory for either.
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+block*
+fresh(unsigned i) {
+    if (page_wait) {
+        --page_wait;
+        return nullptr;
+    }
+    block**& p = pages[i >> page_bits];
+    if (!p) p = static_cast<block**>(std::calloc(page_size, sizeof(block*)));
+    block*& c = chunks[used >> chunk_bits];
+    if (!c) c = static_cast<block*>(std::malloc(chunk_size * sizeof(block)));
+    if (!p || !c) {
+        page_wait = 16u << std::min<std::uint32_t>(page_strikes++, 20);
+        return nullptr;
+    }
+    block* b = &c[used++ & (chunk_size - 1)];
+    b->gen = 0;
+    p[i & (page_size - 1)] = b;
+    return b;
+}
+
+}  // namespace
+
 block* get(int pos) {
     const unsigned i = place(pos);
-    block* p = pages[i >> page_bits];
-    if (!p) [[unlikely]] {
-        if (page_wait) {
-            --page_wait;
-            return nullptr;
-        }
-        p = static_cast<block*>(std::calloc(page_size, sizeof(block)));
-        if (!p) {
-            page_wait = 16u << std::min<std::uint32_t>(page_strikes++, 20);
-            return nullptr;
-        }
-        pages[i >> page_bits] = p;
+    block* b = held(i);
+    if (!b) [[unlikely]] {
+        b = fresh(i);
+        if (!b) return nullptr;
     }
-    block& b = p[i & (page_size - 1)];
-    if (b.gen != gen) make(b, pos);
-    return &b;
+    if (b->gen != gen) make(*b, pos);
+    return b;
 }
 
 namespace {
 
 // The entry's block, if it is made in this run.
 const block* made(unsigned i) {
-    const block* p = pages[i >> page_bits];
-    const block* b = p ? &p[i & (page_size - 1)] : nullptr;
+    const block* b = held(i);
     return b && b->gen == gen ? b : nullptr;
 }
 
@@ -322,9 +350,9 @@ int by_block(const block& b, bool& live) {
     return next;
 }
 
-// What the hooks of the plain path and of first visits count: the
-// instructions run and, at each event, whether the stretch from its entry
-// was long, which marks the entry. An event starts a new epoch of the
+// What the hooks of the plain path count: the instructions run and, at
+// each event, whether the stretch from its entry was long, which marks the
+// entry. An event starts a new epoch of the
 // loop guard (INT 21h, A1, 8B): one compare per instruction tells them.
 struct stretches {
     long n = 0;     // instructions run
@@ -339,8 +367,10 @@ struct stretches {
     void guarded(int) {}
     // Whether the instruction just run was an event.
     bool passed_event() {
-        if (epoch == seen_epoch) [[likely]]
-            return false;
+        // No branch hint: with one, the event's path left the loop's
+        // lines, and a run of events (4,200 writes in a row) ran a fifth
+        // slower.
+        if (epoch == seen_epoch) return false;
         seen_epoch = epoch;
         if (n - from >= long_stretch) longs[place(entry)] = mark;
         return true;
@@ -356,14 +386,22 @@ struct stretches {
 // or after an event once budget instructions have run since the last such
 // read, so that it stops where a block begins. At each entry (the start,
 // and just after each event) it stops before a stretch known to be long
-// (long_next), which runs by its block.
+// (long_next), which runs by its block. With a search (searching), each
+// entry reached is also a step of the period search, which stops the scan
+// at the entry whose state came back (found). Without, the search is not
+// compiled in: even a test of it at each event cost the plain path 5 to 8%.
+template <bool searching>
 struct until_read : stretches {
     long budget, reads;
+    brent* search;
     long passed = 0;  // live key reads passed
     bool live = false;
+    bool found = false;
     bool long_next = false;  // stopped before a long stretch
-    until_read(long b, long r) : budget(b), reads(r) {}
-    bool after(int at, int next) { return passed_event() && (event(at) || (long_next = at_entry(next))); }
+    until_read(long b, long r, brent* s) : budget(b), reads(r), search(s) {}
+    bool after(int at, int next) {
+        return passed_event() && (event(at) || arrive(next) || (long_next = at_entry(next)));
+    }
     // The event at at has run (by parse or at the end of a block).
     bool event(int at) {
         seen_epoch = epoch;
@@ -372,6 +410,15 @@ struct until_read : stretches {
             return live = ++passed == reads;
         }
         return n > budget;
+    }
+    // The entry pos is reached after an event: Brent's step, as in brent.
+    bool arrive(int pos) {
+        if constexpr (!searching) return false;
+        brent& s = *search;
+        ++s.passed;
+        if (pos == s.pos && reg == s.reg) return found = true;
+        if (s.passed >= s.limit) s.restart(pos, 2 * s.limit);
+        return false;
     }
     // The entry pos begins a stretch: whether it is long.
     bool at_entry(int pos) {
@@ -382,45 +429,62 @@ struct until_read : stretches {
 
 // A long stretch from the entry pos, by its block (its own function, so
 // that the flattened plain path keeps one copy of parse in its loop): at
-// becomes its event's position and pos the position just after it (-1:
-// the run is over). False, with nothing run, when there is no memory for
-// the block's page.
+// becomes its event's position; gives the position just after it (-1:
+// the run is over), or no_block, with nothing run, when there is no
+// memory for the block's page. pos and at pass by value and by a local
+// of the caller, so that the scan loop's position stays in a register.
+constexpr int no_block = INT_MIN;
 #if defined(__GNUC__)
 [[gnu::noinline]]
 #endif
-bool by_long(int& pos, int& at) {
+int by_long(int pos, int& at) {
     const block* b = get(pos);
     if (!b) {
         longs[place(pos)] = 0;  // this stretch runs plainly from now on
-        return false;
+        return no_block;
     }
     bool live;
-    pos = by_block(*b, live);
     at = b->at;
-    return true;
+    return by_block(*b, live);
 }
 
 // The plain path from the entry pos, as the scan loop runs it, but with
 // each stretch marked long, where it begins at an entry, run by its block.
-// Leaves pos where it stopped and says why, as scan_until does.
-scan_why plain_or_long(int& pos, until_read& h) {
-    bool is_long = h.at_entry(pos);
+// Leaves pos where it stopped and says why, as scan_until does. The scan
+// runs on a copy of the hooks, kept in registers, and of the position.
+template <class Hooks>
+scan_why plain_or_long(int& pos, Hooks& hooks) {
+    Hooks h = hooks;
+    int p = pos;
+    scan_why why = scan_stop;
+    bool is_long = h.at_entry(p);
     for (;;) {
         if (!is_long) {
             h.long_next = false;
-            const scan_why why = scan_until(pos, image_size, h);
-            if (!h.long_next) return why;
+            why = scan_until(p, image_size, h);
+            if (!h.long_next) break;
         }
         int at = 0;
-        if (!by_long(pos, at)) {
+        const int next = by_long(p, at);
+        if (next == no_block) {
             is_long = false;
             continue;
         }
+        p = next;
         h.n += long_stretch;
-        if (pos < 0) return scan_size;
-        if (h.event(at)) return scan_stop;
-        is_long = h.at_entry(pos);
+        if (p < 0) {
+            why = scan_size;
+            break;
+        }
+        if (h.event(at) || h.arrive(p)) {
+            why = scan_stop;
+            break;
+        }
+        is_long = h.at_entry(p);
     }
+    hooks = h;
+    pos = p;
+    return why;
 }
 
 // Where a scan that stopped for why at pos leaves the run: pos, or -1 when
@@ -436,16 +500,17 @@ int ended(scan_why why, int pos) {
 
 }  // namespace
 
-// Flattened: parse and the DOS services inlined, as in the scan loop.
-// Aligned to a cache line: where its loop falls in the lines otherwise
-// moves with any code linked before it, which was seen to cost a tenth of
-// the plain path's speed.
+// The plain path, without and with the period search: one text, plain_or_long,
+// for both, each its own instance. Flattened: parse and the DOS services
+// inlined, as in the scan loop. Aligned to a cache line: where its loop
+// falls in the lines otherwise moves with any code linked before it, which
+// was seen to cost a tenth of the plain path's speed.
 #if defined(__GNUC__)
 [[gnu::flatten, gnu::aligned(64)]]
 #endif
 int run_plainly(int pos, long budget, bool& live, long& reads) {
     new_epoch();
-    until_read h{budget, reads};
+    until_read<false> h{budget, reads, nullptr};
     const scan_why why = plain_or_long(pos, h);
     live = h.live;
     reads = h.passed;
@@ -457,29 +522,17 @@ int run_plainly(int pos, long budget, bool& live) {
     return run_plainly(pos, budget, live, reads);
 }
 
-namespace {
-
-// The scan loop's hooks for entries reached for the first time: each event
-// ends one entry's way, and the run goes on plainly while the next entry,
-// too, is reached for the first time; it stops after a key read that can
-// still give a key, or before an entry reached before. An event starts a
-// new epoch of the loop guard. The stretches it runs are measured.
-struct first_visits : stretches {
-    long entries = 0;
-    bool live = false;
-    bool after(int at, int next) {
-        if (!passed_event()) return false;  // only events go on: INT 21h, A1, 8B
-        ++entries;
-        if (read_key_at(at) && !con_ended()) return live = true;
-        const unsigned i = place(next);
-        if (met[i] == mark) return true;
-        met[i] = mark;
-        enter(next);
-        return false;
-    }
-};
-
-}  // namespace
+#if defined(__GNUC__)
+[[gnu::flatten, gnu::aligned(64)]]
+#endif
+int run_searching(int pos, brent& search, bool& live, bool& found) {
+    new_epoch();
+    until_read<true> h{LONG_MAX, 1, &search};
+    const scan_why why = plain_or_long(pos, h);
+    live = h.live;
+    found = h.found;
+    return ended(why, pos);
+}
 
 int step(int pos, bool& live) {
     const unsigned i = place(pos);
@@ -493,32 +546,6 @@ int step(int pos, bool& live) {
         if (!b) return run_plainly(pos, 0, live);
     }
     return by_block(*b, live);
-}
-
-// Not flattened, unlike run_plainly: code reached for the first time runs
-// once, so inlining the DOS services here would buy little, and a second
-// flattened copy of the whole call tree doubles the link's longest part.
-int step_on(int pos, bool& live, long& entries) {
-    const unsigned i = place(pos);
-    const block* b = made(i);
-    entries = 1;
-    if (b) [[likely]]
-        return by_block(*b, live);
-    const std::uint8_t mark = run_mark();
-    if (met[i] == mark) {
-        b = get(pos);
-        if (b) return by_block(*b, live);
-        entries = 0;  // no memory for blocks: a long stretch at scan speed
-        return run_plainly(pos, short_budget, live);
-    }
-    met[i] = mark;
-    new_epoch();
-    first_visits h;
-    h.enter(pos);
-    const scan_why why = scan_until(pos, image_size, h);
-    live = h.live;
-    entries = std::max(h.entries, 1L);
-    return ended(why, pos);
 }
 
 }  // namespace xlat

@@ -67,12 +67,22 @@ void apply(const block& b);
 // was a key read that can still give a key, so what follows depends on
 // the key, not on the state.
 int step(int pos, bool& live);
-// step for the period search: where the entry is reached for the first
-// time, the scan loop runs on through every entry after it that is reached
-// for the first time too, and entries says how many entries it passed.
-// Where there is no memory for the entry's block, it runs plainly for
-// short_budget instructions, and entries is 0: the search starts afresh.
-int step_on(int pos, bool& live, long& entries);
+// Brent's cycle search over the states at entries: the state saved at an
+// entry (pos, reg, and the bytes written by then), the entries passed
+// since, and the count at which the state there is saved instead.
+struct brent {
+    int pos;
+    std::array<std::uint16_t, 8> reg;
+    std::uint64_t out;
+    long passed, limit;
+    void restart(int at, long lim);
+};
+// The plain path from the entry pos with each entry after it a step of
+// the search (the first entry is not: it is the one saved): to just after
+// a key read that can still give a key (live), or to the entry whose state
+// is the saved one (found), after search.passed entries since it. Gives
+// the position reached (-1: the run is over).
+int run_searching(int pos, brent& search, bool& live, bool& found);
 // The instructions that run plainly at a time when the blocks or a
 // period's capture find no memory, between tries of the engine's own ways.
 constexpr long short_budget = 1L << 20;
