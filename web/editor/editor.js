@@ -370,10 +370,18 @@ export class Editor {
     const href = this.on.lesson || ((n) => `#lesson=${n}`);
     for (const d of list.slice(0, maxMarks)) {
       if (!(d.line >= 1 && d.line <= doc.lines)) continue;
-      const l = doc.line(d.line);
+      let l = doc.line(d.line);
       const bytes = enc.encode(l.text);
       const col = new TextDecoder().decode(bytes.subarray(0, Math.max(0, d.col - 1))).length;
-      const from = Math.min(l.from + col, l.to);
+      let from = Math.min(l.from + col, l.to);
+      // On a blank line a mark would be a point no pointer finds: it
+      // goes to the next line's first word (of the next 20).
+      for (let n = l.number + 1; l.text.trim() === "" && n <= Math.min(doc.lines, d.line + 20); ++n) {
+        const next = doc.line(n);
+        if (next.text.trim() === "") continue;
+        l = next;
+        from = l.from + /^\s*/.exec(l.text)[0].length;
+      }
       // The mark covers the word at the column (or the rest of the line).
       const word = /^[^\s,;]*/.exec(l.text.slice(from - l.from))[0].length;
       const mark = {from, to: Math.min(l.to, from + Math.max(word, 1)), severity: d.severity, message: d.message,
