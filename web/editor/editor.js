@@ -156,9 +156,13 @@ const lightColours = HighlightStyle.define([
   {tag: t.operator, color: "#555"},
   {tag: t.invalid, color: "#c00"},
 ]);
+// The page's choice (data-theme on the root, panes.js) before the system's.
 const lightScheme = window.matchMedia ? window.matchMedia("(prefers-color-scheme: light)") : null;
-const looks = () => (lightScheme && lightScheme.matches ? [light, syntaxHighlighting(lightColours)]
-                                                        : [dark, syntaxHighlighting(darkColours)]);
+const isLight = () => {
+  const chosen = document.documentElement.dataset.theme;
+  return chosen ? chosen === "light" : !!(lightScheme && lightScheme.matches);
+};
+const looks = () => (isLight() ? [light, syntaxHighlighting(lightColours)] : [dark, syntaxHighlighting(darkColours)]);
 
 const maxMarks = 1000;
 
@@ -329,6 +333,7 @@ export class Editor {
       }),
     });
     if (lightScheme) lightScheme.addEventListener("change", () => this.relook());
+    document.addEventListener("tamrel-theme", () => this.relook());
   }
 
   text() {

@@ -292,9 +292,11 @@ test("the text size keys, kept", async (ctx) => {
 test("the light and dark switch, kept", async (ctx) => {
   const page = await fresh(ctx, laptop);
   const colours = () => page.evaluate(() => [getComputedStyle(document.body).backgroundColor,
-    window.tamrel._xterm.options.theme.background, getComputedStyle(document.querySelector("#editor .cm-editor")).backgroundColor]);
-  const dark = ["rgb(27, 29, 32)", "#000000", "rgb(17, 17, 17)"];
-  const light = ["rgb(244, 244, 239)", "#fdfdf8", "rgb(253, 253, 248)"];
+    window.tamrel._xterm.options.theme.background, getComputedStyle(document.querySelector("#editor .cm-editor")).backgroundColor,
+    getComputedStyle([...document.querySelectorAll("#editor .cm-line span")].find((e) => e.textContent === "mov")).color]);
+  // The page, the terminal, the editor and its syntax colours (a mnemonic's).
+  const dark = ["rgb(27, 29, 32)", "#000000", "rgb(17, 17, 17)", "rgb(127, 180, 255)"];
+  const light = ["rgb(244, 244, 239)", "#fdfdf8", "rgb(253, 253, 248)", "rgb(28, 79, 160)"];
   const runs = [
     {system: "light", choose: "", want: light}, {system: "dark", choose: "", want: dark},
     {system: "light", choose: "dark", want: dark}, {system: "light", reload: true, want: dark},
