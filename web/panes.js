@@ -167,12 +167,25 @@ function theme(choice, keep = true) {
 }
 
 // ------------------------------------------------------------------ tabs
+// On a narrow screen each pane is its tab's panel, named by it; wide, a
+// region named by its own heading (the name each had at first).
+const headed = new Map();
+
 function tab(name) {
   body.dataset.tab = name;
   for (const t of document.querySelectorAll(".tabs [role=tab]")) {
     const on = t.dataset.tab === name;
     t.setAttribute("aria-selected", String(on));
     t.tabIndex = on ? 0 : -1;
+    const p = $(t.getAttribute("aria-controls"));
+    if (!headed.has(p)) headed.set(p, p.getAttribute("aria-labelledby"));
+    if (narrow.matches) {
+      p.setAttribute("role", "tabpanel");
+      p.setAttribute("aria-labelledby", t.id);
+    } else {
+      p.removeAttribute("role");
+      p.setAttribute("aria-labelledby", headed.get(p));
+    }
   }
 }
 
@@ -185,9 +198,10 @@ function tabs() {
   list.addEventListener("keydown", (ev) => {
     const all = [...list.querySelectorAll("[role=tab]")].filter((t) => t.offsetParent !== null);
     const i = all.indexOf(document.activeElement);
-    if (i < 0 || (ev.key !== "ArrowLeft" && ev.key !== "ArrowRight")) return;
+    const by = {ArrowRight: 1, ArrowLeft: all.length - 1, Home: all.length - i, End: all.length - 1 - i}[ev.key];
+    if (i < 0 || by === undefined) return;
     ev.preventDefault();
-    const next = all[(i + (ev.key === "ArrowRight" ? 1 : all.length - 1)) % all.length];
+    const next = all[(i + by) % all.length];
     tab(next.dataset.tab);
     next.focus();
   });
@@ -214,6 +228,7 @@ function tabs() {
     else if (body.dataset.tab === "exercise") tab("editor");
   }).observe(ex, {attributes: true, attributeFilter: ["hidden"]});
   tab(ex.hidden ? "editor" : "exercise");
+  narrow.addEventListener("change", () => tab(body.dataset.tab));
 }
 
 // ---------------------------------------------------------------- popups

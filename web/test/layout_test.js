@@ -13,6 +13,7 @@ const cases = [];
 const test = (name, fn) => cases.push({name, fn});
 
 const laptop = {name: "1366x768", width: 1366, height: 768};
+const tablet = {name: "1024x768", width: 1024, height: 768};
 const phone = {name: "390x844", width: 390, height: 844, isMobile: true, hasTouch: true};
 
 // A key read, its key written back, the end.
@@ -54,6 +55,7 @@ const look = (page) => page.evaluate(() => {
     scrollTop: d.scrollTop, overY: d.scrollHeight - innerHeight, overX: d.scrollWidth - innerWidth,
     toolbar: r(".toolbar"), editor: r("#editor"), bar: r(".statusbar"),
     step: document.getElementById("debugger").hidden ? null : r("#dbg-step"), vw: innerWidth, vh: innerHeight,
+    panes: ["#source", "#machine", "#debugpane"].map(r), panesTop: document.getElementById("panes").scrollTop,
   };
 });
 
@@ -66,6 +68,12 @@ function steady(at, first, what) {
   assert.equal(at.editor.top, first.editor.top, `${what}: the editor moved`);
   assert.deepEqual(at.bar, first.bar, `${what}: the status bar moved or changed its size`);
   if (at.step) assert.ok(inside(at.step), `${what}: Step is out of the window: ${JSON.stringify(at.step)}`);
+  // Wider than a phone, the editor, the terminal and the debugger are all
+  // in the window, none scrolled out of it.
+  if (at.vw > 760) {
+    assert.equal(at.panesTop, 0, `${what}: the panes scrolled`);
+    for (const p of at.panes) assert.ok(inside(p) && p.height > 100, `${what}: a pane out of the window: ${JSON.stringify(p)}`);
+  }
 }
 
 const status = (page) => page.$eval("#status", (e) => e.textContent);
@@ -84,7 +92,7 @@ async function tap(page, sel, size) {
 
 // A learner's session, at each size: nothing scrolls, overflows, moves or
 // changes the editor's width, and the layout shifts add up to at most 0.01.
-for (const size of [laptop, phone]) {
+for (const size of [laptop, tablet, phone]) {
   test(`one screen that never jumps at ${size.name}`, async (ctx) => {
     const page = await fresh(ctx, size);
     await sleep(300);
