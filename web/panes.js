@@ -168,7 +168,7 @@ function theme(choice, keep = true) {
 
 // ------------------------------------------------------------------ tabs
 // On a narrow screen each pane is its tab's panel, named by it; wide, a
-// region named by its own heading (the name each had at first).
+// region named as it was at first (its label, not its heading's capitals).
 const headed = new Map();
 
 function tab(name) {
@@ -184,7 +184,8 @@ function tab(name) {
       p.setAttribute("aria-labelledby", t.id);
     } else {
       p.removeAttribute("role");
-      p.setAttribute("aria-labelledby", headed.get(p));
+      if (headed.get(p)) p.setAttribute("aria-labelledby", headed.get(p));
+      else p.removeAttribute("aria-labelledby");  // its aria-label names it
     }
   }
 }
@@ -305,6 +306,7 @@ export function panes(terminal) {
   popups();
   titled($("status"), (t) => body.classList.toggle("wants-key", /waits for a key$/.test(t)));
   titled($("asminfo"));
+  titled($("ver-note"));
   new MutationObserver(() => $("dbg-status") && titled($("dbg-status"))).observe($("debugger"), {childList: true});
   if ($("dbg-status")) titled($("dbg-status"));
   below();

@@ -110,8 +110,9 @@ test("Step and Step back over a key read", async (ctx) => {
   assert.match(await stepped, /; 08h read key without echo: key 78h 'x'$/);
   assert.equal(await line(), 4);
   assert.equal((await page.evaluate(() => window.tamrel.regs())).ax, 0x0078);
-  // Shift+F10 outside the terminal: back before the read.
-  await page.click("#dbg-list");
+  // Shift+F10 outside the terminal (in the listing, no row clicked: a
+  // click on one would set a breakpoint): back before the read.
+  await page.focus("#dbg-list");
   await page.keyboard.down("Shift");
   await page.keyboard.press("F10");
   await page.keyboard.up("Shift");

@@ -341,6 +341,62 @@ test("an exercise's tab on a phone", async (ctx) => {
   await page.close();
 });
 
+// For screen readers: on a phone the tabs are a tablist whose selected tab
+// names the one pane shown, a tabpanel; wider, each pane a region named by
+// its heading. The status line and the assembly's line are polite live
+// regions that change only when their text does.
+test("the panes, the tabs and the live regions for screen readers", async (ctx) => {
+  const tree = async (page) => {
+    const out = [];
+    const walk = (n) => {
+      if (["tablist", "tab", "tabpanel", "region", "status"].includes(n.role)) out.push(`${n.role}:${n.name}${n.selected ? "*" : ""}`);
+      for (const c of n.children || []) walk(c);
+    };
+    walk(await page.accessibility.snapshot({interestingOnly: false}));
+    return out;
+  };
+  const onPhone = await fresh(ctx, phone);
+  let t = await tree(onPhone);
+  assert.deepEqual(t.filter((r) => /^tab/.test(r)), ["tabpanel:Editor", "tablist:panes", "tab:Editor*", "tab:Terminal", "tab:Debugger"]);
+  await onPhone.focus("#tab-editor");
+  await onPhone.keyboard.press("ArrowRight");
+  t = await tree(onPhone);
+  assert.ok(t.includes("tab:Terminal*") && t.includes("tabpanel:Terminal") && !t.includes("tabpanel:Editor"), t.join(" "));
+  await onPhone.keyboard.press("End");
+  assert.equal(await onPhone.evaluate(() => document.activeElement.id), "tab-debug");
+  await onPhone.keyboard.press("Home");
+  assert.equal(await onPhone.evaluate(() => document.activeElement.id), "tab-editor");
+  await onPhone.close();
+  const wide = await fresh(ctx, tablet);
+  t = await tree(wide);
+  assert.ok(!t.some((r) => /^tab/.test(r)), t.join(" "));
+  for (const name of ["Editor", "Debugger", "Terminal"]) assert.ok(t.includes(`region:${name}`), `${name}: ${t.join(" ")}`);
+  assert.deepEqual(await wide.$eval("#status", (e) => [e.getAttribute("role"), e.getAttribute("aria-live"), e.getAttribute("aria-atomic")]),
+                   ["status", "polite", "true"]);
+  // An edit that leaves the image as it was, and a note put twice: no change
+  // for a screen reader to say again.
+  await wide.evaluate(() => {
+    window.changes = {status: 0, asminfo: 0};
+    for (const id of ["status", "asminfo"])
+      new MutationObserver((l) => (window.changes[id] += l.length)).observe(document.getElementById(id),
+                                                                           {childList: true, characterData: true, subtree: true});
+  });
+  await wide.click(".cm-content");
+  await press(wide, "Home", ["Control"]);
+  await wide.keyboard.type("; a comment\n");
+  await wide.waitForFunction(() => window.tamrel.source().startsWith("; a comment\n"));
+  await sleep(300);
+  const {status: note} = await wide.evaluate(async () => {
+    const {status} = await import("./status.js");
+    status("a note");
+    status("a note");
+    return window.changes;
+  });
+  assert.deepEqual(await wide.evaluate(() => window.changes), {status: note, asminfo: 0});
+  assert.ok(note <= 1, `the status changed ${note} times for one note`);
+  await wide.close();
+});
+
 // Embedded, the host's panes alone show, without the chrome.
 test("embed mode shows the panes named", async (ctx) => {
   const page = await fresh(ctx, laptop);
