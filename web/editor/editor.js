@@ -379,8 +379,11 @@ export class Editor {
       const bytes = enc.encode(l.text);
       const col = new TextDecoder().decode(bytes.subarray(0, Math.max(0, d.col - 1))).length;
       let from = Math.min(l.from + col, l.to);
-      // On a blank line a mark would be a point no pointer finds: it
-      // goes to the next line's first word (of the next 20).
+      // At a line's end (or in its trailing blanks) a mark would be a
+      // point or a blank no one sees: it covers the line's last word; on a
+      // blank line it goes to the next line's first word (of the next 20).
+      if (l.text.slice(from - l.from).trim() === "" && l.text.trim() !== "")
+        from = l.from + /\S+\s*$/.exec(l.text).index;
       for (let n = l.number + 1; l.text.trim() === "" && n <= Math.min(doc.lines, d.line + 20); ++n) {
         const next = doc.line(n);
         if (next.text.trim() === "") continue;

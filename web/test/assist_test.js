@@ -165,7 +165,8 @@ test("a fix applied by key and by click leaves a source that assembles", async (
 // The tutorial's mistakes, marked by the real assembler: the line of the
 // mark, the fix its tooltip offers, and the source once the fix is applied
 // by key (the diagnostics' panel and the action's access key): it
-// assembles with no errors and the mistake's message is gone.
+// assembles with no errors and the mistake's message is gone. A mistake
+// with no fix: its message in the tooltip of its mark.
 const hi = "        mov dx, msg\n        mov ah, 09h\n        int 21h\n        int 20h\nmsg:    db 'Hi$'\n";
 const mistakes = [
   {why: "int 21", text: "        org 100h\n        mov dl, 'A'\n        mov ah, 02h\n        int 21\n        int 20h\n",
@@ -189,6 +190,11 @@ const mistakes = [
    message: /does not run lea/},
   {why: "mov dx, offset msg", text: "        org 100h\n" + hi.replace("dx, msg", "dx, offset msg"), line: 2,
    fix: "drop offset", message: /`offset' is MASM's/},
+  // At a line's end: the mark on its last word, the message in its tooltip.
+  {why: "an operand missing at the line's end", text: "        org 100h\n        mov ax,\n        int 20h\n", line: 2,
+   message: /an operand is missing/, marks: "ax"},
+  {why: "a value missing at the line's end", text: "        org 100h\n        mov al, 1 +   \n        int 20h\n", line: 2,
+   message: /a value is missing/, marks: "+"},
   {why: "a 09h string with no $", text: "        org 100h\n" + hi.replace("'Hi$'", "'Hi'"), line: 4, fix: "add $",
    message: /none follows it/},
 ];
@@ -219,6 +225,19 @@ test("the tutorial's mistakes: marked at their line, fixed by key, gone", async 
         return {x: c.left + 2, y: (c.top + c.bottom) / 2};
       }, m.line);
       await page.mouse.move(at.x, at.y);
+      if (m.marks) {
+        assert.equal(await page.evaluate((line) => {
+          const v = window.tamrel._editor().view;
+          return [...document.querySelectorAll(".cm-lintRange")].find((e) => v.state.doc.lineAt(v.posAtDOM(e)).number === line)
+            ?.textContent;
+        }, m.line), m.marks, "the mark covers the line's last word");
+      }
+      if (!m.fix) {
+        await page.waitForFunction((re) => new RegExp(re).test(document.querySelector(".cm-tooltip-lint")?.textContent),
+                                   {timeout: 3000}, m.message.source);
+        await page.mouse.move(5, 5);
+        continue;
+      }
       await page.waitForFunction(() => document.querySelector(".cm-tooltip-lint .cm-diagnosticAction"), {timeout: 3000});
       const offered = await page.$$eval(".cm-tooltip-lint .cm-diagnosticAction", (l) => l.map((e) => e.textContent));
       const fix = offered.find((o) => (typeof m.fix === "string" ? o === m.fix : m.fix.test(o)));
