@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "asm/asm.h"
+#include "asm/words.h"
 #include "files.h"
 
 namespace {
@@ -327,3 +328,46 @@ TEST(asm_teach, root_cause_first) {
 }
 
 }  // namespace
+
+// The words the editor marks as errors (the lists in asm/words.h, written
+// into its highlighting) are errors to the assembler at their line, named
+// (a later processor's instruction, MASM's word), never unknown symbols.
+TEST(asm_teach, words_marked_in_the_editor_are_refused) {
+    const auto refused = [](std::string_view before, std::string_view w, std::string_view after,
+                            std::string_view says) {
+        std::string src = "org 100h\n", quoted = "`";
+        src.append(before).append(w).append(after).append("\nint 20h\nx: dw 1");
+        quoted.append(w).append("' ");
+        const asm_out o = assemble(src);
+        bool found = false;
+        for (const asm_diag& d : o.diags)
+            found = found || (d.error && d.line == 2 && d.message.find(says) != d.message.npos &&
+                              (w == "dup" || w.substr(0, 3) == "use" || d.message.find(quoted) != d.message.npos) &&
+                              d.message.find("unknown symbol") == d.message.npos);
+        EXPECT_TRUE(found) << src << "\n" << all(o);
+    };
+    for (std::string_view w : assembler::later_mnemonics) {
+        const std::string_view says = w.substr(0, 3) == "use" ? "16-bit code" : "of processors after the 8086";
+        refused("        ", w, " ax", says);
+        refused("here    ", w, " ax", says);
+    }
+    // An operator in a line that uses it as MASM does.
+    const struct {
+        std::string_view before, word, after, says;
+    } operators[] = {
+        {"mov dx, ", "offset", " x", "is MASM's"},      {"mov ax, word ", "ptr", " [x]", "is MASM's"},
+        {"db 10 ", "dup", " (0)", "does not take dup"}, {"mov al, ", "high", " x", "is MASM's"},
+        {"mov al, ", "low", " x", "is MASM's"},         {"mov ax, ", "seg", " x", "cannot be an operand"},
+    };
+    ASSERT_EQ(std::size(operators), std::size(assembler::masm_operators));
+    for (std::size_t i = 0; i < std::size(operators); ++i) {
+        const auto& op = operators[i];
+        ASSERT_EQ(op.word, assembler::masm_operators[i]);
+        refused(op.before, op.word, op.after, op.says);
+    }
+    // A frame word first on its line, or after a name.
+    for (std::string_view w : assembler::masm_frame) {
+        const bool second = w == "proc" || w == "endp" || w == "ends";
+        refused(second ? "main " : "", w, w == "end" ? " main" : w == "assume" ? " cs:code" : "", "is MASM's");
+    }
+}

@@ -167,12 +167,26 @@ function theme(choice, keep = true) {
 }
 
 // ------------------------------------------------------------------ tabs
+// On a narrow screen each pane is its tab's panel, named by it; wide, a
+// region named as it was at first (its label, not its heading's capitals).
+const headed = new Map();
+
 function tab(name) {
   body.dataset.tab = name;
   for (const t of document.querySelectorAll(".tabs [role=tab]")) {
     const on = t.dataset.tab === name;
     t.setAttribute("aria-selected", String(on));
     t.tabIndex = on ? 0 : -1;
+    const p = $(t.getAttribute("aria-controls"));
+    if (!headed.has(p)) headed.set(p, p.getAttribute("aria-labelledby"));
+    if (narrow.matches) {
+      p.setAttribute("role", "tabpanel");
+      p.setAttribute("aria-labelledby", t.id);
+    } else {
+      p.removeAttribute("role");
+      if (headed.get(p)) p.setAttribute("aria-labelledby", headed.get(p));
+      else p.removeAttribute("aria-labelledby");  // its aria-label names it
+    }
   }
 }
 
@@ -185,9 +199,10 @@ function tabs() {
   list.addEventListener("keydown", (ev) => {
     const all = [...list.querySelectorAll("[role=tab]")].filter((t) => t.offsetParent !== null);
     const i = all.indexOf(document.activeElement);
-    if (i < 0 || (ev.key !== "ArrowLeft" && ev.key !== "ArrowRight")) return;
+    const by = {ArrowRight: 1, ArrowLeft: all.length - 1, Home: all.length - i, End: all.length - 1 - i}[ev.key];
+    if (i < 0 || by === undefined) return;
     ev.preventDefault();
-    const next = all[(i + (ev.key === "ArrowRight" ? 1 : all.length - 1)) % all.length];
+    const next = all[(i + by) % all.length];
     tab(next.dataset.tab);
     next.focus();
   });
@@ -214,6 +229,7 @@ function tabs() {
     else if (body.dataset.tab === "exercise") tab("editor");
   }).observe(ex, {attributes: true, attributeFilter: ["hidden"]});
   tab(ex.hidden ? "editor" : "exercise");
+  narrow.addEventListener("change", () => tab(body.dataset.tab));
 }
 
 // ---------------------------------------------------------------- popups
@@ -290,6 +306,7 @@ export function panes(terminal) {
   popups();
   titled($("status"), (t) => body.classList.toggle("wants-key", /waits for a key$/.test(t)));
   titled($("asminfo"));
+  titled($("ver-note"));
   new MutationObserver(() => $("dbg-status") && titled($("dbg-status"))).observe($("debugger"), {childList: true});
   if ($("dbg-status")) titled($("dbg-status"));
   below();

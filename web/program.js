@@ -205,7 +205,8 @@ export class Program extends Emitter {
     const p = this.prog;
     const old = p.map;
     if (p.fromEditor) p.map = this.asmed.map;
-    $("asminfo").textContent = this.asmInfo();
+    const info = this.asmInfo();
+    if ($("asminfo").textContent !== info) $("asminfo").textContent = info;  // a live region: said once
     const typed = !!this.typed;
     this.typed = false;
     this.emit("assembled", {old, edited: p.fromEditor && was !== this.asmed, typed});

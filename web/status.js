@@ -9,21 +9,27 @@ const saveButton = document.getElementById("save");
 
 let noted = false;  // the line holds a note (about the program, a file, a link), not the run's state
 
+// The line is a polite live region: a text put again is no change, so a
+// screen reader does not say it twice.
+function put(text) {
+  if (line.textContent !== text) line.textContent = text;
+}
+
 // A note: it stays until the run's state or another note takes its place,
 // or an edit of the editor's program makes it stale (clearNote).
 export function status(text) {
-  line.textContent = text;
+  put(text);
   noted = true;
 }
 
 export function clearNote() {
-  if (noted) line.textContent = "";
+  if (noted) put("");
   noted = false;
 }
 
 // The run's state or end.
 function runLine(text) {
-  line.textContent = text;
+  put(text);
   noted = false;
 }
 

@@ -1,6 +1,7 @@
 // Writes what the page's editor imports from the assembler's own words and
 // the help table: `mnemonics_js FILE` the mnemonics (web/editor/nasm.js's:
-// those tamrel runs and those it refuses, src/asm/words.h), `mnemonics_js
+// those tamrel runs and those it refuses, src/asm/words.h) and the later
+// processors' mnemonics and MASM's words it highlights as errors, `mnemonics_js
 // --help FILE` the help (src/asm/help.cpp's rows) as a module. And
 // `mnemonics_js --readme IN OUT` writes README IN with its three tables of
 // what tamrel runs made afresh from the help table (ctest compares;
@@ -26,6 +27,18 @@ int mnemonics(std::FILE* f) {
         std::fprintf(f, "%s\"%.*s\"", sep, static_cast<int>(keywords[i].name.size()), keywords[i].name.data());
     for (std::string_view w : refused_mnemonics) std::fprintf(f, ", \"%.*s\"", static_cast<int>(w.size()), w.data());
     std::fputs("];\n", f);
+    const auto list = [f](const char* name, const auto& words) {
+        std::fprintf(f, "export const %s = [", name);
+        const char* sep = "";
+        for (std::string_view w : words) {
+            std::fprintf(f, "%s\"%.*s\"", sep, static_cast<int>(w.size()), w.data());
+            sep = ", ";
+        }
+        std::fputs("];\n", f);
+    };
+    list("later", later_mnemonics);  // unknown to tamrel-asm: marked as errors
+    list("masm", masm_operators);
+    list("frame", masm_frame);
     return 0;
 }
 

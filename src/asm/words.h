@@ -1,5 +1,6 @@
 // The assembler's words: the registers, the keywords a line may say, the
-// 8086's other mnemonics and NASM's words that tamrel-asm does not take.
+// 8086's other mnemonics, NASM's words that tamrel-asm does not take, later
+// processors' mnemonics and MASM's words.
 // The lexer and the editor's highlighting (web/editor/nasm.js) read them.
 #pragma once
 
@@ -104,6 +105,15 @@ inline constexpr std::string_view later_mnemonics[] = {
     "insb",  "insw",   "insd",   "outsb",   "outsw",  "outsd",  "lfs",    "lgs",    "lss",     "syscall", "sysenter",
     "ud2",   "rdrand", "popcnt", "lzcnt",   "tzcnt",  "lfence", "mfence", "sfence", "clflush", "invlpg",  "wbinvd",
     "sete",  "setne",  "cmove",  "cmovne",  "use32",  "use64",
+};
+
+// MASM's and TASM's words that tamrel-asm names as such in an error, with
+// NASM's way: operators (statement.cpp) and the words of a program's frame
+// that begin a line or follow its first word (teach.cpp).
+inline constexpr std::string_view masm_operators[] = {"offset", "ptr", "dup", "high", "low", "seg"};
+inline constexpr std::string_view masm_frame[] = {
+    ".model", ".code", ".data", ".stack", ".const", ".data?", ".exit", ".8086", ".startup",
+    ".186",   ".286",  ".386",  "end",    "assume", "proc",   "endp",  "ends",
 };
 
 }  // namespace assembler

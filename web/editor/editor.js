@@ -156,9 +156,13 @@ const lightColours = HighlightStyle.define([
   {tag: t.operator, color: "#555"},
   {tag: t.invalid, color: "#c00"},
 ]);
+// The page's choice (data-theme on the root, panes.js) before the system's.
 const lightScheme = window.matchMedia ? window.matchMedia("(prefers-color-scheme: light)") : null;
-const looks = () => (lightScheme && lightScheme.matches ? [light, syntaxHighlighting(lightColours)]
-                                                        : [dark, syntaxHighlighting(darkColours)]);
+const isLight = () => {
+  const chosen = document.documentElement.dataset.theme;
+  return chosen ? chosen === "light" : !!(lightScheme && lightScheme.matches);
+};
+const looks = () => (isLight() ? [light, syntaxHighlighting(lightColours)] : [dark, syntaxHighlighting(darkColours)]);
 
 const maxMarks = 1000;
 
@@ -329,6 +333,7 @@ export class Editor {
       }),
     });
     if (lightScheme) lightScheme.addEventListener("change", () => this.relook());
+    document.addEventListener("tamrel-theme", () => this.relook());
   }
 
   text() {
@@ -370,10 +375,21 @@ export class Editor {
     const href = this.on.lesson || ((n) => `#lesson=${n}`);
     for (const d of list.slice(0, maxMarks)) {
       if (!(d.line >= 1 && d.line <= doc.lines)) continue;
-      const l = doc.line(d.line);
+      let l = doc.line(d.line);
       const bytes = enc.encode(l.text);
       const col = new TextDecoder().decode(bytes.subarray(0, Math.max(0, d.col - 1))).length;
-      const from = Math.min(l.from + col, l.to);
+      let from = Math.min(l.from + col, l.to);
+      // At a line's end (or in its trailing blanks) a mark would be a
+      // point or a blank no one sees: it covers the line's last word; on a
+      // blank line it goes to the next line's first word (of the next 20).
+      if (l.text.slice(from - l.from).trim() === "" && l.text.trim() !== "")
+        from = l.from + /\S+\s*$/.exec(l.text).index;
+      for (let n = l.number + 1; l.text.trim() === "" && n <= Math.min(doc.lines, d.line + 20); ++n) {
+        const next = doc.line(n);
+        if (next.text.trim() === "") continue;
+        l = next;
+        from = l.from + /^\s*/.exec(l.text)[0].length;
+      }
       // The mark covers the word at the column (or the rest of the line).
       const word = /^[^\s,;]*/.exec(l.text.slice(from - l.from))[0].length;
       const mark = {from, to: Math.min(l.to, from + Math.max(word, 1)), severity: d.severity, message: d.message,

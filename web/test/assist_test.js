@@ -162,6 +162,124 @@ test("a fix applied by key and by click leaves a source that assembles", async (
   await page.close();
 });
 
+// The tutorial's mistakes, marked by the real assembler: the line of the
+// mark, the fix its tooltip offers, and the source once the fix is applied
+// by key (the diagnostics' panel and the action's access key): it
+// assembles with no errors and the mistake's message is gone. A mistake
+// with no fix: its message in the tooltip of its mark.
+const hi = "        mov dx, msg\n        mov ah, 09h\n        int 21h\n        int 20h\nmsg:    db 'Hi$'\n";
+const mistakes = [
+  {why: "int 21", text: "        org 100h\n        mov dl, 'A'\n        mov ah, 02h\n        int 21\n        int 20h\n",
+   line: 4, fix: "write 21h", message: /did you mean 21h/},
+  {why: "4Ch and int 21h", text: "        org 100h\n        mov ah, 4Ch\n        int 21h\n", line: 2,
+   fix: "write int 20h", message: /4Ch does nothing/},
+  {why: "xchg ax, sp", text: "        org 100h\n        xchg ax, sp\n        int 20h\n", line: 2,
+   fix: "write db 87h, 0C4h", message: /does not run xchg/},
+  {why: "no org 100h", text: hi, line: 1, fix: "write org 100h", message: /no org 100h/},
+  {why: "no org 100h, an empty first line", text: "\n" + hi, line: 2, fix: "write org 100h", message: /no org 100h/},
+  {why: "no org 100h, a comment first", text: "; é ü\n" + hi, line: 1, fix: "write org 100h", message: /no org 100h/},
+  {why: "mov dl, A", text: "        org 100h\n        mov dl, A\n        mov ah, 02h\n        int 21h\n        int 20h\n",
+   line: 2, fix: "write 'A'", message: /unknown symbol `A'/},
+  {why: "a misspelt label", text: "        org 100h\n" + hi.replace("dx, msg", "dx, mgs"), line: 2, fix: "write msg",
+   message: /`mgs'/},
+  {why: "a misspelt label after UTF-8 on its line", text: "        org 100h\n        dw 'é€😀', mgs\n        int 20h\nmsg: db 1\n",
+   line: 2, fix: "write msg", message: /`mgs'/},
+  {why: "the character A after UTF-8 on its line", text: "        org 100h\n        db 'é€😀', A\n        int 20h\n",
+   line: 2, fix: "write 'A'", message: /unknown symbol `A'/},
+  {why: "lea dx, msg", text: "        org 100h\n" + hi.replace("mov dx", "lea dx"), line: 2, fix: "write mov dx, msg",
+   message: /does not run lea/},
+  {why: "mov dx, offset msg", text: "        org 100h\n" + hi.replace("dx, msg", "dx, offset msg"), line: 2,
+   fix: "drop offset", message: /`offset' is MASM's/},
+  // At a line's end: the mark on its last word, the message in its tooltip.
+  {why: "an operand missing at the line's end", text: "        org 100h\n        mov ax,\n        int 20h\n", line: 2,
+   message: /an operand is missing/, marks: "ax"},
+  {why: "a value missing at the line's end", text: "        org 100h\n        mov al, 1 +   \n        int 20h\n", line: 2,
+   message: /a value is missing/, marks: "+"},
+  {why: "a 09h string with no $", text: "        org 100h\n" + hi.replace("'Hi$'", "'Hi'"), line: 4, fix: "add $",
+   message: /none follows it/},
+];
+
+// The 1-based lines of the editor's marks.
+const markLines = (page) => page.evaluate(() => {
+  const v = window.tamrel._editor().view;
+  return [...document.querySelectorAll(".cm-lintRange, .cm-lintPoint")].map((e) =>
+    v.state.doc.lineAt(v.posAtDOM(e)).number);
+});
+
+test("the tutorial's mistakes: marked at their line, fixed by key, gone", async (ctx) => {
+  const page = await withSource(ctx, "");
+  const failures = [];
+  for (const m of mistakes) {
+    try {
+      await page.evaluate((t) => window.tamrel.source(t), m.text);
+      await page.waitForFunction((n) => document.querySelector(".cm-lintRange, .cm-lintPoint") &&
+                                        document.querySelectorAll(".cm-line").length >= n, {timeout: 3000},
+                                 m.text.split("\n").length - 1);
+      assert.ok((await markLines(page)).includes(m.line), `a mark at line ${m.line}: ${await markLines(page)}`);
+      // The tooltip at the mark offers the fix.
+      const at = await page.evaluate((line) => {
+        const v = window.tamrel._editor().view;
+        const el = [...document.querySelectorAll(".cm-lintRange, .cm-lintPoint")].find((e) =>
+          v.state.doc.lineAt(v.posAtDOM(e)).number === line);
+        const c = v.coordsAtPos(v.posAtDOM(el), 1);
+        return {x: c.left + 2, y: (c.top + c.bottom) / 2};
+      }, m.line);
+      await page.mouse.move(at.x, at.y);
+      if (m.marks) {
+        assert.equal(await page.evaluate((line) => {
+          const v = window.tamrel._editor().view;
+          return [...document.querySelectorAll(".cm-lintRange")].find((e) => v.state.doc.lineAt(v.posAtDOM(e)).number === line)
+            ?.textContent;
+        }, m.line), m.marks, "the mark covers the line's last word");
+      }
+      if (!m.fix) {
+        await page.waitForFunction((re) => new RegExp(re).test(document.querySelector(".cm-tooltip-lint")?.textContent),
+                                   {timeout: 3000}, m.message.source);
+        await page.mouse.move(5, 5);
+        continue;
+      }
+      await page.waitForFunction(() => document.querySelector(".cm-tooltip-lint .cm-diagnosticAction"), {timeout: 3000});
+      const offered = await page.$$eval(".cm-tooltip-lint .cm-diagnosticAction", (l) => l.map((e) => e.textContent));
+      const fix = offered.find((o) => (typeof m.fix === "string" ? o === m.fix : m.fix.test(o)));
+      assert.ok(fix, `the fix in the tooltip: ${offered}`);
+      await page.mouse.move(5, 5);
+      // By key: the cursor to the line, the panel, its item, the access key.
+      await page.evaluate((line) => {
+        const v = window.tamrel._editor().view;
+        v.focus();
+        v.dispatch({selection: {anchor: v.state.doc.line(line).from}});
+      }, m.line);
+      await page.keyboard.down("Control");
+      await page.keyboard.down("Shift");
+      await page.keyboard.press("KeyM");
+      await page.keyboard.up("Shift");
+      await page.keyboard.up("Control");
+      await page.waitForFunction(() => document.querySelector(".cm-panel-lint [aria-selected=true]"), {timeout: 2000});
+      const pick = (re) => page.$eval(".cm-panel-lint [aria-selected=true]", (e, re) => new RegExp(re).test(e.textContent),
+                                      re.source);
+      for (let i = 0; i < 20 && !(await pick(m.message)); ++i) await page.keyboard.press("ArrowDown");
+      assert.ok(await pick(m.message), "the mistake in the panel");
+      const key = await page.$$eval(".cm-panel-lint [aria-selected=true] .cm-diagnosticAction",
+                                    (l, fix) => /access key "(.)/.exec(l.find((e) => e.textContent === fix)
+                                      .getAttribute("aria-label"))[1], fix);
+      await page.keyboard.press(key);
+      await page.keyboard.press("Escape");
+      const r = await page.evaluate(() => {
+        const res = window.tamrel.assemble(window.tamrel.source());
+        return res.errors.map((e) => `${e.line}: ${e.message}`);
+      });
+      assert.ok(!r.some((e) => m.message.test(e)), `the mistake gone: ${r.join("; ")}`);
+      const errors = await page.evaluate(() => window.tamrel.assemble(window.tamrel.source()).errors
+        .filter((e) => e.severity === "error").map((e) => e.message));
+      assert.deepEqual(errors, [], "it assembles");
+    } catch (e) {
+      failures.push(`${m.why}: ${e.message}`);
+    }
+  }
+  assert.deepEqual(failures, []);
+  await page.close();
+});
+
 test("a message that names a lesson links to it, and the link opens the lesson", async (ctx) => {
   const page = await withSource(ctx, "        org 100h\n        push ax\n");
   await page.waitForFunction(() => /error: line 2/.test(document.getElementById("asminfo").textContent));

@@ -110,8 +110,9 @@ test("Step and Step back over a key read", async (ctx) => {
   assert.match(await stepped, /; 08h read key without echo: key 78h 'x'$/);
   assert.equal(await line(), 4);
   assert.equal((await page.evaluate(() => window.tamrel.regs())).ax, 0x0078);
-  // Shift+F10 outside the terminal: back before the read.
-  await page.click("#dbg-list");
+  // Shift+F10 outside the terminal (in the listing, no row clicked: a
+  // click on one would set a breakpoint): back before the read.
+  await page.focus("#dbg-list");
   await page.keyboard.down("Shift");
   await page.keyboard.press("F10");
   await page.keyboard.up("Shift");
@@ -440,6 +441,53 @@ test("the examples open as their sources", async (ctx) => {
 });
 
 // A phone: the editor and the terminal, each in sight by its tab, and usable.
+// The highlighting of words by where they stand: a later processor's
+// mnemonic and MASM's words are errors where tamrel-asm refuses them, and
+// labels or plain names elsewhere (the dark theme's colours).
+test("later mnemonics and MASM's words highlighted as errors, labels as labels", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await page.waitForFunction(() => window.tamrel.state() === "ended" && window.tamrel._editor().view);
+  await page.select("#theme", "dark");
+  const lines = [
+    ["        pusha", {pusha: "error"}],
+    ["here    movzx ax, bl", {here: "label", movzx: "error", ax: "register"}],
+    ["there:  cpuid", {"there:": "label", cpuid: "error"}],
+    ["        .model small", {".model": "error"}],
+    ["main    proc", {main: "label", proc: "error"}],
+    ["main    endp", {endp: "error"}],
+    ["        end main", {end: "error", main: "plain"}],
+    ["        jmp end", {jmp: "keyword", end: "plain"}],
+    ["        mov dx, offset msg", {offset: "error", msg: "plain"}],
+    ["        mov ax, word ptr [msg]", {word: "directive", ptr: "error"}],
+    ["        db 10 dup (0)", {dup: "error"}],
+    ["        mov ax, pusha", {pusha: "plain"}],
+    ["        push ax", {push: "keyword"}],
+    ["msg     db 'Hi$'", {msg: "label"}],
+  ];
+  await page.evaluate((t) => window.tamrel.source(t), lines.map((l) => l[0]).join("\n") + "\n");
+  await sleep(100);
+  const colours = {error: "rgb(255, 102, 102)", label: "rgb(198, 120, 221)", keyword: "rgb(127, 180, 255)",
+                   register: "rgb(230, 192, 123)", directive: "rgb(86, 182, 194)", plain: "rgb(221, 221, 221)"};
+  const seen = await page.evaluate((words) => [...document.querySelectorAll(".cm-content .cm-line")].slice(0, words.length)
+    .map((line, i) => {
+      const out = {};
+      const walk = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
+      for (let n; (n = walk.nextNode());) {
+        for (const m of n.textContent.matchAll(/[^\s,\[\]()']+/g))
+          if (m[0] in words[i]) out[m[0]] = getComputedStyle(n.parentElement).color;
+      }
+      return out;
+    }), lines.map((l) => l[1]));
+  const bad = [];
+  lines.forEach(([text, want], i) => {
+    for (const [w, kind] of Object.entries(want))
+      if (seen[i][w] !== colours[kind]) bad.push(`${text}: ${w} ${seen[i][w]}, not ${kind}`);
+  });
+  assert.deepEqual(bad, []);
+  await page.select("#theme", "");
+  await page.close();
+});
+
 test("a phone's screen", async (ctx) => {
   const page = await ctx.b.newPage();
   await page.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true});

@@ -13,6 +13,7 @@ const cases = [];
 const test = (name, fn) => cases.push({name, fn});
 
 const laptop = {name: "1366x768", width: 1366, height: 768};
+const tablet = {name: "1024x768", width: 1024, height: 768};
 const phone = {name: "390x844", width: 390, height: 844, isMobile: true, hasTouch: true};
 
 // A key read, its key written back, the end.
@@ -54,6 +55,7 @@ const look = (page) => page.evaluate(() => {
     scrollTop: d.scrollTop, overY: d.scrollHeight - innerHeight, overX: d.scrollWidth - innerWidth,
     toolbar: r(".toolbar"), editor: r("#editor"), bar: r(".statusbar"),
     step: document.getElementById("debugger").hidden ? null : r("#dbg-step"), vw: innerWidth, vh: innerHeight,
+    panes: ["#source", "#machine", "#debugpane"].map(r), panesTop: document.getElementById("panes").scrollTop,
   };
 });
 
@@ -66,6 +68,12 @@ function steady(at, first, what) {
   assert.equal(at.editor.top, first.editor.top, `${what}: the editor moved`);
   assert.deepEqual(at.bar, first.bar, `${what}: the status bar moved or changed its size`);
   if (at.step) assert.ok(inside(at.step), `${what}: Step is out of the window: ${JSON.stringify(at.step)}`);
+  // Wider than a phone, the editor, the terminal and the debugger are all
+  // in the window, none scrolled out of it.
+  if (at.vw > 760) {
+    assert.equal(at.panesTop, 0, `${what}: the panes scrolled`);
+    for (const p of at.panes) assert.ok(inside(p) && p.height > 100, `${what}: a pane out of the window: ${JSON.stringify(p)}`);
+  }
 }
 
 const status = (page) => page.$eval("#status", (e) => e.textContent);
@@ -84,7 +92,7 @@ async function tap(page, sel, size) {
 
 // A learner's session, at each size: nothing scrolls, overflows, moves or
 // changes the editor's width, and the layout shifts add up to at most 0.01.
-for (const size of [laptop, phone]) {
+for (const size of [laptop, tablet, phone]) {
   test(`one screen that never jumps at ${size.name}`, async (ctx) => {
     const page = await fresh(ctx, size);
     await sleep(300);
@@ -292,9 +300,11 @@ test("the text size keys, kept", async (ctx) => {
 test("the light and dark switch, kept", async (ctx) => {
   const page = await fresh(ctx, laptop);
   const colours = () => page.evaluate(() => [getComputedStyle(document.body).backgroundColor,
-    window.tamrel._xterm.options.theme.background, getComputedStyle(document.querySelector("#editor .cm-editor")).backgroundColor]);
-  const dark = ["rgb(27, 29, 32)", "#000000", "rgb(17, 17, 17)"];
-  const light = ["rgb(244, 244, 239)", "#fdfdf8", "rgb(253, 253, 248)"];
+    window.tamrel._xterm.options.theme.background, getComputedStyle(document.querySelector("#editor .cm-editor")).backgroundColor,
+    getComputedStyle([...document.querySelectorAll("#editor .cm-line span")].find((e) => e.textContent === "mov")).color]);
+  // The page, the terminal, the editor and its syntax colours (a mnemonic's).
+  const dark = ["rgb(27, 29, 32)", "#000000", "rgb(17, 17, 17)", "rgb(127, 180, 255)"];
+  const light = ["rgb(244, 244, 239)", "#fdfdf8", "rgb(253, 253, 248)", "rgb(28, 79, 160)"];
   const runs = [
     {system: "light", choose: "", want: light}, {system: "dark", choose: "", want: dark},
     {system: "light", choose: "dark", want: dark}, {system: "light", reload: true, want: dark},
@@ -329,6 +339,62 @@ test("an exercise's tab on a phone", async (ctx) => {
   assert.equal(await shown(page, "#ex-check"), false);
   assert.equal(await shown(page, "#tab-exercise"), true);
   await page.close();
+});
+
+// For screen readers: on a phone the tabs are a tablist whose selected tab
+// names the one pane shown, a tabpanel; wider, each pane a region named by
+// its heading. The status line and the assembly's line are polite live
+// regions that change only when their text does.
+test("the panes, the tabs and the live regions for screen readers", async (ctx) => {
+  const tree = async (page) => {
+    const out = [];
+    const walk = (n) => {
+      if (["tablist", "tab", "tabpanel", "region", "status"].includes(n.role)) out.push(`${n.role}:${n.name}${n.selected ? "*" : ""}`);
+      for (const c of n.children || []) walk(c);
+    };
+    walk(await page.accessibility.snapshot({interestingOnly: false}));
+    return out;
+  };
+  const onPhone = await fresh(ctx, phone);
+  let t = await tree(onPhone);
+  assert.deepEqual(t.filter((r) => /^tab/.test(r)), ["tabpanel:Editor", "tablist:panes", "tab:Editor*", "tab:Terminal", "tab:Debugger"]);
+  await onPhone.focus("#tab-editor");
+  await onPhone.keyboard.press("ArrowRight");
+  t = await tree(onPhone);
+  assert.ok(t.includes("tab:Terminal*") && t.includes("tabpanel:Terminal") && !t.includes("tabpanel:Editor"), t.join(" "));
+  await onPhone.keyboard.press("End");
+  assert.equal(await onPhone.evaluate(() => document.activeElement.id), "tab-debug");
+  await onPhone.keyboard.press("Home");
+  assert.equal(await onPhone.evaluate(() => document.activeElement.id), "tab-editor");
+  await onPhone.close();
+  const wide = await fresh(ctx, tablet);
+  t = await tree(wide);
+  assert.ok(!t.some((r) => /^tab/.test(r)), t.join(" "));
+  for (const name of ["Editor", "Debugger", "Terminal"]) assert.ok(t.includes(`region:${name}`), `${name}: ${t.join(" ")}`);
+  assert.deepEqual(await wide.$eval("#status", (e) => [e.getAttribute("role"), e.getAttribute("aria-live"), e.getAttribute("aria-atomic")]),
+                   ["status", "polite", "true"]);
+  // An edit that leaves the image as it was, and a note put twice: no change
+  // for a screen reader to say again.
+  await wide.evaluate(() => {
+    window.changes = {status: 0, asminfo: 0};
+    for (const id of ["status", "asminfo"])
+      new MutationObserver((l) => (window.changes[id] += l.length)).observe(document.getElementById(id),
+                                                                           {childList: true, characterData: true, subtree: true});
+  });
+  await wide.click(".cm-content");
+  await press(wide, "Home", ["Control"]);
+  await wide.keyboard.type("; a comment\n");
+  await wide.waitForFunction(() => window.tamrel.source().startsWith("; a comment\n"));
+  await sleep(300);
+  const {status: note} = await wide.evaluate(async () => {
+    const {status} = await import("./status.js");
+    status("a note");
+    status("a note");
+    return window.changes;
+  });
+  assert.deepEqual(await wide.evaluate(() => window.changes), {status: note, asminfo: 0});
+  assert.ok(note <= 1, `the status changed ${note} times for one note`);
+  await wide.close();
 });
 
 // Embedded, the host's panes alone show, without the chrome.

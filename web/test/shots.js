@@ -1,5 +1,5 @@
 // The screenshots in doc/, taken from the built page in headless Chromium
-// at a laptop's size and a phone's: `node web/test/shots.js` with the
+// at a laptop's size, a smaller window's and a phone's: `node web/test/shots.js` with the
 // page tests' environment (TAMREL_PAGE, TAMREL_CHROMIUM, NODE_PATH); no
 // test, a picture to look at. Each is one viewport, a few tens of KB.
 "use strict";
@@ -8,6 +8,7 @@ const {serve, browser, close, open, where, firstStop, sleep} = require("./lib.js
 
 const doc = path.join(where.root, "doc");
 const laptop = {width: 1366, height: 768};
+const medium = {width: 1024, height: 768};
 const phone = {width: 390, height: 844, isMobile: true, hasTouch: true};
 
 async function at(b, base, size, light = false) {
@@ -52,6 +53,16 @@ const shots = {
     await page.click("#debug");
     await firstStop(page);
     for (let i = 0; i < 3; ++i) await page.click("#dbg-step");
+    await sleep(300);
+    return page;
+  },
+  // A window 1024 px wide: the same one screen, hello two steps in.
+  "medium.png": async (b, base) => {
+    const page = await at(b, base, medium);
+    await example(page, "hello");
+    await page.click("#debug");
+    await firstStop(page);
+    for (let i = 0; i < 2; ++i) await page.click("#dbg-step");
     await sleep(300);
     return page;
   },
