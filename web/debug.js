@@ -193,7 +193,12 @@ export class Debugger extends Emitter {
   relist() {
     clearTimeout(this.relisting);
     this.relisting = 0;
-    this.list = listRows(this.parts, this.source(), this.starts);
+    const list = listRows(this.parts, this.source(), this.starts);
+    // The same rows: the drawn ones stay, so a click on one is never lost.
+    const same = this.list && list.length === this.list.length &&
+                 list.every((r, i) => r.off === this.list[i].off && r.end === this.list[i].end && r.text === this.list[i].text);
+    if (same) return;
+    this.list = list;
     this.index = new Map();
     this.list.forEach((r, i) => {
       for (let o = r.off; o < r.end; ++o) this.index.set(o, i);
