@@ -259,14 +259,29 @@ window.tamrel = {
 
 // A link's program runs at once (its source shown once the editor has
 // loaded); else (and after a link that loads nothing) the editor opens
-// the last visit's source, or hello on the first, and the terminal shows
-// the banner.
+// the last visit's source, or hello, and the terminal shows the banner.
 async function openLast() {
   await tools;
   if (!program.opened) program.openLast();  // else a program came meanwhile
 }
 
-if (!(await fromHash())) {
+// The very first visit to the page itself (not in a host's frame), with
+// no link and no work kept, opens the course's first lesson as its link
+// would (the address then holds it, so a reload keeps it).
+function firstVisit() {
+  return !framed && stored("tamrel.visited") === null && stored("tamrel.source") === null;
+}
+
+let opened = await fromHash();
+if (!opened && firstVisit()) {
+  const h = await lessonHash(1);
+  if (h && location.hash === "") {
+    history.replaceState(null, "", h);
+    opened = await fromHash();
+  }
+}
+if (!framed) store("tamrel.visited", "1");
+if (!opened) {
   go();
   keptInput();
   await openLast();

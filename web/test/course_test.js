@@ -485,6 +485,38 @@ test("the course's lessons open from the Lesson menu, by keys", async (ctx) => {
   await page.close();
 });
 
+// The first visit to the page (no link, nothing kept) opens lesson 1 as
+// its link does, and a reload keeps it; the lesson's number is the one
+// the editor's #lesson= links and the menu share; hello stays an Example
+// away; a later visit from the page's plain address shows the banner.
+test("a first visit opens lesson 1, a reload keeps it, a later visit shows the banner", async (ctx) => {
+  const list = JSON.parse(fs.readFileSync(path.join(where.page, "course/course.json"), "utf8"));
+  assert.deepEqual(list.map((l) => l.lesson), lessons.map((f) => Number(/^\d+/.exec(f)[0])));
+  const first = JSON.parse(fs.readFileSync(path.join(course, lessons[0]), "utf8"));
+  const shown = (page, ex) => page.waitForFunction((t, s) => document.getElementById("ex-title").textContent === t &&
+                                                           window.tamrel.source() === s, {}, ex.title, ex.starter);
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign, null, {first: true});
+  await shown(page, first);
+  const ms = await page.evaluate(() => performance.now());  // from the navigation's start
+  console.log(`  a first visit to lesson 1 shown: ${Math.round(ms)} ms from the navigation`);
+  assert.match(await page.evaluate(() => location.hash), /^#ex=/);
+  assert.equal(await page.evaluate(() => window.tamrel.state()), "idle", "the lesson waits for Check or Run");
+  await page.reload();
+  await shown(page, first);
+  await page.select("#examples", "hello.com");
+  await page.waitForFunction((t) => window.tamrel.source() === t, {}, example("hello.asm").toString());
+  await page.close();
+  // A later visit in the same browser, from the page's plain address.
+  const again = await ctx.b.newPage();
+  await again.goto(ctx.base);
+  await again.waitForFunction(() => window.tamrel && window.tamrel.state() !== "idle");
+  await again.waitForFunction(() => window.tamrel.state() === "ended");
+  assert.equal(await again.evaluate(() => document.getElementById("exercise").hidden), true);
+  assert.match(await again.evaluate(() => window.tamrel.screen().join("\n")), /tamrel/);
+  assert.equal(await again.evaluate(() => location.hash), "");
+  await again.close();
+});
+
 test("Make a test of this run adds the run's output and end as a test, to the open exercise or a new one", async (ctx) => {
   if (!where.check) return ctx.skipped.push("no native tamrel-check (TAMREL_NATIVE_CHECK) to compare verdicts with");
   const page = await open(ctx.b, ctx.base, "", ctx.foreign);
