@@ -206,7 +206,10 @@ export class Exercise {
       this.close();
       return null;
     }
-    const why = (w) => ({why: `the link's exercise (ex=) ${w}: nothing was opened`});
+    const why = (w) => {
+      if (!this.ex) this.close();  // its pane was shown for the link (boot.js)
+      return {why: `the link's exercise (ex=) ${w}: nothing was opened`};
+    };
     const packed = unb64(f.get("ex"));
     if (!packed) return why("is not base64 or base64url");
     let text, data;
@@ -230,6 +233,7 @@ export class Exercise {
     renderText($("ex-text"), str(data.text));
     $("ex-results").replaceChildren();
     $("exercise").hidden = false;
+    delete document.documentElement.dataset.opens;
     const saved = store.get(key);
     this.page.program.loadSource(saved !== null ? saved : str(data.starter), srcName);
     this.page.status(this.made || (saved !== null ? "your saved work on this exercise is in the editor: Reset gives the starter"
@@ -241,6 +245,7 @@ export class Exercise {
   close() {
     this.ex = null;
     $("exercise").hidden = true;
+    delete document.documentElement.dataset.opens;
   }
 
   // The editor's text as the student's work, while the editor holds it

@@ -138,6 +138,7 @@ async function fromHash() {
     if (n !== hashes) return true;
     if (!h) {  // as a link that cannot be read
       status(`the link's lesson (lesson=) is not in the course: nothing was opened`);
+      if (!exercise.current()) exercise.close();  // its pane was shown for it (boot.js)
       go();
       if (!program.opened) openLast();
       return true;
@@ -272,16 +273,12 @@ function firstVisit() {
   return !framed && stored("tamrel.visited") === null && stored("tamrel.source") === null;
 }
 
-let opened = await fromHash();
-if (!opened && firstVisit()) {
+if (location.hash === "" && firstVisit()) {
   const h = await lessonHash(1);
-  if (h && location.hash === "") {
-    history.replaceState(null, "", h);
-    opened = await fromHash();
-  }
+  if (h && location.hash === "") history.replaceState(null, "", h);
 }
 if (!framed) store("tamrel.visited", "1");
-if (!opened) {
+if (!(await fromHash())) {
   go();
   keptInput();
   await openLast();

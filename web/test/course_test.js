@@ -495,12 +495,32 @@ test("a first visit opens lesson 1, a reload keeps it, a later visit shows the b
   const first = JSON.parse(fs.readFileSync(path.join(course, lessons[0]), "utf8"));
   const shown = (page, ex) => page.waitForFunction((t, s) => document.getElementById("ex-title").textContent === t &&
                                                            window.tamrel.source() === s, {}, ex.title, ex.starter);
-  const page = await open(ctx.b, ctx.base, "", ctx.foreign, null, {first: true});
-  await shown(page, first);
-  const ms = await page.evaluate(() => performance.now());  // from the navigation's start
-  console.log(`  a first visit to lesson 1 shown: ${Math.round(ms)} ms from the navigation`);
-  assert.match(await page.evaluate(() => location.hash), /^#ex=/);
-  assert.equal(await page.evaluate(() => window.tamrel.state()), "idle", "the lesson waits for Check or Run");
+  // At a laptop's size and a phone's, the layout's shifts summed from the
+  // first paint on: the lesson's pane and the menus come without moving
+  // what is shown (the pane holds its place from the start).
+  let page = null;
+  for (const size of [{width: 1366, height: 768}, {width: 390, height: 844, isMobile: true, hasTouch: true}]) {
+    if (page) await page.close();
+    page = await ctx.b.newPage();
+    await page.setViewport(size);
+    const cdp = await page.createCDPSession();
+    await cdp.send("Storage.clearDataForOrigin", {origin: new URL(ctx.base).origin, storageTypes: "local_storage"});
+    await cdp.detach();
+    await page.evaluateOnNewDocument(() => {
+      window.shift = 0;
+      new PerformanceObserver((l) => l.getEntries().forEach((e) => (window.shift += e.value))).observe({type: "layout-shift", buffered: true});
+    });
+    await open(ctx.b, ctx.base, "", ctx.foreign, page, {first: true});
+    await shown(page, first);
+    const ms = await page.evaluate(() => performance.now());  // from the navigation's start
+    await page.waitForFunction(() => document.getElementById("lessons").options.length > 1 && document.querySelector(".cm-content"));
+    await sleep(300);
+    const shift = await page.evaluate(() => window.shift);
+    console.log(`  a first visit to lesson 1 shown at ${size.width}x${size.height}: ${Math.round(ms)} ms from the navigation; layout shift ${shift.toFixed(4)}`);
+    assert.ok(shift <= 0.01, `layout shift ${shift} at ${size.width}`);
+    assert.match(await page.evaluate(() => location.hash), /^#ex=/);
+    assert.equal(await page.evaluate(() => window.tamrel.state()), "idle", "the lesson waits for Check or Run");
+  }
   await page.reload();
   await shown(page, first);
   await page.select("#examples", "hello.com");
