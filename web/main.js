@@ -270,7 +270,12 @@ async function openLast() {
 // no link and no work kept, opens the course's first lesson as its link
 // would (the address then holds it, so a reload keeps it).
 function firstVisit() {
-  return !framed && stored("tamrel.visited") === null && stored("tamrel.source") === null;
+  if (framed) return false;
+  try {
+    return localStorage.getItem("tamrel.visited") === null && localStorage.getItem("tamrel.source") === null;
+  } catch (e) {
+    return false;  // no storage: no first visit to know of
+  }
 }
 
 if (location.hash === "" && firstVisit()) {
