@@ -12,7 +12,7 @@ const fs = require("fs");
 const http = require("http");
 const path = require("path");
 const zlib = require("zlib");
-const {open, runCases, where, example, nativeRun, hex, sleep} = require("./lib.js");
+const {open, runCases, where, example, nativeRun, hex, sleep, screenHas} = require("./lib.js");
 
 const cases = [];
 const test = (name, fn) => cases.push({name, fn});
@@ -532,7 +532,7 @@ test("a first visit opens lesson 1, a reload keeps it, a later visit shows the b
   await again.waitForFunction(() => window.tamrel && window.tamrel.state() !== "idle");
   await again.waitForFunction(() => window.tamrel.state() === "ended");
   assert.equal(await again.evaluate(() => document.getElementById("exercise").hidden), true);
-  assert.match(await again.evaluate(() => window.tamrel.screen().join("\n")), /tamrel/);
+  await screenHas(again, "the tamrel authors");  // the banner's second line
   assert.equal(await again.evaluate(() => location.hash), "");
   await again.close();
 });
