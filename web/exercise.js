@@ -9,6 +9,7 @@ import {fields, unb64, b64url, pageAddress} from "./link.js";
 import {counted} from "./check.js";
 import {inputBytes} from "./input.js";
 import {plural} from "./util.js";
+import {lessons, fileHash} from "./lesson.js";
 import * as src from "./source.js";
 
 const $ = (id) => document.getElementById(id);
@@ -205,7 +206,10 @@ export class Exercise {
       this.close();
       return null;
     }
-    const why = (w) => ({why: `the link's exercise (ex=) ${w}: nothing was opened`});
+    const why = (w) => {
+      if (!this.ex) this.close();  // its pane was shown for the link (boot.js)
+      return {why: `the link's exercise (ex=) ${w}: nothing was opened`};
+    };
     const packed = unb64(f.get("ex"));
     if (!packed) return why("is not base64 or base64url");
     let text, data;
@@ -229,6 +233,7 @@ export class Exercise {
     renderText($("ex-text"), str(data.text));
     $("ex-results").replaceChildren();
     $("exercise").hidden = false;
+    delete document.documentElement.dataset.opens;
     const saved = store.get(key);
     this.page.program.loadSource(saved !== null ? saved : str(data.starter), srcName);
     this.page.status(this.made || (saved !== null ? "your saved work on this exercise is in the editor: Reset gives the starter"
@@ -240,6 +245,7 @@ export class Exercise {
   close() {
     this.ex = null;
     $("exercise").hidden = true;
+    delete document.documentElement.dataset.opens;
   }
 
   // The editor's text as the student's work, while the editor holds it
@@ -281,36 +287,22 @@ export class Exercise {
     this.page.status("the exercise's starter is in the editor");
   }
 
-  // The course's lessons (course/course.json, beside the page) in a menu
-  // beside the examples, and Make a test of this run beside it.
+  // The course's lessons (lesson.js) in the Lesson menu beside the
+  // examples, and Make a test of this run beside it (both in the page's
+  // toolbar from the start, so nothing moves when the list comes).
   menu() {
-    const at = $("examples") && $("examples").closest("label");
-    if (!at) return;
-    const label = document.createElement("label");
-    const select = document.createElement("select");
-    select.id = "lessons";
-    select.append(new Option("—", ""));
-    label.append("Lesson ", select);
-    const make = document.createElement("button");
-    make.type = "button";
-    make.id = "ex-make";
-    make.textContent = "Make a test of this run";
-    make.title = "run the editor's program with the Input and add a test of its output and end to the open exercise (or a new one)";
-    make.onclick = () => this.makeTest();
-    at.after(label, make);
-    fetch("course/course.json").then((r) => (r.ok ? r.json() : [])).then((list) => {
+    const select = $("lessons");
+    $("ex-make").onclick = () => this.makeTest();
+    lessons().then((list) => {
       for (const l of list) select.append(new Option(l.title, l.file));
-    }, () => {});
+    });
     select.onchange = () => select.value && this.lesson(select.value);
   }
 
-  // Opens a lesson of the course (its file in course/) as its link would.
+  // Opens a lesson of the course (its file in the list) as its link would.
   async lesson(file) {
     try {
-      const r = await fetch(`course/${file}`);
-      if (!r.ok) throw new Error(`HTTP ${r.status}`);
-      const packed = await src.packSource(await r.text());
-      location.hash = `ex=${b64url(packed)}`;
+      location.hash = await fileHash(file);
     } catch (e) {
       this.page.status(`the lesson ${file} cannot be opened: ${e.message}`);
     }

@@ -53,25 +53,23 @@ export function parentOrigin() {
 
 // ---------------------------------------------------------- embed mode
 // &embed=1: the page as a part of a course's page, with no chrome (its
-// header and footer) and only the panes of &panels= (a list of the names
-// below; by default the exercise, the editor, the terminal and the
-// verdicts). The body's data-embed and data-panels say so; the style
-// sheets hide the rest. In a frame, the parent hears the page's height
-// each time it changes, for a frame sized to its content.
-const paneOf = {editor: "#source", terminal: "#machine", debug: "#debugger", tests: "#ex-results", exercise: "#exercise"};
+// header and the status bar's controls) and only the panes of &panels= (a
+// list of the names the page's elements carry as data-pane: editor,
+// terminal, debug, tests, exercise; by default the exercise, the editor,
+// the terminal and the verdicts). The body's data-embed and data-panels
+// say so; the style sheets hide the rest. In a frame, the parent hears
+// the page's height each time it changes, for a frame sized to its
+// content.
 const panesByDefault = ["exercise", "editor", "terminal", "tests"];
 
 export function embedMode(hash) {
   const f = fields(hash);
   if (f.get("embed") !== "1") return false;
-  const asked = f.has("panels") ? f.get("panels").split(",").filter((p) => p in paneOf) : [];
+  const names = new Set([...document.querySelectorAll("[data-pane]")].map((e) => e.dataset.pane));
+  const asked = f.has("panels") ? f.get("panels").split(",").filter((p) => names.has(p)) : [];
   const panels = asked.length ? [...new Set(asked)] : panesByDefault;
   document.body.dataset.embed = "1";
   document.body.dataset.panels = panels.join(",");
-  for (const [name, sel] of Object.entries(paneOf)) {
-    const el = document.querySelector(sel);
-    if (el && !document.querySelector(`[data-pane="${name}"]`)) el.dataset.pane = name;
-  }
   // With the header hidden, Run, Debug and Stop sit above the terminal.
   const bar = document.createElement("div");
   bar.className = "embed-bar";

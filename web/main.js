@@ -141,6 +141,7 @@ async function fromHash() {
     if (n !== hashes) return true;
     if (!h) {  // as a link that cannot be read
       status(`the link's lesson (lesson=) is not in the course: nothing was opened`);
+      if (!exercise.current()) exercise.close();  // its pane was shown for it (boot.js)
       go();
       if (!program.opened) openLast();
       return true;
@@ -262,13 +263,29 @@ window.tamrel = {
 
 // A link's program runs at once (its source shown once the editor has
 // loaded); else (and after a link that loads nothing) the editor opens
-// the last visit's source, or hello on the first, and the terminal shows
-// the banner.
+// the last visit's source, or hello, and the terminal shows the banner.
 async function openLast() {
   await tools;
   if (!program.opened) program.openLast();  // else a program came meanwhile
 }
 
+// The very first visit to the page itself (not in a host's frame), with
+// no link and no work kept, opens the course's first lesson as its link
+// would (the address then holds it, so a reload keeps it).
+function firstVisit() {
+  if (framed) return false;
+  try {
+    return localStorage.getItem("tamrel.visited") === null && localStorage.getItem("tamrel.source") === null;
+  } catch (e) {
+    return false;  // no storage: no first visit to know of
+  }
+}
+
+if (location.hash === "" && firstVisit()) {
+  const h = await lessonHash(1);
+  if (h && location.hash === "") history.replaceState(null, "", h);
+}
+if (!framed) store("tamrel.visited", "1");
 if (!(await fromHash())) {
   go();
   keptInput();

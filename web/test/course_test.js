@@ -12,7 +12,7 @@ const fs = require("fs");
 const http = require("http");
 const path = require("path");
 const zlib = require("zlib");
-const {open, runCases, where, example, nativeRun, hex, sleep} = require("./lib.js");
+const {open, runCases, where, example, nativeRun, hex, sleep, screenHas} = require("./lib.js");
 
 const cases = [];
 const test = (name, fn) => cases.push({name, fn});
@@ -483,6 +483,58 @@ test("the course's lessons open from the Lesson menu, by keys", async (ctx) => {
   await page.keyboard.press("Tab");
   assert.equal(await page.evaluate(() => document.activeElement.id), "ex-make");
   await page.close();
+});
+
+// The first visit to the page (no link, nothing kept) opens lesson 1 as
+// its link does, and a reload keeps it; the lesson's number is the one
+// the editor's #lesson= links and the menu share; hello stays an Example
+// away; a later visit from the page's plain address shows the banner.
+test("a first visit opens lesson 1, a reload keeps it, a later visit shows the banner", async (ctx) => {
+  const list = JSON.parse(fs.readFileSync(path.join(where.page, "course/course.json"), "utf8"));
+  assert.deepEqual(list.map((l) => l.lesson), lessons.map((f) => Number(/^\d+/.exec(f)[0])));
+  const first = JSON.parse(fs.readFileSync(path.join(course, lessons[0]), "utf8"));
+  const shown = (page, ex) => page.waitForFunction((t, s) => document.getElementById("ex-title").textContent === t &&
+                                                           window.tamrel.source() === s, {}, ex.title, ex.starter);
+  // At a laptop's size and a phone's, the layout's shifts summed from the
+  // first paint on: the lesson's pane and the menus come without moving
+  // what is shown (the pane holds its place from the start).
+  let page = null;
+  for (const size of [{width: 1366, height: 768}, {width: 390, height: 844, isMobile: true, hasTouch: true}]) {
+    if (page) await page.close();
+    page = await ctx.b.newPage();
+    await page.setViewport(size);
+    const cdp = await page.createCDPSession();
+    await cdp.send("Storage.clearDataForOrigin", {origin: new URL(ctx.base).origin, storageTypes: "local_storage"});
+    await cdp.detach();
+    await page.evaluateOnNewDocument(() => {
+      window.shift = 0;
+      new PerformanceObserver((l) => l.getEntries().forEach((e) => (window.shift += e.value))).observe({type: "layout-shift", buffered: true});
+    });
+    await open(ctx.b, ctx.base, "", ctx.foreign, page, {first: true});
+    await shown(page, first);
+    const ms = await page.evaluate(() => performance.now());  // from the navigation's start
+    await page.waitForFunction(() => document.getElementById("lessons").options.length > 1 && document.querySelector(".cm-content"));
+    await sleep(300);
+    const shift = await page.evaluate(() => window.shift);
+    console.log(`  a first visit to lesson 1 shown at ${size.width}x${size.height}: ${Math.round(ms)} ms from the navigation; layout shift ${shift.toFixed(4)}`);
+    assert.ok(shift <= 0.01, `layout shift ${shift} at ${size.width}`);
+    assert.match(await page.evaluate(() => location.hash), /^#ex=/);
+    assert.equal(await page.evaluate(() => window.tamrel.state()), "idle", "the lesson waits for Check or Run");
+  }
+  await page.reload();
+  await shown(page, first);
+  await page.select("#examples", "hello.com");
+  await page.waitForFunction((t) => window.tamrel.source() === t, {}, example("hello.asm").toString());
+  await page.close();
+  // A later visit in the same browser, from the page's plain address.
+  const again = await ctx.b.newPage();
+  await again.goto(ctx.base);
+  await again.waitForFunction(() => window.tamrel && window.tamrel.state() !== "idle");
+  await again.waitForFunction(() => window.tamrel.state() === "ended");
+  assert.equal(await again.evaluate(() => document.getElementById("exercise").hidden), true);
+  await screenHas(again, "the tamrel authors");  // the banner's second line
+  assert.equal(await again.evaluate(() => location.hash), "");
+  await again.close();
 });
 
 test("Make a test of this run adds the run's output and end as a test, to the open exercise or a new one", async (ctx) => {

@@ -283,17 +283,19 @@ test("a host's huge input is refused and answered; one at the limit holds up no 
   const page = await coursePage(ctx);
   const f = await page.frameOf("e1");
   // Through the element: refused before it is sent.
-  await frameGaps(f);
   const r = await page.evaluate(async () => $("e1").run({input: "x".repeat(100 << 20)}).then(() => "run", (e) => e.message));
   assert.equal(r, "the input is over 8388608 bytes: nothing was run");
   // At the limit: run, with an echo that ends at the input's end.
   const cat = "org 100h\nl: mov ah, 8\nint 21h\nmov dl, al\nmov ah, 2\nint 21h\njmp l\n";
-  const at = await page.evaluate(async (cat) => {
-    await $("e1").setSource(cat);
+  // The frame's frames are counted from the run's request on, the
+  // source set before it.
+  await page.evaluate((cat) => $("e1").setSource(cat), cat);
+  await frameGaps(f);
+  const at = await page.evaluate(async () => {
     const t0 = performance.now();
     const a = await $("e1").run({input: "y".repeat(8 << 20), limit: {instructions: 100000000, output: 100}});
     return {end: a.end, bytes: a.output.length, ms: performance.now() - t0};
-  }, cat);
+  });
   assert.deepEqual([at.end, at.bytes], ["limit", 100]);
   await sleep(200);
   const gap = await f.evaluate(() => window.gap);

@@ -54,10 +54,12 @@ async function close(b, server) {
 }
 
 // The page at base + hash in a new tab (or in tab); foreign collects every
-// request to another origin. A new tab opens as a first visit: what the
-// page kept in the browser's storage before (its text, input and
-// breakpoints) is gone.
-async function open(b, base, hash = "", foreign = [], tab = null) {
+// request to another origin. A new tab opens with nothing the page kept in
+// the browser's storage before (its text, input and breakpoints), as a
+// returning visitor's with no work kept: hello in the editor and the
+// banner in the terminal. first: as the very first visit instead (which
+// opens the course's first lesson).
+async function open(b, base, hash = "", foreign = [], tab = null, {first = false} = {}) {
   const page = tab || (await b.newPage());
   const origin = new URL(base).origin;
   if (!tab) {
@@ -65,13 +67,20 @@ async function open(b, base, hash = "", foreign = [], tab = null) {
     await cdp.send("Storage.clearDataForOrigin", {origin, storageTypes: "local_storage"});
     await cdp.detach();
   }
+  if (!first) {
+    await page.evaluateOnNewDocument((origin) => {
+      if (location.origin === origin) localStorage.setItem("tamrel.visited", "1");
+    }, origin);
+  }
   page.on("request", (r) => {
     const u = r.url();
     if (!u.startsWith(origin) && !u.startsWith("data:") && !u.startsWith("blob:")) foreign.push(u);
   });
   page.on("pageerror", (e) => console.error("page error:", e.message));
   await page.goto(base + hash);
-  await page.waitForFunction(() => window.tamrel && window.tamrel.state() !== "idle");
+  // The banner's run has begun; a first visit's lesson waits for Run.
+  if (first) await page.waitForFunction(() => window.tamrel && !document.getElementById("exercise").hidden);
+  else await page.waitForFunction(() => window.tamrel && window.tamrel.state() !== "idle");
   return page;
 }
 
