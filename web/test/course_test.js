@@ -499,7 +499,7 @@ test("a first visit opens lesson 1, a reload keeps it, a later visit shows the b
   // first paint on: the lesson's pane and the menus come without moving
   // what is shown (the pane holds its place from the start).
   let page = null;
-  for (const size of [{width: 1366, height: 768}, {width: 390, height: 844, isMobile: true, hasTouch: true}]) {
+  for (const size of [{width: 1366, height: 768}, {width: 1024, height: 768}, {width: 390, height: 844, isMobile: true, hasTouch: true}]) {
     if (page) await page.close();
     page = await ctx.b.newPage();
     await page.setViewport(size);
