@@ -51,7 +51,17 @@ std::uint32_t hops_made;                  // hops ever written there (the rest w
 std::uint32_t hops_used;                  // hops of this run
 constexpr std::uint32_t first_room = 32;  // 40 KiB
 
-entry_hops* by_entry;
+// The entries' hops, by entry: a number for each position (0: none yet)
+// and the entries in blocks of 64 by it, in the order they are first met,
+// so that a program's few read sites share a page or two, where a place
+// for every position would give each site a page of its own to touch. A
+// block that cannot be made leaves its entries to share one (loose):
+// what an entry keeps is always checked, so that only costs hops.
+constexpr unsigned per_block = 64;
+std::uint32_t* entry_no;
+std::array<entry_hops*, span / per_block + 1> entry_blocks;
+std::uint32_t nentries;
+entry_hops loose;
 
 // An entry whose hops depend on the key alone (AH is 0 after every read)
 // also finds them in a table by key, as byte offsets in hops: there the
@@ -173,23 +183,35 @@ unsigned arena_next() {
 }  // namespace
 
 bool hops_ready() {
-    if (by_entry && spots && hops) [[likely]]
+    if (entry_no && spots && hops) [[likely]]
         return true;
     if (!ready_wait.ready()) return false;
-    if (!by_entry) by_entry = static_cast<entry_hops*>(std::calloc(span, sizeof(entry_hops)));
-    if (by_entry && (spots || index_make(first_bits)) && (hops || arena_make(first_room))) return true;
+    if (!entry_no) entry_no = static_cast<std::uint32_t*>(std::calloc(span, sizeof(std::uint32_t)));
+    if (entry_no && (spots || index_make(first_bits)) && (hops || arena_make(first_room))) return true;
     ready_wait.failed();
     return false;
 }
 
 entry_hops& entry(int pos) {
-    entry_hops& n = by_entry[place(pos)];
+    std::uint32_t& no = entry_no[place(pos)];
+    if (no == 0) {
+        const std::uint32_t b = nentries / per_block;
+        if (!entry_blocks[b]) entry_blocks[b] = static_cast<entry_hops*>(std::calloc(per_block, sizeof(entry_hops)));
+        if (!entry_blocks[b]) {
+            if (loose.gen != gen) loose = {{}, gen, 0, 0, 0, 0};
+            return loose;
+        }
+        no = ++nentries;
+    }
+    entry_hops& n = entry_blocks[(no - 1) / per_block][(no - 1) % per_block];
     if (n.gen != gen) n = {{}, gen, 0, 0, 0, 0};
     return n;
 }
 
 const key_table* by_key_of(int pos) {
-    const entry_hops& e = by_entry[place(pos)];
+    const std::uint32_t no = entry_no[place(pos)];
+    if (no == 0) return nullptr;
+    const entry_hops& e = entry_blocks[(no - 1) / per_block][(no - 1) % per_block];
     return e.gen == gen && e.keyed ? &key_tables[e.keyed - 1] : nullptr;
 }
 
@@ -332,14 +354,17 @@ void hops_begin() {
 std::size_t hops_bytes() {
     const std::size_t table =
         (spots ? (std::size_t{1} << hop_bits) * sizeof(spot) : 0) + std::size_t{hops_room} * sizeof(hop);
-    return table + (by_entry ? span * sizeof(entry_hops) : 0) + key_tables_room * sizeof(key_table) +
-           (far ? far_size : 0);
+    const std::size_t entries = (entry_no ? span * sizeof(std::uint32_t) : 0) +
+                                (nentries + per_block - 1) / per_block * per_block * sizeof(entry_hops);
+    return table + entries + key_tables_room * sizeof(key_table) + (far ? far_size : 0);
 }
 
 void hops_forget() {
     if (spots) std::memset(static_cast<void*>(spots), 0, (std::size_t{1} << hop_bits) * sizeof(spot));
     if (hops) std::memset(static_cast<void*>(hops), 0, std::size_t{hops_made} * sizeof(hop));
-    if (by_entry) std::memset(by_entry, 0, span * sizeof(entry_hops));
+    for (entry_hops* b : entry_blocks)
+        if (b) std::memset(static_cast<void*>(b), 0, per_block * sizeof(entry_hops));
+    loose = {};
     far_used = 0;
 }
 
