@@ -212,11 +212,10 @@ TEST(Engines, MemoryLimit_SameBytesAndEnds) {
 }
 
 // Filters with many read sites whose hops fill the table under a limit
-// of the address space: at 4,000 KB there is no room for the tables at
-// all, above it their memory runs out while hops run (from their first
-// growth at 7,000 KB to well into the run at 10,000 KB), and new hops
-// then take the places of old ones. Every mode gives the scan loop's
-// bytes and ends as it does.
+// of the address space: the hops' memory runs out while hops run, at 512
+// hops under 3,000 KB up to 4,096 under 8,000 KB (where 64 sites' hops
+// fit), and new hops then take the places of old ones. Every mode gives
+// the scan loop's bytes and ends as it does.
 TEST(Engines, MemoryLimit_ManySites_SameBytes) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limits";
@@ -234,7 +233,7 @@ TEST(Engines, MemoryLimit_ManySites_SameBytes) {
         const result ref = under("scan", filter, o);
         ASSERT_EQ(ref.out.size(), (std::size_t{3} << 20) + normal.size());
         o.timeout = 20;
-        for (const std::size_t vm : {4000, 7000, 8000, 10000}) {
+        for (const std::size_t vm : {3000, 4000, 5000, 8000}) {
             for (const char* mode : modes) {
                 SCOPED_TRACE(std::to_string(n) + " sites, " + std::to_string(vm) + " KiB, " +
                              (*mode ? mode : "default"));

@@ -28,8 +28,8 @@ namespace {
 // their new ones), never a hop: a hop stays where it was made, and every
 // guess to it stays good. The arena grows by realloc, twice as large each
 // time, so its pages are touched only as hops fill them, one after the
-// other: three or four hops to a page, where hops spread over a table by
-// their hash touched a page each.
+// other: three or four hops to a page, not a page each as hops spread
+// over a table by their hash would touch.
 constexpr unsigned first_bits = 7, start_bits = 8, most_bits = 13, ways = 4;
 static_assert(std::uint64_t{1} << most_bits == most_hops);
 unsigned hop_bits;
@@ -52,14 +52,14 @@ std::uint32_t hops_used;                  // hops of this run
 constexpr std::uint32_t first_room = 32;  // 40 KiB
 
 // The entries' hops, by entry: a number for each position (0: none yet)
-// and the entries in blocks of 64 by it, in the order they are first met,
+// and the entries in groups of 64 by it, in the order they are first met,
 // so that a program's few read sites share a page or two, where a place
 // for every position would give each site a page of its own to touch. A
-// block that cannot be made leaves its entries to share one (loose):
+// group that cannot be made leaves its entries to share one (loose):
 // what an entry keeps is always checked, so that only costs hops.
-constexpr unsigned per_block = 64;
+constexpr unsigned per_group = 64;
 std::uint32_t* entry_no;
-std::array<entry_hops*, span / per_block + 1> entry_blocks;
+std::array<entry_hops*, span / per_group + 1> entry_groups;
 std::uint32_t nentries;
 entry_hops loose;
 
@@ -195,15 +195,15 @@ bool hops_ready() {
 entry_hops& entry(int pos) {
     std::uint32_t& no = entry_no[place(pos)];
     if (no == 0) {
-        const std::uint32_t b = nentries / per_block;
-        if (!entry_blocks[b]) entry_blocks[b] = static_cast<entry_hops*>(std::calloc(per_block, sizeof(entry_hops)));
-        if (!entry_blocks[b]) {
+        const std::uint32_t b = nentries / per_group;
+        if (!entry_groups[b]) entry_groups[b] = static_cast<entry_hops*>(std::calloc(per_group, sizeof(entry_hops)));
+        if (!entry_groups[b]) {
             if (loose.gen != gen) loose = {{}, gen, 0, 0, 0, 0};
             return loose;
         }
         no = ++nentries;
     }
-    entry_hops& n = entry_blocks[(no - 1) / per_block][(no - 1) % per_block];
+    entry_hops& n = entry_groups[(no - 1) / per_group][(no - 1) % per_group];
     if (n.gen != gen) n = {{}, gen, 0, 0, 0, 0};
     return n;
 }
@@ -211,7 +211,7 @@ entry_hops& entry(int pos) {
 const key_table* by_key_of(int pos) {
     const std::uint32_t no = entry_no[place(pos)];
     if (no == 0) return nullptr;
-    const entry_hops& e = entry_blocks[(no - 1) / per_block][(no - 1) % per_block];
+    const entry_hops& e = entry_groups[(no - 1) / per_group][(no - 1) % per_group];
     return e.gen == gen && e.keyed ? &key_tables[e.keyed - 1] : nullptr;
 }
 
@@ -355,15 +355,15 @@ std::size_t hops_bytes() {
     const std::size_t table =
         (spots ? (std::size_t{1} << hop_bits) * sizeof(spot) : 0) + std::size_t{hops_room} * sizeof(hop);
     const std::size_t entries = (entry_no ? span * sizeof(std::uint32_t) : 0) +
-                                (nentries + per_block - 1) / per_block * per_block * sizeof(entry_hops);
+                                (nentries + per_group - 1) / per_group * per_group * sizeof(entry_hops);
     return table + entries + key_tables_room * sizeof(key_table) + (far ? far_size : 0);
 }
 
 void hops_forget() {
     if (spots) std::memset(static_cast<void*>(spots), 0, (std::size_t{1} << hop_bits) * sizeof(spot));
     if (hops) std::memset(static_cast<void*>(hops), 0, std::size_t{hops_made} * sizeof(hop));
-    for (entry_hops* b : entry_blocks)
-        if (b) std::memset(static_cast<void*>(b), 0, per_block * sizeof(entry_hops));
+    for (entry_hops* b : entry_groups)
+        if (b) std::memset(static_cast<void*>(b), 0, per_group * sizeof(entry_hops));
     loose = {};
     far_used = 0;
 }
