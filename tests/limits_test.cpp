@@ -216,6 +216,43 @@ TEST(Engines, MemoryLimit_SameBytesAndEnds) {
     unlink(path.c_str());
 }
 
+// Filters with many read sites whose hops fill the table under a limit
+// of the address space: the hops' memory runs out while hops run, at 512
+// hops under 3,000 KB up to 4,096 under 8,000 KB (where 64 sites' hops
+// fit), and new hops then take the places of old ones. Every mode gives
+// the scan loop's bytes and ends as it does.
+TEST(Engines, MemoryLimit_ManySites_SameBytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limits";
+#endif
+    if (foreign()) GTEST_SKIP() << "an address-space limit of a few MB leaves wine no room to start; TAMREL_CMD is set";
+    const std::string path = in_scratch("limit-sites-keys.txt");
+    {
+        std::ofstream f(path, std::ios::binary | std::ios::trunc);
+        for (unsigned seed = 31; seed < 34; ++seed) f << text(1 << 20, seed);
+    }
+    for (const unsigned n : {64u, 128u}) {
+        const bytes filter = sites(n);
+        run_opts o;
+        o.input_file = path;
+        const result ref = under("scan", filter, o);
+        ASSERT_EQ(ref.out.size(), (std::size_t{3} << 20) + normal.size());
+        o.timeout = 20;
+        for (const std::size_t vm : {3000, 4000, 5000, 8000}) {
+            for (const char* mode : modes) {
+                SCOPED_TRACE(std::to_string(n) + " sites, " + std::to_string(vm) + " KiB, " +
+                             (*mode ? mode : "default"));
+                o.vm_kib = vm;
+                const result got = under(mode, filter, o);
+                EXPECT_FALSE(got.timed_out);
+                EXPECT_TRUE(got.out == ref.out);
+                EXPECT_EQ(got.status, 0);
+            }
+        }
+    }
+    unlink(path.c_str());
+}
+
 // Just above the smallest address space tamrel starts in (about 1,620 KB
 // for the static Linux binary, 1,760 KB with libc++, against 2,188 KB
 // once), and at 2,250 KB, where a period's copies once found no memory

@@ -1,9 +1,10 @@
-// The key hops' tables: the hops themselves, in two buckets of four places
-// each found by a hash of entry and key; by entry, the masks its hops were
-// made with and its table by key; and the bytes of long hops, out of line.
-// Each is made at the first hop, from the heap; one that cannot be made is
-// not asked for again until a wait that doubles each time, and meanwhile
-// the ways run plainly.
+// The key hops' tables: the hops themselves, packed in the order they are
+// made into one arena, and an index of small places to them, eight for
+// each hop in two buckets of four found by a hash of entry and key; by
+// entry, the masks its hops were made with and its table by key; and the
+// bytes of long hops, out of line. Each is made at the first hop, from the
+// heap; one that cannot be made is not asked for again until a wait that
+// doubles each time, and meanwhile the ways run plainly.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -18,21 +19,49 @@ std::uint64_t key_stamp;
 
 namespace {
 
-// The table holds 2^hop_bits hops, from first_bits (160 KiB, past what
-// the heap zeroes by hand, so that its pages are touched only as hops
-// fill them) up to most_bits (10 MiB). It doubles when a new hop finds its
-// eight places taken by hops of this run; past start_bits (320 KiB) only
+// The index has 2^hop_bits places, from first_bits up to most_bits, and
+// the arena holds at most as many hops. The index doubles when a new hop
+// finds its eight places taken by hops of this run; past start_bits only
 // while the floor says it pays (floor_grow), so that a program whose hops
-// do not pay keeps a small table, or while it is crowded (below). A guess
-// (next) made before the table grew may point at another hop then: a guess
-// is always checked, so it is only a miss.
+// do not pay keeps few hops, or while it is crowded (below). A place is
+// 16 bytes, so growing copies only the places (the hash they keep finds
+// their new ones), never a hop: a hop stays where it was made, and every
+// guess to it stays good. The arena grows by realloc, twice as large each
+// time, so its pages are touched only as hops fill them, one after the
+// other: three or four hops to a page, not a page each as hops spread
+// over a table by their hash would touch.
 constexpr unsigned first_bits = 7, start_bits = 8, most_bits = 13, ways = 4;
 static_assert(std::uint64_t{1} << most_bits == most_hops);
 unsigned hop_bits;
-void* hops_mem;
 unsigned victim;  // the place of four a new hop takes when all are in use
 
-entry_hops* by_entry;
+// A place in the index: the hop's hash, the run it was made in and its
+// index in hops.
+struct spot {
+    std::uint64_t hash;
+    std::uint32_t gen;
+    std::uint32_t at;
+};
+static_assert(sizeof(spot) == 16);
+spot* spots;
+
+void* hops_mem;                           // the arena as allocated (hops is aligned in it)
+std::uint32_t hops_room;                  // hops it has room for
+std::uint32_t hops_made;                  // hops ever written there (the rest was never touched)
+std::uint32_t hops_used;                  // hops of this run
+constexpr std::uint32_t first_room = 32;  // 40 KiB
+
+// The entries' hops, by entry: a number for each position (0: none yet)
+// and the entries in groups of 64 by it, in the order they are first met,
+// so that a program's few read sites share a page or two, where a place
+// for every position would give each site a page of its own to touch. A
+// group that cannot be made leaves its entries to share one (loose):
+// what an entry keeps is always checked, so that only costs hops.
+constexpr unsigned per_group = 64;
+std::uint32_t* entry_no;
+std::array<entry_hops*, span / per_group + 1> entry_groups;
+std::uint32_t nentries;
+entry_hops loose;
 
 // An entry whose hops depend on the key alone (AH is 0 after every read)
 // also finds them in a table by key, as byte offsets in hops: there the
@@ -75,75 +104,114 @@ struct backoff {
         ++strikes;
     }
 };
-backoff ready_wait, grow_wait, key_table_wait, far_wait;
+backoff ready_wait, grow_wait, arena_wait, key_table_wait, far_wait;
+
+std::uint64_t hash(int pos, const wide& r) {
+    const std::uint64_t h = (r.a * 0x9E3779B97F4A7C15u) ^ (r.b * 0xC2B2AE3D27D4EB4Fu) ^ static_cast<std::uint64_t>(pos);
+    return (h ^ h >> 31) * 0x165667B19E3779F9u;
+}
 
 // The first of the hop's four places in its first (which 0) or second
-// bucket, by two parts of one hash.
-unsigned slot(int pos, const wide& r, unsigned which) {
-    const std::uint64_t h = (r.a * 0x9E3779B97F4A7C15u) ^ (r.b * 0xC2B2AE3D27D4EB4Fu) ^ static_cast<std::uint64_t>(pos);
-    const std::uint64_t x = (h ^ h >> 31) * 0x165667B19E3779F9u;
-    const std::uint64_t mask = (std::uint64_t{1} << hop_bits) - 1;
-    return static_cast<unsigned>((which ? x >> (64 - 2 * hop_bits) : x >> (64 - hop_bits)) & mask) & ~(ways - 1);
+// bucket, by two parts of its hash x, in an index of 2^bits places.
+unsigned slot(std::uint64_t x, unsigned which, unsigned bits = hop_bits) {
+    const std::uint64_t mask = (std::uint64_t{1} << bits) - 1;
+    return static_cast<unsigned>((which ? x >> (64 - 2 * bits) : x >> (64 - bits)) & mask) & ~(ways - 1);
 }
 
 // A place of the hop's eight that holds no hop of this run, or ~0u.
-unsigned free_at(int pos, const wide& key) {
-    const std::uint64_t g = std::uint64_t{gen} << 32;
+unsigned free_at(const spot* in, std::uint64_t x, unsigned bits = hop_bits) {
     for (unsigned which = 0; which < 2; ++which) {
-        const unsigned i = slot(pos, key, which);
+        const unsigned i = slot(x, which, bits);
         for (unsigned w = 0; w < ways; ++w)
-            if (hops[i + w].tag < g) return i + w;
+            if (in[i + w].gen != gen) return i + w;
     }
     return ~0u;
 }
 
-// A zeroed table of 2^bits hops, aligned to their size's alignment, into
-// which this run's hops move.
-bool hops_make(unsigned bits) {
-    const std::size_t n = std::size_t{1} << bits;
-    void* const mem = std::calloc(n * sizeof(hop) + alignof(hop), 1);
-    if (!mem) return false;
-    const std::uintptr_t a = (reinterpret_cast<std::uintptr_t>(mem) + alignof(hop) - 1) & ~(alignof(hop) - 1);
-    hop* const old = hops;
-    void* const oldmem = hops_mem;
-    const unsigned oldbits = hop_bits;
-    hops = reinterpret_cast<hop*>(a);
-    hops_mem = mem;
-    ++key_stamp;  // every hop moves
-    hop_bits = bits;
-    if (old) {
-        const std::uint64_t g = std::uint64_t{gen} << 32;
-        for (std::size_t i = 0; i < std::size_t{1} << oldbits; ++i) {
-            const hop& h = old[i];
-            if (h.tag < g) continue;
-            const unsigned j = free_at(entryof(h.tag), h.key);
-            if (j != ~0u) hops[j] = h;
+// An index of 2^bits places, into which this run's places move.
+bool index_make(unsigned bits) {
+    spot* const in = static_cast<spot*>(std::calloc(std::size_t{1} << bits, sizeof(spot)));
+    if (!in) return false;
+    if (spots) {
+        for (std::size_t i = 0; i < std::size_t{1} << hop_bits; ++i) {
+            const spot& p = spots[i];
+            if (p.gen != gen) continue;
+            const unsigned j = free_at(in, p.hash, bits);
+            if (j != ~0u) in[j] = p;  // else its hop stays, found by guesses only
         }
-        std::free(oldmem);
+        std::free(spots);
     }
+    spots = in;
+    hop_bits = bits;
     return true;
+}
+
+// Room in the arena for n hops, aligned to their size's alignment. A new
+// block may be aligned otherwise than the old one: the hops then move.
+bool arena_make(std::uint32_t n) {
+    const std::size_t shift =
+        hops ? static_cast<std::size_t>(reinterpret_cast<char*>(hops) - static_cast<char*>(hops_mem)) : 0;
+    void* const mem = std::realloc(hops_mem, std::size_t{n} * sizeof(hop) + alignof(hop));
+    if (!mem) return false;
+    char* const base = static_cast<char*>(mem);
+    const std::size_t to = (alignof(hop) - reinterpret_cast<std::uintptr_t>(base) % alignof(hop)) % alignof(hop);
+    if (to != shift && hops_made) std::memmove(base + to, base + shift, std::size_t{hops_made} * sizeof(hop));
+    hops_mem = mem;
+    hops = reinterpret_cast<hop*>(base + to);
+    hops_room = n;
+    return true;
+}
+
+// A hop of this run's own in the arena, or ~0u when it is full and cannot
+// grow. One never written before is zeroed: its guesses are then all
+// hop 0, and every guess anywhere points at a hop written once.
+unsigned arena_next() {
+    if (hops_used == hops_room) {
+        if (hops_room >= std::uint32_t{1} << hop_bits || !arena_wait.ready()) return ~0u;
+        if (!arena_make(std::min(2 * hops_room, std::uint32_t{1} << hop_bits))) {
+            arena_wait.failed();
+            return ~0u;
+        }
+    }
+    if (hops_used == hops_made) {
+        std::memset(static_cast<void*>(&hops[hops_made]), 0, sizeof(hop));
+        ++hops_made;
+    }
+    return hops_used++;
 }
 
 }  // namespace
 
 bool hops_ready() {
-    if (by_entry && hops) [[likely]]
+    if (entry_no && spots && hops) [[likely]]
         return true;
     if (!ready_wait.ready()) return false;
-    if (!by_entry) by_entry = static_cast<entry_hops*>(std::calloc(span, sizeof(entry_hops)));
-    if (by_entry && (hops || hops_make(first_bits))) return true;
+    if (!entry_no) entry_no = static_cast<std::uint32_t*>(std::calloc(span, sizeof(std::uint32_t)));
+    if (entry_no && (spots || index_make(first_bits)) && (hops || arena_make(first_room))) return true;
     ready_wait.failed();
     return false;
 }
 
 entry_hops& entry(int pos) {
-    entry_hops& n = by_entry[place(pos)];
+    std::uint32_t& no = entry_no[place(pos)];
+    if (no == 0) {
+        const std::uint32_t b = nentries / per_group;
+        if (!entry_groups[b]) entry_groups[b] = static_cast<entry_hops*>(std::calloc(per_group, sizeof(entry_hops)));
+        if (!entry_groups[b]) {
+            if (loose.gen != gen) loose = {{}, gen, 0, 0, 0, 0};
+            return loose;
+        }
+        no = ++nentries;
+    }
+    entry_hops& n = entry_groups[(no - 1) / per_group][(no - 1) % per_group];
     if (n.gen != gen) n = {{}, gen, 0, 0, 0, 0};
     return n;
 }
 
 const key_table* by_key_of(int pos) {
-    const entry_hops& e = by_entry[place(pos)];
+    const std::uint32_t no = entry_no[place(pos)];
+    if (no == 0) return nullptr;
+    const entry_hops& e = entry_groups[(no - 1) / per_group][(no - 1) % per_group];
     return e.gen == gen && e.keyed ? &key_tables[e.keyed - 1] : nullptr;
 }
 
@@ -189,11 +257,14 @@ unsigned find(int pos, const entry_hops& e, const wide& now) {
     for (unsigned q = 0; q < e.nmask; ++q) {
         const wide mask = e.mask[q];
         const wide k = now & mask;
+        const std::uint64_t x = hash(pos, k);
         for (unsigned which = 0; which < 2; ++which) {
-            const unsigned i = slot(pos, k, which);
+            const unsigned i = slot(x, which);
             for (unsigned w = 0; w < ways; ++w) {
-                const hop& h = hops[i + w];
-                if (h.tag == t && h.key == k && h.mask == mask) return i + w;
+                const spot& p = spots[i + w];
+                if (p.hash != x || p.gen != gen) continue;
+                const hop& h = hops[p.at];
+                if (h.tag == t && h.key == k && h.mask == mask) return p.at;
             }
         }
     }
@@ -212,24 +283,35 @@ hop* fallback(hop& l, unsigned c, std::uint64_t t, const wide& r) {
 }
 
 unsigned place_for(int pos, const wide& key) {
-    unsigned j = free_at(pos, key);
-    if (j != ~0u) return fresh = j;
-    if (hop_bits < most_bits && (hop_bits < start_bits || crowded || floor_grow()) && grow_wait.ready()) {
-        if (hops_make(hop_bits + 1)) {
+    const std::uint64_t x = hash(pos, key);
+    unsigned p = free_at(spots, x);
+    if (p == ~0u && hop_bits < most_bits && (hop_bits < start_bits || crowded || floor_grow()) && grow_wait.ready()) {
+        if (index_make(hop_bits + 1)) {
             crowded = false;
             evicted = came = 0;
-            j = free_at(pos, key);
-            if (j != ~0u) return fresh = j;
+            p = free_at(spots, x);
         } else {
             grow_wait.failed();
+        }
+    }
+    if (p != ~0u) {
+        const unsigned j = arena_next();
+        if (j != ~0u) {
+            spots[p] = {x, gen, j};
+            return fresh = j;
         }
     }
     if (++evicted == stretch) {
         crowded = 2 * came >= evicted && floor_fits(most_hops);
         evicted = came = 0;
     }
+    // The hop of a place of this run among the eight is put out; with no
+    // room in the arena and none of them in use, any hop of this run is.
     ++victim;
-    return fresh = slot(pos, key, victim / ways % 2) + victim % ways;
+    p = slot(x, victim / ways % 2) + victim % ways;
+    const unsigned j = spots[p].gen == gen ? spots[p].at : victim % hops_used;
+    spots[p] = {x, gen, j};
+    return fresh = j;
 }
 
 std::uint64_t hops_seen() { return seen; }
@@ -259,24 +341,30 @@ long far_room(std::size_t n) {
 }
 
 void hops_begin() {
+    hops_used = 0;
     far_used = 0;
     nkey_tables = 0;
     evicted = came = 0;
     crowded = false;
     seen = back = 0;
     fresh = ~0u;
-    ready_wait = grow_wait = key_table_wait = far_wait = {};
+    ready_wait = grow_wait = arena_wait = key_table_wait = far_wait = {};
 }
 
 std::size_t hops_bytes() {
-    const std::size_t table = hops ? (std::size_t{1} << hop_bits) * sizeof(hop) : 0;
-    return table + (by_entry ? span * sizeof(entry_hops) : 0) + key_tables_room * sizeof(key_table) +
-           (far ? far_size : 0);
+    const std::size_t table =
+        (spots ? (std::size_t{1} << hop_bits) * sizeof(spot) : 0) + std::size_t{hops_room} * sizeof(hop);
+    const std::size_t entries = (entry_no ? span * sizeof(std::uint32_t) : 0) +
+                                (nentries + per_group - 1) / per_group * per_group * sizeof(entry_hops);
+    return table + entries + key_tables_room * sizeof(key_table) + (far ? far_size : 0);
 }
 
 void hops_forget() {
-    if (hops) std::memset(hops, 0, (std::size_t{1} << hop_bits) * sizeof(hop));
-    if (by_entry) std::memset(by_entry, 0, span * sizeof(entry_hops));
+    if (spots) std::memset(static_cast<void*>(spots), 0, (std::size_t{1} << hop_bits) * sizeof(spot));
+    if (hops) std::memset(static_cast<void*>(hops), 0, std::size_t{hops_made} * sizeof(hop));
+    for (entry_hops* b : entry_groups)
+        if (b) std::memset(static_cast<void*>(b), 0, per_group * sizeof(entry_hops));
+    loose = {};
     far_used = 0;
 }
 
