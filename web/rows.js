@@ -45,15 +45,21 @@ export class Rows {
     this.inner.style.height = `${this.n * h}px`;
     const first = Math.max(0, Math.floor(this.box.scrollTop / h) - 2);
     const last = Math.min(this.n, Math.ceil((this.box.scrollTop + this.box.clientHeight) / h) + 2);
+    // A row still in sight keeps its element, refilled: a click or a
+    // focus on it is never lost to a redraw.
+    const old = new Map();
+    for (const r of this.inner.children) old.set(+r.dataset.index, r);
     const rows = [];
     for (let i = first; i < last; ++i) {
-      const r = el("div", {className: "row"});
+      const r = old.get(i) || el("div");
+      r.className = "row";
       r.style.top = `${i * h}px`;
       r.dataset.index = i;
       this.row(i, r);
       rows.push(r);
     }
-    this.inner.replaceChildren(...rows);
+    const kids = this.inner.children;
+    if (kids.length !== rows.length || rows.some((r, i) => kids[i] !== r)) this.inner.replaceChildren(...rows);
   }
 
   // Scrolls row i into sight (to the middle, when it was out of sight).

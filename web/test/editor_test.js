@@ -350,7 +350,8 @@ test("a #src= link, and Copy link", async (ctx) => {
   await page.waitForFunction(() => document.getElementById("link").value !== "");
   const big = new URL(await page.$eval("#link", (e) => e.value)).hash;
   assert.equal(big, `#com=${Buffer.from(await assembled(page, text)).toString("base64url")}&in=${input.toString("base64url")}`);
-  assert.match(await page.$eval("#status", (e) => e.textContent), /more than a link carries/);
+  // The status comes once the clipboard has answered, after the link shows.
+  await page.waitForFunction(() => /more than a link carries/.test(document.getElementById("status").textContent), {timeout: 5000});
   // A link whose source cannot be read says so and runs nothing; one that
   // inflates past 1 MiB too.
   const bomb = zlib.deflateRawSync(Buffer.alloc((1 << 20) + 1, 0x20)).toString("base64url");
