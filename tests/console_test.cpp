@@ -2,7 +2,6 @@
 // locale decision, the end of input through the key seam, the sink seam
 // and con_idle with a sink; the trace file's writes.
 #include "console/console.h"
-#include "console/seam.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,8 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "console/sys.h"
 #include "console/cp932.h"
+#include "console/seam.h"
+#include "console/sys.h"
 #include "harness.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/tamrel.h"
 #include "console/console.h"
 #include "console/seam.h"
-#include "machine/end.h"
 #include "engine/engine.h"
-#include "app/tamrel.h"
+#include "machine/end.h"
 #include "machine/x86.h"
 
 struct quitted {

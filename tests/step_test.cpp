@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "console/capture.h"
+#include "console/mark.h"
+#include "console/seam.h"
 #include "examples.h"
 #include "files.h"
 #include "harness.h"
 #include "text/listing.h"
 #include "text/trace.h"
-#include "console/capture.h"
-#include "console/mark.h"
-#include "console/seam.h"
 
 namespace {
 

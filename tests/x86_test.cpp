@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "console/seam.h"
+#include "engine/xlat/xlat.h"
 #include "expected.h"
 #include "harness.h"
-#include "engine/xlat/xlat.h"
-#include "console/seam.h"
 
 using regs = std::array<std::uint16_t, 8>;
 
