@@ -216,7 +216,7 @@ const diag_row diags[] = {
     {"org 100h\ndb !1", 2, 4, true, "not NASM's ! == < ?: && >>>"},
     {"org 100h\ndb 10 dup (0)", 2, 7, true, "tamrel-asm does not take dup: write times 10 db 0"},
     {"org 100h\nalign 16", 2, 1, true, "`align' is not taken: write times (16 - ($-$$) % 16) % 16 nop"},
-    {"org 100h\nmov ax, offset x\nx:", 2, 9, true, "`offset' is MASM's, not NASM's: a label is its address"},
+    {"org 100h\nmov ax, offset x\nx:", 2, 9, true, "`offset' is MASM's, not NASM's: a label is its address in NASM: write `x' for `offset x'"},
     {"org 100h\nmov ax, [bx+offset x]\nx:", 2, 13, true, "`offset' is MASM's"},
     {"org 100h\nmov ax, word ptr x\nx:", 2, 14, true, "`ptr' is MASM's, not NASM's: NASM writes the size alone"},
     {"org 100h\nmov al, high x\nx:", 2, 9, true, "`high' is MASM's, not NASM's: NASM writes (value >> 8) & 0FFh"},

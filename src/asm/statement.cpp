@@ -46,7 +46,11 @@ struct reader {
             error(t.col, "tamrel-asm does not take dup: write times 10 db 0 for db 10 dup (0)");
             return true;
         }
-        const char* how = w == "offset" ? "a label is its address in NASM: write mov ax, label"
+        // offset X: the name that follows, when there is one.
+        const tok* next = i + 1 < e ? &s.toks[static_cast<unsigned>(i + 1)] : nullptr;
+        const std::string named = next && next->k == k_id ? shown(next->s) : "label";
+        const std::string address = "a label is its address in NASM: write `" + named + "' for `offset " + named + "'";
+        const char* how = w == "offset" ? address.c_str()
                           : w == "ptr"  ? "NASM writes the size alone: word [label] or byte [label]"
                           : w == "high" ? "NASM writes (value >> 8) & 0FFh"
                           : w == "low"  ? "NASM writes value & 0FFh"
