@@ -74,6 +74,8 @@ const row rows[] = {
      "prints a trace line (MOV_X_P): write mov dx, msg", "write msg"},
     {"org 100h\nmov ax, [ t ]\nint 20h\nt: db 0", 2, 9, false, "(MOV_AX_P): write mov ax, t", "write t"},
     {"mov ah, 2\nint 20h", 1, 1, false, "no org 100h", "write org 100h"},
+    {"org 100h\nmov dx, msg\nint 20h\nmsg db 'Hello$  ", 4, 8, true, "end it with ' on its line", "close with '"},
+    {"org 100h\nmov dx, msg\nint 20h\nmsg db \"Hi$\r\n", 4, 8, true, "end it with \" on its line", "close with \""},
     // MASM's and TASM's words, with NASM's way
     {"org 100h\nmov dx, offset msg\nint 20h\nmsg db 'x$'", 2, 9, true, "`offset' is MASM's", "drop offset"},
     {"org 100h\nmov ax, word ptr [x]\nint 20h\nx: dw 0", 2, 14, true, "NASM writes the size alone", "drop ptr"},

@@ -178,7 +178,12 @@ bool lex(state& s, std::string_view ln, int line) {
         if (c == '\'' || c == '"') {
             const std::size_t q = ln.find(c, i + 1);
             if (q == std::string_view::npos) {
-                error(s, line, col, "a string that is not closed");
+                // Closed at the line's end, before its trailing blanks.
+                const std::size_t last = ln.find_last_not_of(" \t\r\f\v");
+                const int at = static_cast<int>(last) + 2;
+                const std::string quote(1, c);
+                asm_diag* d = error(s, line, col, "a string that is not closed: end it with " + quote + " on its line");
+                add_fix(d, line, at, at, "close with " + quote, quote);
                 return false;
             }
             s.toks.push_back({k_str, 0, col, ln.substr(i + 1, q - i - 1), 0});
