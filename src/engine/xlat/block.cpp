@@ -47,6 +47,8 @@ std::array<std::uint8_t, span> met;
 // from then on.
 std::array<std::uint8_t, span> longs;
 constexpr long long_stretch = 16;
+// The last run (its gen) that marked a stretch long.
+std::uint32_t long_gen;
 
 // After a page could not be made: the pages asked for before another try.
 std::uint32_t page_wait, page_strikes;
@@ -354,12 +356,15 @@ int by_block(const block& b, bool& live) {
 // each event, whether the stretch from its entry was long, which marks the
 // entry. An event starts a new epoch of the
 // loop guard (INT 21h, A1, 8B): one compare per instruction tells them.
+// Until the run has marked a stretch long, no entry is looked up (any):
+// in a run of short stretches each event costs a few compares less.
 struct stretches {
-    long n = 0;     // instructions run
-    long from = 0;  // n at the entry whose stretch runs
+    long n = 0;               // instructions run
+    long due = long_stretch;  // n at which the stretch from the entry is long
     int entry = 0;
     std::uint32_t seen_epoch = epoch;
     std::uint8_t mark = run_mark();  // this run's mark of an entry
+    bool any = long_gen == gen;      // a stretch marked long in this run
     bool before(int) {
         ++n;
         return true;
@@ -372,12 +377,16 @@ struct stretches {
         // slower.
         if (epoch == seen_epoch) return false;
         seen_epoch = epoch;
-        if (n - from >= long_stretch) longs[place(entry)] = mark;
+        if (n >= due) {
+            longs[place(entry)] = mark;
+            long_gen = gen;
+            any = true;
+        }
         return true;
     }
     void enter(int pos) {
         entry = pos;
-        from = n;
+        due = n + long_stretch;
     }
 };
 
@@ -402,9 +411,9 @@ struct until_read : stretches {
     bool after(int at, int next) {
         return passed_event() && (event(at) || arrive(next) || (long_next = at_entry(next)));
     }
-    // The event at at has run (by parse or at the end of a block).
+    // The event at at has run (by parse or at the end of a block), its
+    // epoch seen.
     bool event(int at) {
-        seen_epoch = epoch;
         if (read_key_at(at) && !con_ended()) {
             n = 0;
             return live = ++passed == reads;
@@ -423,7 +432,7 @@ struct until_read : stretches {
     // The entry pos begins a stretch: whether it is long.
     bool at_entry(int pos) {
         enter(pos);
-        return longs[place(pos)] == mark;
+        return any && longs[place(pos)] == mark;
     }
 };
 
@@ -476,6 +485,7 @@ scan_why plain_or_long(int& pos, Hooks& hooks) {
             why = scan_size;
             break;
         }
+        h.seen_epoch = epoch;
         if (h.event(at) || h.arrive(p)) {
             why = scan_stop;
             break;
