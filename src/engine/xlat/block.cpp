@@ -409,7 +409,10 @@ struct until_read : stretches {
     bool long_next = false;  // stopped before a long stretch
     until_read(long b, long r, brent* s) : budget(b), reads(r), search(s) {}
     bool after(int at, int next) {
-        return passed_event() && (event(at) || arrive(next) || (long_next = at_entry(next)));
+        if (!passed_event()) return false;
+        if (event(at) || arrive(next)) return true;
+        long_next = at_entry(next);
+        return long_next;
     }
     // The event at at has run (by parse or at the end of a block), its
     // epoch seen.
