@@ -4,8 +4,6 @@
 // same output, byte for byte, and leave the same registers.
 #pragma once
 
-#include <array>
-
 #include "console/console.h"
 #include "machine/dos.h"
 #include "machine/x86.h"
@@ -52,13 +50,10 @@ inline scan_why scan_until(int& pos, int size, Hooks& h) {
 // function. Asked after it has run, from AH: every function leaves AH as
 // it was, but a read that gives a key, which clears it, and 00h, which
 // never comes back.
-// One load for the AH test, in a table: the plain path asks at each event.
-inline constexpr auto read_ahs = [] {
-    std::array<bool, 256> t{};
-    for (int ah = 0; ah < 256; ++ah) t[static_cast<unsigned>(ah)] = ah == 0 || dos_reads_key(ah);
-    return t;
-}();
-inline bool read_key_at(int at) { return read_ahs[static_cast<unsigned>(reg[AX] >> 8)] && calls_dos(at); }
+inline bool read_key_at(int at) {
+    const int ah = reg[AX] >> 8;
+    return (ah == 0 || dos_reads_key(ah)) && calls_dos(at);
+}
 
 // The reference: one instruction at a time, as the scan loop defines it.
 void scan(int size);

@@ -47,8 +47,6 @@ std::array<std::uint8_t, span> met;
 // from then on.
 std::array<std::uint8_t, span> longs;
 constexpr long long_stretch = 16;
-// The last run (its gen) that marked a stretch long.
-std::uint32_t long_gen;
 
 // After a page could not be made: the pages asked for before another try.
 std::uint32_t page_wait, page_strikes;
@@ -356,15 +354,12 @@ int by_block(const block& b, bool& live) {
 // each event, whether the stretch from its entry was long, which marks the
 // entry. An event starts a new epoch of the
 // loop guard (INT 21h, A1, 8B): one compare per instruction tells them.
-// Until the run has marked a stretch long, no entry is looked up (any):
-// in a run of short stretches each event costs a few compares less.
 struct stretches {
-    long n = 0;               // instructions run
-    long due = long_stretch;  // n at which the stretch from the entry is long
+    long n = 0;     // instructions run
+    long from = 0;  // n at the entry whose stretch runs
     int entry = 0;
     std::uint32_t seen_epoch = epoch;
     std::uint8_t mark = run_mark();  // this run's mark of an entry
-    bool any = long_gen == gen;      // a stretch marked long in this run
     bool before(int) {
         ++n;
         return true;
@@ -377,16 +372,12 @@ struct stretches {
         // slower.
         if (epoch == seen_epoch) return false;
         seen_epoch = epoch;
-        if (n >= due) {
-            longs[place(entry)] = mark;
-            long_gen = gen;
-            any = true;
-        }
+        if (n - from >= long_stretch) longs[place(entry)] = mark;
         return true;
     }
     void enter(int pos) {
         entry = pos;
-        due = n + long_stretch;
+        from = n;
     }
 };
 
@@ -409,14 +400,11 @@ struct until_read : stretches {
     bool long_next = false;  // stopped before a long stretch
     until_read(long b, long r, brent* s) : budget(b), reads(r), search(s) {}
     bool after(int at, int next) {
-        if (!passed_event()) return false;
-        if (event(at) || arrive(next)) return true;
-        long_next = at_entry(next);
-        return long_next;
+        return passed_event() && (event(at) || arrive(next) || (long_next = at_entry(next)));
     }
-    // The event at at has run (by parse or at the end of a block), its
-    // epoch seen.
+    // The event at at has run (by parse or at the end of a block).
     bool event(int at) {
+        seen_epoch = epoch;
         if (read_key_at(at) && !con_ended()) {
             n = 0;
             return live = ++passed == reads;
@@ -435,7 +423,7 @@ struct until_read : stretches {
     // The entry pos begins a stretch: whether it is long.
     bool at_entry(int pos) {
         enter(pos);
-        return any && longs[place(pos)] == mark;
+        return longs[place(pos)] == mark;
     }
 };
 
@@ -488,7 +476,6 @@ scan_why plain_or_long(int& pos, Hooks& hooks) {
             why = scan_size;
             break;
         }
-        h.seen_epoch = epoch;
         if (h.event(at) || h.arrive(p)) {
             why = scan_stop;
             break;
