@@ -170,6 +170,9 @@ export class Debugger extends Emitter {
            b("dbg-save", "Save", "save the history as a trace file", () => this.save())),
         histBox);
     this.listRows = new Rows(listBox, (i, r) => this.listRow(i, r));
+    // The here-row stays in sight when the listing's box changes size (a
+    // phone's tab shown: the step controls then sit in the pane, not under it).
+    this.listRows.keep = () => (this.active && this.index.has(this.at) ? this.index.get(this.at) : -1);
     this.histRows = new Rows(histBox, (i, r) => {
       const l = this.lineAt(i);
       r.textContent = l === undefined ? "…" : l;
