@@ -83,10 +83,7 @@ export class Debugger extends Emitter {
     // Step, Run and the like wait for it; a replay goes on from it.
     this.firstStop = null;
     this.replaying = false;  // the run begun is a replay's: its first stop is not shown
-    // The run is a replay of one seen to its end, with the same input and
-    // keys: it goes the same way, so the timeline keeps that run's length
-    // and key reads (until it goes past them).
-    this.retold = false;
+    this.retold = false;  // a replay: it goes as the ended run went, so the timeline keeps its span and marks
     this.breakpoints = new Breaks();
     this.breakpoints.changed = () => this.breaksChanged();
     this.build();
@@ -170,8 +167,7 @@ export class Debugger extends Emitter {
            b("dbg-save", "Save", "save the history as a trace file", () => this.save())),
         histBox);
     this.listRows = new Rows(listBox, (i, r) => this.listRow(i, r));
-    // The here-row stays in sight when the listing's box changes size (a
-    // phone's tab shown: the step controls then sit in the pane, not under it).
+    // The here-row stays in sight when the box changes size (a phone's tab shown).
     this.listRows.keep = () => (this.active && this.index.has(this.at) ? this.index.get(this.at) : -1);
     this.histRows = new Rows(histBox, (i, r) => {
       const l = this.lineAt(i);
@@ -236,10 +232,7 @@ export class Debugger extends Emitter {
     this.index = new Map();
     this.starts = new Set();
     this.retold = this.replaying;
-    if (!this.retold) {
-      this.readsLen = 0;
-      this.farthest = 0;
-    }
+    if (!this.retold) this.readsLen = this.farthest = 0;
     this.pendingTo = undefined;
     this.ms = 0;
     this.regs = new Array(8).fill(0);
@@ -481,8 +474,8 @@ export class Debugger extends Emitter {
     if (had && had !== this.listBox && this.box.contains(had)) had.focus();  // the slider keeps its keys
     if (this.firstStop) await this.firstStop.promise;
     for (const k of r.keys) this.runner.keys(k);
-    // (A Run to 0 would have no bound: to the start is a go back there.)
-    const s = await (to > 0 ? this.go("cont", to, [], "back") : this.go("goto", undefined, [], undefined, 0));
+    const s = await (to > 0 ? this.go("cont", to, [], "back")  // (a Run to 0 would have no bound)
+                            : this.go("goto", undefined, [], undefined, 0));
     if (op === "runback" && s && s.why === "back") return this.go("runback");
     return s;
   }

@@ -19,6 +19,7 @@ export function lessons() {
 }
 
 const texts = new Map();  // a lesson's file -> a promise of its text, fetched once it is read
+const files = new Map();  // a lesson's text -> its file, for those read
 
 // A lesson's file's text; throws when it cannot be read (and is asked
 // again the next time).
@@ -27,6 +28,9 @@ function fileText(file) {
     const p = fetch(`course/${encodeURIComponent(file)}`).then((r) => {
       if (!r.ok) throw new Error(`HTTP ${r.status}`);
       return r.text();
+    }).then((t) => {
+      files.set(t, file);
+      return t;
     });
     p.catch(() => texts.delete(file));
     texts.set(file, p);
@@ -42,6 +46,10 @@ export async function fileHash(file) {
 
 // The file of the lesson whose exercise is text (an exercise's JSON text,
 // as its file holds it), or null: the exercise opened is that lesson.
+// known: at once, of the lessons read so far (one opened by the menu, a
+// #lesson= link, a first visit); lessonOf: a promise, reading them all.
+export const known = (text) => files.get(text) || null;
+
 export async function lessonOf(text) {
   const all = await lessons();
   const got = await Promise.all(all.map((l) => fileText(l.file).then((t) => t === text, () => false)));

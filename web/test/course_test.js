@@ -521,6 +521,8 @@ test("the Lesson menu shows the open lesson, and none once another program opens
     const way = ways[k % ways.length], file = lessons[(2 * k + 1) % lessons.length];
     await way.open(page, file);
     await shown(JSON.parse(fs.readFileSync(path.join(course, file), "utf8")));
+    await page.waitForFunction((f) => document.getElementById("lessons").value === f, {timeout: 5000}, file)
+      .catch(async () => assert.fail(`${file} by ${way.name}: the menu shows ${JSON.stringify(await menus())}`));
     assert.deepEqual(await menus(), [file, ""], `${file} by ${way.name}`);
     await other.open(page);
     await page.waitForFunction((s) => window.tamrel.source() === s, {}, other.source);
@@ -572,11 +574,11 @@ test("a first visit opens lesson 1, a reload keeps it, a later visit shows the b
     assert.ok(shift <= 0.01, `layout shift ${shift} at ${size.width}`);
     assert.match(await page.evaluate(() => location.hash), /^#ex=/);
     assert.equal(await page.evaluate(() => window.tamrel.state()), "idle", "the lesson waits for Check or Run");
-    assert.equal(await page.$eval("#lessons", (e) => e.value), lessons[0]);
+    await page.waitForFunction((f) => document.getElementById("lessons").value === f, {timeout: 5000}, lessons[0]);
   }
   await page.reload();
   await shown(page, first);
-  assert.equal(await page.$eval("#lessons", (e) => e.value), lessons[0]);
+  await page.waitForFunction((f) => document.getElementById("lessons").value === f, {timeout: 5000}, lessons[0]);
   await page.select("#examples", "hello.com");
   await page.waitForFunction((t) => window.tamrel.source() === t, {}, example("hello.asm").toString());
   assert.equal(await page.$eval("#lessons", (e) => e.value), "");

@@ -385,7 +385,9 @@ test("an exercise's tab on a phone", async (ctx) => {
   const page = await fresh(ctx, phone);
   const text = fs.readFileSync(path.join(where.root, "examples/course/01-hello.exercise.json"));
   await page.goto(`${ctx.base}#ex=${zlib.deflateRawSync(text).toString("base64url")}`);
-  await page.waitForFunction(() => window.tamrel && window.tamrel.source() !== "");
+  const ex = JSON.parse(text);  // its pane shown, its starter in the editor
+  await page.waitForFunction((t, s) => window.tamrel && document.getElementById("ex-title").textContent === t &&
+                                       window.tamrel.source() === s, {}, ex.title, ex.starter);
   assert.equal(await page.evaluate(() => document.body.dataset.tab), "exercise");
   assert.equal(await shown(page, "#ex-check"), true);
   assert.equal(await shown(page, "#editor"), false);
