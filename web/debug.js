@@ -83,6 +83,7 @@ export class Debugger extends Emitter {
     // Step, Run and the like wait for it; a replay goes on from it.
     this.firstStop = null;
     this.replaying = false;  // the run begun is a replay's: its first stop is not shown
+    this.retold = false;  // a replay: it goes as the ended run went, so the timeline keeps its span and marks
     this.breakpoints = new Breaks();
     this.breakpoints.changed = () => this.breaksChanged();
     this.build();
@@ -166,6 +167,8 @@ export class Debugger extends Emitter {
            b("dbg-save", "Save", "save the history as a trace file", () => this.save())),
         histBox);
     this.listRows = new Rows(listBox, (i, r) => this.listRow(i, r));
+    // The here-row stays in sight when the box changes size (a phone's tab shown).
+    this.listRows.keep = () => (this.active && this.index.has(this.at) ? this.index.get(this.at) : -1);
     this.histRows = new Rows(histBox, (i, r) => {
       const l = this.lineAt(i);
       r.textContent = l === undefined ? "…" : l;
@@ -228,8 +231,8 @@ export class Debugger extends Emitter {
     this.list = [];
     this.index = new Map();
     this.starts = new Set();
-    this.readsLen = 0;
-    this.farthest = 0;
+    this.retold = this.replaying;
+    if (!this.retold) this.readsLen = this.farthest = 0;
     this.pendingTo = undefined;
     this.ms = 0;
     this.regs = new Array(8).fill(0);
@@ -269,7 +272,8 @@ export class Debugger extends Emitter {
     if (m.why === "end") this.finished = {executed: m.executed, end: m.end || ""};
     this.stoppedAt = performance.now();
     this.busy = false;
-    this.takeReads(m.readsFrom || 0, m.reads);
+    if (this.retold && m.executed > this.farthest) this.retold = false;
+    if (!this.retold) this.takeReads(m.readsFrom || 0, m.reads);
     this.ms = m.ms || 0;
     this.before = this.regs;
     this.regs = m.regs;
@@ -440,7 +444,7 @@ export class Debugger extends Emitter {
     pause.disabled = !(this.active && this.busy);
     // Not disabled while a step runs (that would take the keyboard's focus
     // away from it): a move meanwhile is gone to after the stop.
-    this.timeline.disabled = !this.active;
+    this.timeline.disabled = !(this.active || this.canReplay());
     stop.disabled = !this.active;
   }
 
@@ -454,20 +458,24 @@ export class Debugger extends Emitter {
     return !this.session && !!this.replay && this.historyLength() > 0;
   }
 
-  // Back from the end: the run again, its keys given as they were, to the
-  // instruction before the last line (or, for Run back, the last time at a
-  // breakpoint before it).
-  async replayBack(op) {
+  // Back from the end: the run again, its keys given as they were, to
+  // just before instruction n (the timeline's), else to the instruction
+  // before the last line (or, for Run back, the last time at a breakpoint
+  // before it).
+  async replayBack(op, n) {
     const r = this.replay;
     this.replay = null;
     const last = r.end;
     const ran = /end: (the scan reached the image size|endless loop, stopped before)/.test(last);
-    const to = ran ? r.executed - 1 : r.executed;
+    const to = n !== undefined ? n : ran ? r.executed - 1 : r.executed;
     this.replaying = true;
+    const had = document.activeElement;
     this.emit("rerun");  // the run begins: begin() makes its first stop to wait for
+    if (had && had !== this.listBox && this.box.contains(had)) had.focus();  // the slider keeps its keys
     if (this.firstStop) await this.firstStop.promise;
     for (const k of r.keys) this.runner.keys(k);
-    const s = await this.go("cont", to, [], "back");
+    const s = await (to > 0 ? this.go("cont", to, [], "back")  // (a Run to 0 would have no bound)
+                            : this.go("goto", undefined, [], undefined, 0));
     if (op === "runback" && s && s.why === "back") return this.go("runback");
     return s;
   }
@@ -525,13 +533,15 @@ export class Debugger extends Emitter {
   }
 
   // To just before instruction n (the instructions run before it): back,
-  // or on as many steps would go (no breakpoint stops it).
+  // or on as many steps would go (no breakpoint stops it); after the run's
+  // end, by its replay, as Step back goes.
   goTo(n) {
     n = Math.max(0, Math.min(Math.floor(n), this.farthest));
     if (this.active && this.busy) {
       this.pendingTo = n;
       return Promise.resolve(null);
     }
+    if (!this.active && this.canReplay() && n < this.executed) return this.replayBack("goto", n);
     if (!this.active || n === this.executed) {
       this.drawTimeline();
       return Promise.resolve(null);

@@ -9,7 +9,7 @@ import {fields, unb64, b64url, pageAddress} from "./link.js";
 import {counted} from "./check.js";
 import {inputBytes} from "./input.js";
 import {plural} from "./util.js";
-import {lessons, fileHash} from "./lesson.js";
+import {lessons, fileHash, known, lessonOf} from "./lesson.js";
 import * as src from "./source.js";
 
 const $ = (id) => document.getElementById(id);
@@ -228,7 +228,7 @@ export class Exercise {
     const name = f.has("store") ? f.get("store").slice(0, 200) : null;
     const key = keyOf(text, name);
     await this.page.tools();
-    this.ex = {text, data, key, packed, store: name};
+    const ex = (this.ex = {text, data, key, packed, store: name, file: known(text)});
     $("ex-title").textContent = str(data.title) || "Exercise";
     renderText($("ex-text"), str(data.text));
     $("ex-results").replaceChildren();
@@ -236,6 +236,15 @@ export class Exercise {
     delete document.documentElement.dataset.opens;
     const saved = store.get(key);
     this.page.program.loadSource(saved !== null ? saved : str(data.starter), srcName);
+    this.shown(true);
+    $("examples").value = "";
+    if (!ex.file) {
+      lessonOf(text).then((file) => {
+        if (this.ex !== ex) return;
+        ex.file = file;
+        this.shown();
+      });
+    }
     this.page.status(this.made || (saved !== null ? "your saved work on this exercise is in the editor: Reset gives the starter"
                                                   : "the exercise's starter is in the editor: Check runs its tests"));
     this.made = null;
@@ -244,6 +253,7 @@ export class Exercise {
 
   close() {
     this.ex = null;
+    this.shown();
     $("exercise").hidden = true;
     delete document.documentElement.dataset.opens;
   }
@@ -283,13 +293,16 @@ export class Exercise {
     if (!window.confirm("Put the exercise's starter in the editor? Your work on this exercise is lost.")) return;
     store.set(this.ex.key, null);
     this.page.program.loadSource(this.ex.data.starter || "", srcName);
+    this.shown(true);
     $("ex-results").replaceChildren();
     this.page.status("the exercise's starter is in the editor");
   }
 
   // The course's lessons (lesson.js) in the Lesson menu beside the
   // examples, and Make a test of this run beside it (both in the page's
-  // toolbar from the start, so nothing moves when the list comes).
+  // toolbar from the start, so nothing moves when the list comes). The
+  // menu shows the open exercise's lesson, and "—" once another program
+  // opens (an example, a file, a link) or for an exercise of no lesson.
   menu() {
     const select = $("lessons");
     $("ex-make").onclick = () => this.makeTest();
@@ -297,6 +310,18 @@ export class Exercise {
       for (const l of list) select.append(new Option(l.title, l.file));
     });
     select.onchange = () => select.value && this.lesson(select.value);
+    this.away = false;  // another program has opened since the exercise's own
+    this.page.program.on("loaded", () => {
+      this.away = true;  // the exercise's own loads say otherwise just after
+      select.value = "";
+    });
+  }
+
+  // The Lesson menu to the open exercise's lesson, or "—"; ours: the
+  // exercise's own program has just opened.
+  shown(ours = false) {
+    if (ours) this.away = false;
+    $("lessons").value = (this.ex && !this.away && this.ex.file) || "";
   }
 
   // Opens a lesson of the course (its file in the list) as its link would.
@@ -304,6 +329,7 @@ export class Exercise {
     try {
       location.hash = await fileHash(file);
     } catch (e) {
+      this.shown();
       this.page.status(`the lesson ${file} cannot be opened: ${e.message}`);
     }
   }

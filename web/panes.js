@@ -277,7 +277,9 @@ function titled(el, then = () => {}) {
   set();
 }
 
-// The step controls on a narrow screen sit over the tabs and the status bar.
+// The step controls on a narrow screen sit over the tabs and the status
+// bar, and the panes end where they begin (--bar-dbg: their height while
+// they sit there), so nothing in sight in a pane is under them.
 function below() {
   const set = () => {
     const h = $("panes").getBoundingClientRect().bottom;
@@ -287,6 +289,16 @@ function below() {
   new ResizeObserver(set).observe(document.querySelector(".tabs"));
   addEventListener("resize", set);
   set();
+  const bar = (c) => {
+    if (getComputedStyle(c).position === "fixed")
+      document.documentElement.style.setProperty("--bar-dbg", `${c.getBoundingClientRect().height}px`);
+  };
+  const watch = () => {
+    const c = document.querySelector("#debugger .dbg-controls");
+    if (c) new ResizeObserver(() => bar(c)).observe(c);
+  };
+  new MutationObserver(watch).observe($("debugger"), {childList: true});
+  watch();
 }
 
 export function panes(terminal) {

@@ -14,10 +14,15 @@ export class Rows {
     this.box = box;
     this.row = row;  // (index, element) fills a row element
     this.n = 0;
+    this.keep = () => -1;  // the row to keep in sight when the box changes size, or -1
     this.inner = el("div", {className: "rows-inner"});
     box.append(this.inner);
     box.addEventListener("scroll", () => this.draw());
-    new ResizeObserver(() => this.draw()).observe(box);
+    new ResizeObserver(() => {
+      const k = this.keep();
+      if (k >= 0 && k < this.n) this.show(k);
+      else this.draw();
+    }).observe(box);
     // Another text size (panes.js): the rows' height is measured anew.
     document.addEventListener("tamrel-textsize", () => {
       this.h = 0;

@@ -421,8 +421,17 @@ export class Editor {
     this.view.dispatch({effects: setBreaks.of(lines)});
   }
 
-  // Marks the debugger's next line and scrolls it into view (0: none).
+  // Marks the debugger's next line and scrolls it into view (0: none); it
+  // stays in view when the editor's box changes size (a phone's tab shown,
+  // or the step controls' bar beside it).
   here(line) {
+    if (!this.keepsHere) {
+      this.keepsHere = true;
+      new ResizeObserver(() => {
+        const n = this.hereLine(), doc = this.view.state.doc;
+        if (n >= 1 && n <= doc.lines) this.view.dispatch({effects: EditorView.scrollIntoView(doc.line(n).from, {y: "nearest"})});
+      }).observe(this.view.scrollDOM);
+    }
     const doc = this.view.state.doc;
     const effects = [setHere.of(line)];
     if (line >= 1 && line <= doc.lines)

@@ -485,6 +485,60 @@ test("the course's lessons open from the Lesson menu, by keys", async (ctx) => {
   await page.close();
 });
 
+// The Lesson menu shows the open exercise's lesson, however it opened (the
+// menu, a #lesson= link, an #ex= link of the lesson's file), and the
+// Example list goes to none; "—" for an exercise of no lesson, and "—"
+// again once another program opens (each way in turn).
+const helloAsm = example("hello.asm").toString();
+const others = [
+  {name: "an Example", open: (page) => page.select("#examples", "hello.com"), source: helloAsm},
+  {name: "Open…", open: async (page) => (await page.$("#file")).uploadFile(path.join(where.root, "examples/hello.asm")),
+   source: helloAsm},
+  {name: "a dropped file", source: helloAsm, open: (page) => page.evaluate((text) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([text], "hello.asm", {type: "text/plain"}));
+    for (const type of ["dragenter", "dragover", "drop"])
+      document.getElementById("term").dispatchEvent(new DragEvent(type, {bubbles: true, cancelable: true, dataTransfer: dt}));
+  }, helloAsm)},
+  {name: "a link", source: "org 100h\nint 20h\n",
+   open: (page) => page.evaluate((h) => (location.hash = h), `#src=${packed("org 100h\nint 20h\n")}&run=0`)},
+];
+const ways = [
+  {name: "the menu", open: (page, file) => page.select("#lessons", file)},
+  {name: "a #lesson= link", open: (page, file) => page.evaluate((n) => (location.hash = `lesson=${n}`), Number(/^\d+/.exec(file)[0]))},
+  {name: "an #ex= link", open: (page, file) => page.evaluate((h) => (location.hash = h),
+                                                              `ex=${packed(fs.readFileSync(path.join(course, file)))}`)},
+];
+
+test("the Lesson menu shows the open lesson, and none once another program opens", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await page.waitForFunction(() => document.getElementById("lessons").options.length > 1);
+  const menus = () => page.evaluate(() => [document.getElementById("lessons").value, document.getElementById("examples").value]);
+  const shown = (ex) => page.waitForFunction((t, s) => document.getElementById("ex-title").textContent === t && window.tamrel.source() === s,
+                                             {}, ex.title, ex.starter);
+  assert.deepEqual(await menus(), ["", ""]);
+  for (const [k, other] of others.entries()) {
+    const way = ways[k % ways.length], file = lessons[(2 * k + 1) % lessons.length];
+    await way.open(page, file);
+    await shown(JSON.parse(fs.readFileSync(path.join(course, file), "utf8")));
+    await page.waitForFunction((f) => document.getElementById("lessons").value === f, {timeout: 5000}, file)
+      .catch(async () => assert.fail(`${file} by ${way.name}: the menu shows ${JSON.stringify(await menus())}`));
+    assert.deepEqual(await menus(), [file, ""], `${file} by ${way.name}`);
+    await other.open(page);
+    await page.waitForFunction((s) => window.tamrel.source() === s, {}, other.source);
+    assert.deepEqual((await menus())[0], "", `${other.name} after ${file}`);
+  }
+  // An exercise that is no lesson's (a lesson's with its title changed).
+  const ex = JSON.parse(fs.readFileSync(path.join(course, lessons[0]), "utf8"));
+  await ways[0].open(page, lessons[0]);
+  await shown(ex);
+  ex.title = "Not the course's";
+  await page.evaluate((h) => (location.hash = h), `ex=${packed(JSON.stringify(ex))}`);
+  await shown(ex);
+  assert.deepEqual(await menus(), ["", ""]);
+  await page.close();
+});
+
 // The first visit to the page (no link, nothing kept) opens lesson 1 as
 // its link does, and a reload keeps it; the lesson's number is the one
 // the editor's #lesson= links and the menu share; hello stays an Example
@@ -520,11 +574,14 @@ test("a first visit opens lesson 1, a reload keeps it, a later visit shows the b
     assert.ok(shift <= 0.01, `layout shift ${shift} at ${size.width}`);
     assert.match(await page.evaluate(() => location.hash), /^#ex=/);
     assert.equal(await page.evaluate(() => window.tamrel.state()), "idle", "the lesson waits for Check or Run");
+    await page.waitForFunction((f) => document.getElementById("lessons").value === f, {timeout: 5000}, lessons[0]);
   }
   await page.reload();
   await shown(page, first);
+  await page.waitForFunction((f) => document.getElementById("lessons").value === f, {timeout: 5000}, lessons[0]);
   await page.select("#examples", "hello.com");
   await page.waitForFunction((t) => window.tamrel.source() === t, {}, example("hello.asm").toString());
+  assert.equal(await page.$eval("#lessons", (e) => e.value), "");
   await page.close();
   // A later visit in the same browser, from the page's plain address.
   const again = await ctx.b.newPage();

@@ -5,7 +5,7 @@
 // and the tab's heap after many stopped runs.
 "use strict";
 const assert = require("assert");
-const {open, runCases, example, firstStop, sleep} = require("./lib.js");
+const {open, runCases, example, firstStop, sleep, typeInto} = require("./lib.js");
 
 const cases = [];
 const test = (name, fn) => cases.push({name, fn});
@@ -114,9 +114,13 @@ test("changed registers marked, the previous value in their names", async (ctx) 
 // timeline to instruction n gives what n steps from the start give.
 const keyloop = Buffer.from([0xb4, 0x08, 0xcd, 0x21, 0x88, 0xc2, 0xb4, 0x02, 0xcd, 0x21, 0x88, 0xc3, 0x89, 0xd9,
                              0x87, 0xca, 0xeb, 0xee]);
-const state = (page) => page.evaluate(() => ({regs: window.tamrel.regs(), screen: window.tamrel.screen().join("\n"),
-                                               count: window.tamrel.count(), line: window.tamrel.listing().marked,
-                                               executed: window.tamrel.executed()}));
+// (The screen once all the bytes given to it are drawn.)
+const state = async (page) => {
+  await page.waitForFunction(() => window.tamrel.drawn());
+  return page.evaluate(() => ({regs: window.tamrel.regs(), screen: window.tamrel.screen().join("\n"),
+                               count: window.tamrel.count(), line: window.tamrel.listing().marked,
+                               executed: window.tamrel.executed()}));
+};
 
 test("the timeline to a step equals stepping there", async (ctx) => {
   const page = await open(ctx.b, ctx.base, "", ctx.foreign);
@@ -151,6 +155,58 @@ test("the timeline to a step equals stepping there", async (ctx) => {
   assert.deepEqual(await state(page), steps[59]);
   assert.equal(await page.$eval("#dbg-timeline", (e) => e.labels.length > 0 && e.getAttribute("aria-label")),
                "timeline: the instruction to go to");
+  await page.close();
+});
+
+// keys3: reads three keys typed into the terminal, writing each back, and
+// ends. After its end the timeline runs it again with those keys, to any
+// instruction: the state there is the one stepping there gave, and the
+// keys stay the run's (on to the end again, then back again by the slider).
+const keys3 = Buffer.from("b408cd2188c2b402cd21".repeat(3) + "cd20", "hex");
+
+test("the timeline after the run's end equals stepping there", async (ctx) => {
+  const page = await open(ctx.b, ctx.base, "", ctx.foreign);
+  await debugCom(page, keys3, "keys3.com");
+  await typeInto(page);
+  await page.keyboard.type("xyz");
+  const steps = [await state(page)];  // steps[n]: n instructions run
+  const status = () => page.$eval("#dbg-status", (e) => e.textContent);
+  for (let i = 0; i < 30; ++i) {
+    await page.evaluate(() => window.tamrel.step());
+    if (!/^stepped/.test(await status())) break;
+    steps.push(await state(page));
+  }
+  assert.match(await status(), /^end: INT 20h/);
+  await page.waitForFunction(() => window.tamrel.state() === "ended");
+  const end = await state(page);
+  assert.equal(steps.length, 16);  // the INT 20h ends it: the end is at 15
+  const ended = async () => {
+    assert.equal((await page.evaluate(() => window.tamrel.cont())).why, "end");
+    await page.waitForFunction(() => window.tamrel.state() === "ended");
+    assert.deepEqual(await state(page), end);
+    assert.equal(await page.$eval("#dbg-timeline", (e) => e.disabled), false);
+  };
+  assert.equal(await page.$eval("#dbg-timeline", (e) => e.disabled), false);
+  // The start, a key read, just after one, the last step, in any order;
+  // each from the end, its key reads still marked.
+  for (const n of [9, 0, 14, 1, 7, 2]) {
+    await page.evaluate((n) => window.tamrel.goTo(n), n);
+    assert.deepEqual(await state(page), steps[n], `to ${n}`);
+    assert.equal(await page.$eval("#dbg-timeline", (e) => [e.max, e.value].join()), `${end.executed},${n}`);
+    assert.deepEqual(await page.evaluate(() => window.tamrel.keyReads()), [1, 6, 11]);
+    await ended();
+  }
+  // By the slider's own keys, once the run has ended.
+  await page.focus("#dbg-timeline");
+  await page.keyboard.press("Home");
+  await page.waitForFunction(() => window.tamrel.executed() === 0 && window.tamrel.state() !== "ended");
+  await stopped(page);
+  assert.deepEqual(await state(page), steps[0]);
+  await page.keyboard.press("End");
+  await page.waitForFunction((n) => window.tamrel.executed() === n, {}, steps.length - 1);
+  await stopped(page);
+  assert.deepEqual(await state(page), steps[steps.length - 1]);
+  await ended();
   await page.close();
 });
 

@@ -325,12 +325,69 @@ test("the light and dark switch, kept", async (ctx) => {
   await page.close();
 });
 
+// On a phone, debugging a long source: after each move (Step, Step back,
+// the timeline, on the editor's tab and the debugger's, and each tab shown
+// anew) the marked line, and the listing's here-row, are in sight: in
+// their boxes and clear of the step controls (at the bottom under the
+// editor, at the top of the debugger's tab).
+test("the marked line and the here-row in sight above the step controls on a phone", async (ctx) => {
+  const page = await fresh(ctx, phone);
+  let text = "org 100h\n";
+  for (let i = 0; i < 90; ++i) text += `mov ax, ${i}\n`;
+  await page.evaluate((t) => window.tamrel.source(t + "int 20h\n"), text);
+  await page.tap("#debug");
+  await firstStop(page);
+  await page.evaluate(() => window.tamrel.runTo(60));
+  // The instruction n is about to run is line n + 2, `mov ax, n`.
+  const inSight = (n) => page.waitForFunction((n) => {
+    const r = (e) => e.getBoundingClientRect();
+    const bar = r(document.querySelector("#debugpane .dbg-controls"));
+    const want = `mov ax, ${n}`;
+    if (document.body.dataset.tab === "editor") {
+      const h = document.querySelector(".cm-here"), box = r(document.querySelector(".cm-scroller"));
+      return !!h && h.textContent === want && r(h).top >= box.top && r(h).bottom <= Math.min(box.bottom, bar.top);
+    }
+    const h = document.querySelector("#dbg-list .row.here"), box = r(document.getElementById("dbg-list"));
+    return !!h && h.textContent.endsWith(want) && r(h).top >= Math.max(box.top, bar.bottom) && r(h).bottom <= box.bottom;
+  }, {timeout: 3000}, n).catch(() => assert.fail(`instruction ${n} out of sight on the ${tab}'s tab`));
+  let tab = "editor", n = 60;
+  await inSight(n);
+  const moves = [
+    ["editor", 50], ["editor", "Step"], ["editor", "Step back"], ["editor", 10], ["editor", 58],
+    ["debug", "Step back"], ["debug", "Home"], ["debug", "End"], ["debug", 30], ["debug", "Step"],
+    ["editor", "Step back"], ["editor", 55], ["debug", "Step"], ["editor", 3], ["debug", 59],
+  ];
+  for (const [on, move] of moves) {
+    if (on !== tab) {
+      tab = on;
+      await page.tap(`#tab-${tab}`);
+      await inSight(n);
+    }
+    if (move === "Step" || move === "Step back") {
+      n += move === "Step" ? 1 : -1;
+      await page.tap(move === "Step" ? "#dbg-step" : "#dbg-back");
+    } else if (typeof move === "number") {  // the timeline's (its slider on the debugger's tab)
+      n = move;
+      await page.evaluate((n) => window.tamrel.goTo(n), n);
+    } else {  // the slider's own keys
+      n = move === "Home" ? 0 : 60;
+      await page.focus("#dbg-timeline");
+      await page.keyboard.press(move);
+    }
+    await page.waitForFunction((n) => window.tamrel.executed() === n && window.tamrel.line() === n + 2, {}, n);
+    await inSight(n);
+  }
+  await page.close();
+});
+
 // An exercise opened on a phone shows its own tab first, beside the others.
 test("an exercise's tab on a phone", async (ctx) => {
   const page = await fresh(ctx, phone);
   const text = fs.readFileSync(path.join(where.root, "examples/course/01-hello.exercise.json"));
   await page.goto(`${ctx.base}#ex=${zlib.deflateRawSync(text).toString("base64url")}`);
-  await page.waitForFunction(() => window.tamrel && window.tamrel.source() !== "");
+  const ex = JSON.parse(text);  // its pane shown, its starter in the editor
+  await page.waitForFunction((t, s) => window.tamrel && document.getElementById("ex-title").textContent === t &&
+                                       window.tamrel.source() === s, {}, ex.title, ex.starter);
   assert.equal(await page.evaluate(() => document.body.dataset.tab), "exercise");
   assert.equal(await shown(page, "#ex-check"), true);
   assert.equal(await shown(page, "#editor"), false);
