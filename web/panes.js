@@ -301,6 +301,25 @@ function below() {
   watch();
 }
 
+// The toolbar's labels give way, the optional ones first, until its
+// controls fit the window (last it takes a second row): none is ever cut off, whatever the text size,
+// the font or the names in its lists.
+function fit() {
+  const bar = document.querySelector(".toolbar");
+  const go = () => {
+    if (narrow.matches) return void delete bar.dataset.fit;
+    for (let level = 0; level <= 4; ++level) {
+      bar.dataset.fit = String(level);
+      if (bar.scrollWidth <= bar.clientWidth) return;
+    }
+  };
+  const seen = new ResizeObserver(go);
+  seen.observe(bar);
+  for (const group of bar.children) seen.observe(group);
+  document.addEventListener("tamrel-textsize", go);
+  go();
+}
+
 export function panes(terminal) {
   xterm = terminal;
   for (const id of Object.keys(splits)) split(id);
@@ -322,4 +341,5 @@ export function panes(terminal) {
   new MutationObserver(() => $("dbg-status") && titled($("dbg-status"))).observe($("debugger"), {childList: true});
   if ($("dbg-status")) titled($("dbg-status"));
   below();
+  fit();
 }

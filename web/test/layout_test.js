@@ -56,6 +56,10 @@ const look = (page) => page.evaluate(() => {
     toolbar: r(".toolbar"), editor: r("#editor"), bar: r(".statusbar"),
     step: document.getElementById("debugger").hidden ? null : r("#dbg-step"), vw: innerWidth, vh: innerHeight,
     panes: ["#source", "#machine", "#debugpane"].map(r), panesTop: document.getElementById("panes").scrollTop,
+    // The toolbar's controls that are shown: none cut off at the window's edge.
+    tools: [...document.querySelectorAll(".toolbar button, .toolbar .tool, .toolbar select")]
+      .filter((e) => e.getClientRects().length && getComputedStyle(e).visibility !== "hidden")
+      .map((e) => ({id: e.id || e.getAttribute("aria-label") || e.textContent.trim(), right: e.getBoundingClientRect().right})),
   };
 });
 
@@ -64,6 +68,8 @@ function steady(at, first, what) {
   assert.equal(at.scrollTop, 0, `${what}: the document scrolled`);
   assert.ok(at.overY <= 0 && at.overX <= 0, `${what}: the document overflows by ${at.overX}x${at.overY}`);
   assert.ok(inside(at.toolbar), `${what}: the toolbar left the window: ${JSON.stringify(at.toolbar)}`);
+  const cut = at.tools.filter((t) => t.right > at.vw + 0.5);
+  assert.deepEqual(cut, [], `${what}: toolbar controls cut off at the window's edge: ${JSON.stringify(cut)} of ${at.vw}`);
   assert.equal(at.editor.width, first.editor.width, `${what}: the editor's width changed`);
   assert.equal(at.editor.top, first.editor.top, `${what}: the editor moved`);
   assert.deepEqual(at.bar, first.bar, `${what}: the status bar moved or changed its size`);
@@ -244,6 +250,27 @@ test("the splits move by keys and by the pointer, and are kept", async (ctx) => 
   const [of, side, height] = kept[1];
   assert.ok(Math.abs((await size(of, side)) - height) < 1, "the editor's height after a reload");
   await page.close();
+});
+
+// The toolbar at every window width wider than a phone's, and with the
+// text at its largest: its labels give way (then it takes a second row),
+// and no control is ever cut off at the window's edge.
+test("the toolbar's controls all in the window at any width and text size", async (ctx) => {
+  const cut = (page) => page.evaluate(() => [...document.querySelectorAll(".toolbar button, .toolbar .tool, .toolbar select")]
+    .filter((e) => e.getClientRects().length && e.getBoundingClientRect().right > innerWidth + 0.5)
+    .map((e) => e.id || e.getAttribute("aria-label")));
+  for (const width of [1920, 1600, 1441, 1366, 1281, 1101, 1024, 900, 800, 761]) {
+    const page = await fresh(ctx, {width, height: 768});
+    assert.deepEqual(await cut(page), [], `cut off at ${width} px`);
+    if (width === 1366 || width === 900) {
+      for (let i = 0; i < 12; ++i) await page.click("#font-up");
+      assert.deepEqual(await cut(page), [], `cut off at ${width} px with the largest text`);
+      await page.keyboard.down("Control");
+      await page.keyboard.press("0");
+      await page.keyboard.up("Control");
+    }
+    await page.close();
+  }
 });
 
 // Ctrl+ and Ctrl- (Ctrl+0 back) scale the terminal, the editor and the
