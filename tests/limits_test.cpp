@@ -217,9 +217,10 @@ TEST(Engines, MemoryLimit_SameBytesAndEnds) {
 }
 
 // Filters with many read sites whose hops fill the table under a limit
-// of the address space: the hops' memory runs out while hops run, at 512
-// hops under 3,000 KB up to 4,096 under 8,000 KB (where 64 sites' hops
-// fit), and new hops then take the places of old ones; a filter that
+// of the address space: the hops' memory runs out while hops run, at
+// 2,048 hops under 3,000 KB (64 and 128 sites), 4,096 under 4,000 KB (128
+// sites) and 8,192 under 5,000 KB (256 sites; all fit under 8,000 KB),
+// and new hops then take the places of old ones; a filter that
 // writes the key before too, whose hops keep guesses of their own, runs
 // out of memory for those. Every mode gives the scan loop's bytes and
 // ends as it does.
@@ -236,7 +237,7 @@ TEST(Engines, MemoryLimit_ManySites_SameBytes) {
     // and the key before written too: ways that depend on two keys, each
     // hop with guesses of its own
     const bytes prev = ring({}, {cat({filter_site, {0x88, 0xDA, 0xCD, 0x21, 0x88, 0xC3}})}, {});
-    for (const unsigned n : {64u, 128u, 0u}) {
+    for (const unsigned n : {64u, 128u, 256u, 0u}) {
         const bytes filter = n ? sites(n) : prev;
         run_opts o;
         o.input_file = path;

@@ -117,8 +117,8 @@ inline wide jump(const hop& h, const wide& r) {
 // for ever) is run plainly, and tried again later.
 constexpr std::size_t hop_ways = 4096;
 
-// The most hops the table holds (2 MiB).
-constexpr std::uint64_t most_hops = 8192;
+// The most hops the table holds (4 MiB).
+constexpr std::uint64_t most_hops = 16384;
 
 extern hop* hops;
 extern char* far;  // the bytes of hops that write more than out holds

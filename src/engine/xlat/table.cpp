@@ -43,9 +43,9 @@ backoff ready_wait, grow_wait, arena_wait, key_table_wait, far_wait;
 // their new ones), never a hop: a hop stays where it was made, and every
 // guess to it stays good. The arena grows by realloc, twice as large each
 // time, so its pages are touched only as hops fill them, one after the
-// other: three or four hops to a page, not a page each as hops spread
+// other: sixteen hops to a page, not a page each as hops spread
 // over a table by their hash would touch.
-constexpr unsigned first_bits = 7, start_bits = 8, most_bits = 13, ways = 4;
+constexpr unsigned first_bits = 7, start_bits = 8, most_bits = 14, ways = 4;
 static_assert(std::uint64_t{1} << most_bits == most_hops);
 unsigned hop_bits;
 unsigned victim;  // the place of four a new hop takes when all are in use
@@ -90,8 +90,9 @@ entry_hops loose;
 // a plain pointer to its guesses.
 using key_table = std::array<std::uint32_t, 256>;
 constexpr std::uint32_t most_key_tables = 4096;  // by entry, 4 MiB
+constexpr std::uint32_t most_own = 8192;         // a hop's own, 8 MiB
 constexpr std::uint32_t chunk = 16;              // tables, 16 KiB
-constexpr std::uint32_t most_tables = most_key_tables + most_hops;
+constexpr std::uint32_t most_tables = most_key_tables + most_own;
 std::array<key_table*, most_tables / chunk> chunks;
 std::uint32_t ntables;            // tables in use in this run
 std::uint32_t nkey_tables, nown;  // of them, by entry and a hop's own
@@ -283,7 +284,7 @@ void link(hop& l, unsigned c, unsigned j) {
             if (key_table* d = keys_of(e)) l.next = d->data();
             return;
         }
-        if (nown == most_hops) return;
+        if (nown == most_own) return;
         key_table* const t = table_make();
         if (!t) return;
         ++nown;
