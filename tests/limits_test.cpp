@@ -217,10 +217,13 @@ TEST(Engines, MemoryLimit_SameBytesAndEnds) {
 }
 
 // Filters with many read sites whose hops fill the table under a limit
-// of the address space: the hops' memory runs out while hops run, at 512
-// hops under 3,000 KB up to 4,096 under 8,000 KB (where 64 sites' hops
-// fit), and new hops then take the places of old ones. Every mode gives
-// the scan loop's bytes and ends as it does.
+// of the address space: the hops' memory runs out while hops run, at
+// 2,048 hops under 3,000 KB (64 and 128 sites), 4,096 under 4,000 KB (128
+// sites) and 8,192 under 5,000 KB (256 sites; all fit under 8,000 KB),
+// and new hops then take the places of old ones; a filter that
+// writes the key before too, whose hops keep guesses of their own, runs
+// out of memory for those. Every mode gives the scan loop's bytes and
+// ends as it does.
 TEST(Engines, MemoryLimit_ManySites_SameBytes) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limits";
@@ -231,16 +234,19 @@ TEST(Engines, MemoryLimit_ManySites_SameBytes) {
         std::ofstream f(path, std::ios::binary | std::ios::trunc);
         for (unsigned seed = 31; seed < 34; ++seed) f << text(1 << 20, seed);
     }
-    for (const unsigned n : {64u, 128u}) {
-        const bytes filter = sites(n);
+    // and the key before written too: ways that depend on two keys, each
+    // hop with guesses of its own
+    const bytes prev = ring({}, {cat({filter_site, {0x88, 0xDA, 0xCD, 0x21, 0x88, 0xC3}})}, {});
+    for (const unsigned n : {64u, 128u, 256u, 0u}) {
+        const bytes filter = n ? sites(n) : prev;
         run_opts o;
         o.input_file = path;
         const result ref = under("scan", filter, o);
-        ASSERT_EQ(ref.out.size(), (std::size_t{3} << 20) + normal.size());
+        ASSERT_EQ(ref.out.size(), ((n ? std::size_t{3} : std::size_t{6}) << 20) + normal.size());
         o.timeout = 20;
         for (const std::size_t vm : {3000, 4000, 5000, 8000}) {
             for (const char* mode : modes) {
-                SCOPED_TRACE(std::to_string(n) + " sites, " + std::to_string(vm) + " KiB, " +
+                SCOPED_TRACE((n ? std::to_string(n) + " sites, " : "the key before, ") + std::to_string(vm) + " KiB, " +
                              (*mode ? mode : "default"));
                 o.vm_kib = vm;
                 const result got = under(mode, filter, o);
@@ -318,6 +324,10 @@ TEST(Engines, HopTableGrowingMidRun_SameBytes) {
     };
     auto loop = [](bytes b) { return emit(b, {0xEB, static_cast<int>(-(b.size() + 2)) & 0xFF}); };
     const bytes two_keys = dollars(loop(cat({read_into(0xC2), read_into(0xC6), {0xB4, 0x09, 0xCD, 0x21}})));
+    // The key before written too: every way depends on two keys, so each
+    // hop keeps guesses of its own (text: ways that fit; random keys: hops
+    // put out and their places taken by others).
+    const bytes prev = ring({}, {cat({filter_site, {0x88, 0xDA, 0xCD, 0x21, 0x88, 0xC3}})}, {});
     struct grow_row {
         const char* name;
         bytes image;
@@ -330,6 +340,8 @@ TEST(Engines, HopTableGrowingMidRun_SameBytes) {
         {"Sites128", sites(128), path},
         {"RandomSites32", sites(32), random_path},
         {"RandomTwoKeys", two_keys, random_path},
+        {"PreviousKey", prev, path},
+        {"RandomPreviousKey", prev, random_path},
     };
     for (const grow_row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -242,7 +242,7 @@ bool hop_on(cursor& s) {
     entry_hops& e = entry(s.pos);
     if (hit == ~0u) hit = find(s.pos, e, s.now);
     if (hit != ~0u) {
-        if (s.last) s.last->next[s.key] = offset_of(hit);
+        if (s.last) link(*s.last, s.key, hit);
         hop& h = hops[hit];
         if (keyonly(h.mask)) by_key(e, static_cast<unsigned>(s.now.a & 0xFF), hit);
         if (h.n == 1)
@@ -269,7 +269,7 @@ bool hop_on(cursor& s) {
         unsigned made;
         const int at = record(s.pos, made);
         if (at < 0) return false;
-        if (li >= 0 && made != ~0u) hops[li].next[s.key] = offset_of(made);
+        if (li >= 0 && made != ~0u) link(hops[li], s.key, made);
         s.last = made != ~0u ? &hops[made] : nullptr;
         s.pos = at;
         s.now = widen();

@@ -54,7 +54,8 @@ inline wide with_ax(wide r, unsigned ax) {
 // only moves or gives way to a constant, so the registers at the read are
 // a map of the registers after the last one: some bytes kept, some set,
 // some moved. A filter's hops then depend on the key alone.
-// The fields a key needs come first, in the order they are used.
+// The fields a key needs come first, in the order they are used, so that
+// a hop that writes a byte or two is read in its first two cache lines.
 struct alignas(64) hop {
     std::uint64_t rtag;  // tag for the batch loop; 0 when the bytes are out of line
     std::uint64_t then;  // tagof(the entry after the next read): the next hop's tag
@@ -65,25 +66,30 @@ struct alignas(64) hop {
     // A narrow hop leaves SP..DI as they are and moves at most two bytes,
     // within AX..BX: rotated left by r0 and r1 and kept under m0 and m1.
     std::uint64_t m0, m1;
+    // By the key the read gives: the hop that came next last time, looked
+    // at first (a guess, checked before use), as its byte offset in hops:
+    // one add away, where an index would cost a multiply on every key.
+    // 256 of them, in a table of their own: the table by key of the entry
+    // after the read, shared by every hop that leads there, while the hops
+    // that came next depend on the key alone; else the hop's own (own).
+    std::uint32_t* next;
     std::uint64_t tag;  // tagof(the entry after a read), in the run it was made in
     std::uint32_t n;    // bytes written on the way: in out, or in far from far_at on
     std::uint32_t far_at;
     std::uint8_t r0, r1;
     bool narrow;
     std::uint8_t moves;
-    char out[76];
+    bool own;
+    char out[66];
     // Every hop's moved bytes: the word (0: a, 1: b) and shift of each,
-    // there and where it comes from.
+    // there and where it comes from. Last, as only a hop that is not
+    // narrow reads them.
     struct mv {
         std::uint8_t to, toshift, from, fromshift;
     };
     std::array<mv, 16> move;
-    // By the key the read gives: the hop that came next last time, looked
-    // at first (a guess, checked before use), as its byte offset in hops:
-    // one add away, where an index would cost a multiply on every key.
-    std::array<std::uint32_t, 256> next;
 };
-static_assert(sizeof(hop) == 1280);
+static_assert(sizeof(hop) == 256);
 
 inline bool fits(const hop& h, const wide& r) {
     return (((r.a & h.mask.a) ^ h.key.a) | ((r.b & h.mask.b) ^ h.key.b)) == 0;
@@ -111,8 +117,8 @@ inline wide jump(const hop& h, const wide& r) {
 // for ever) is run plainly, and tried again later.
 constexpr std::size_t hop_ways = 4096;
 
-// The most hops the table holds (10 MiB).
-constexpr std::uint64_t most_hops = 8192;
+// The most hops the table holds (4 MiB).
+constexpr std::uint64_t most_hops = 16384;
 
 extern hop* hops;
 extern char* far;  // the bytes of hops that write more than out holds
@@ -163,6 +169,14 @@ unsigned find(int pos, const entry_hops& e, const wide& now);
 // before it is not the batch loop's: the guess itself when its bytes are
 // out of line, else the entry's by key, if it fits r. Becomes the guess.
 hop* fallback(hop& l, unsigned c, std::uint64_t t, const wide& r);
+// Hop j came after l for key c: the guess for next time. One that depends
+// on the key alone is its entry's by key (by_key keeps it there); any
+// other gives l guesses of its own, when there is memory for them.
+void link(hop& l, unsigned c, unsigned j);
+// The guesses of a hop about to be made in place of h, whose next read
+// is at pos - 2: its own where h had them in this run, else the table by
+// key of the entry pos, when it has one.
+void aim(hop& h, int pos);
 // A place for a new hop of pos under key, the table grown if it pays.
 unsigned place_for(int pos, const wide& key);
 // Of the ways that depend on the key alone, in this run: the new hops that

@@ -144,6 +144,7 @@ int record(int& pos, unsigned& made) {
     const wide key = fromreg & f.deps;
     const unsigned j = place_for(from, key);
     hop& h = hops[j];
+    aim(h, b.at + 2);
     ++key_stamp;  // a byte map may hold the hop this one replaces
     if (un <= sizeof h.out) {
         if (un) std::memcpy(h.out, way.buf, un);  // a way that writes nothing may have no buffer

@@ -19,6 +19,21 @@ std::uint64_t key_stamp;
 
 namespace {
 
+// After an allocation failed: the uses to wait before it is tried again.
+struct backoff {
+    std::uint32_t wait, strikes;
+    bool ready() {
+        if (wait == 0) return true;
+        --wait;
+        return false;
+    }
+    void failed() {
+        wait = 16u << std::min<std::uint32_t>(strikes, 20);
+        ++strikes;
+    }
+};
+backoff ready_wait, grow_wait, arena_wait, key_table_wait, far_wait;
+
 // The index has 2^hop_bits places, from first_bits up to most_bits, and
 // the arena holds at most as many hops. The index doubles when a new hop
 // finds its eight places taken by hops of this run; past start_bits only
@@ -28,9 +43,9 @@ namespace {
 // their new ones), never a hop: a hop stays where it was made, and every
 // guess to it stays good. The arena grows by realloc, twice as large each
 // time, so its pages are touched only as hops fill them, one after the
-// other: three or four hops to a page, not a page each as hops spread
+// other: sixteen hops to a page, not a page each as hops spread
 // over a table by their hash would touch.
-constexpr unsigned first_bits = 7, start_bits = 8, most_bits = 13, ways = 4;
+constexpr unsigned first_bits = 7, start_bits = 8, most_bits = 14, ways = 4;
 static_assert(std::uint64_t{1} << most_bits == most_hops);
 unsigned hop_bits;
 unsigned victim;  // the place of four a new hop takes when all are in use
@@ -49,7 +64,7 @@ void* hops_mem;                           // the arena as allocated (hops is ali
 std::uint32_t hops_room;                  // hops it has room for
 std::uint32_t hops_made;                  // hops ever written there (the rest was never touched)
 std::uint32_t hops_used;                  // hops of this run
-constexpr std::uint32_t first_room = 32;  // 40 KiB
+constexpr std::uint32_t first_room = 32;  // 8 KiB
 
 // The entries' hops, by entry: a number for each position (0: none yet)
 // and the entries in groups of 64 by it, in the order they are first met,
@@ -67,11 +82,62 @@ entry_hops loose;
 // also finds them in a table by key, as byte offsets in hops: there the
 // batch loop looks when the guess of the hop before does not fit, so that
 // a program with many read sites learns each site's keys once, not once
-// for each hop that comes before. Checked before use, like a guess.
+// for each hop that comes before. Checked before use, like a guess. The
+// same table holds the guesses of the hops that lead to the entry (a hop
+// points at it); a hop whose next hops depend on more than the key has a
+// table of its own. Tables come in chunks of 16 that never move, made as
+// they are needed: none is copied as their number grows, and a hop keeps
+// a plain pointer to its guesses.
 using key_table = std::array<std::uint32_t, 256>;
-constexpr std::uint32_t most_key_tables = 4096;  // 4 MiB
-key_table* key_tables;
-std::uint32_t nkey_tables, key_tables_room;
+constexpr std::uint32_t most_key_tables = 4096;  // by entry, 4 MiB
+constexpr std::uint32_t most_own = 8192;         // a hop's own, 8 MiB
+constexpr std::uint32_t chunk = 16;              // tables, 16 KiB
+constexpr std::uint32_t most_tables = most_key_tables + most_own;
+std::array<key_table*, most_tables / chunk> chunks;
+std::uint32_t ntables;            // tables in use in this run
+std::uint32_t nkey_tables, nown;  // of them, by entry and a hop's own
+std::uint32_t nchunks;            // chunks made
+key_table none;                   // the guesses of a hop that has none: all hop 0, never written
+
+key_table& table_at(std::uint32_t i) { return chunks[i / chunk][i % chunk]; }
+
+// A new table, all hop 0, or nullptr.
+key_table* table_make() {
+    if (ntables == most_tables) return nullptr;
+    key_table*& c = chunks[ntables / chunk];
+    if (!c) {
+        if (!key_table_wait.ready()) return nullptr;
+        c = static_cast<key_table*>(std::malloc(chunk * sizeof(key_table)));
+        if (!c) {
+            key_table_wait.failed();
+            return nullptr;
+        }
+        ++nchunks;
+    }
+    key_table* const t = &c[ntables++ % chunk];
+    t->fill(0);  // every offset a place in the table (hop 0)
+    return t;
+}
+
+// The table by key of the entry pos, if it has one in this run.
+key_table* keys_at(int pos) {
+    const std::uint32_t no = entry_no[place(pos)];
+    if (no == 0) return nullptr;
+    const entry_hops& e = entry_groups[(no - 1) / per_group][(no - 1) % per_group];
+    return e.gen == gen && e.keyed ? &table_at(e.keyed - 1) : nullptr;
+}
+
+// The entry's table by key, made now if it has none, or nullptr.
+key_table* keys_of(entry_hops& n) {
+    if (!n.keyed) {
+        if (nkey_tables == most_key_tables) return nullptr;
+        const std::uint32_t i = ntables;
+        if (!table_make()) return nullptr;
+        ++nkey_tables;
+        n.keyed = i + 1;
+    }
+    return &table_at(n.keyed - 1);
+}
 
 // What the tables by key tell of the ways that depend on the key alone:
 // a new hop whose key its entry's table already holds comes back, a way
@@ -90,21 +156,6 @@ unsigned fresh = ~0u;      // the place just given to a new hop
 // The bytes of all hops kept out of line, in one buffer made at the first.
 constexpr std::size_t far_size = std::size_t{4} << 20;
 std::size_t far_used;
-
-// After an allocation failed: the uses to wait before it is tried again.
-struct backoff {
-    std::uint32_t wait, strikes;
-    bool ready() {
-        if (wait == 0) return true;
-        --wait;
-        return false;
-    }
-    void failed() {
-        wait = 16u << std::min<std::uint32_t>(strikes, 20);
-        ++strikes;
-    }
-};
-backoff ready_wait, grow_wait, arena_wait, key_table_wait, far_wait;
 
 std::uint64_t hash(int pos, const wide& r) {
     const std::uint64_t h = (r.a * 0x9E3779B97F4A7C15u) ^ (r.b * 0xC2B2AE3D27D4EB4Fu) ^ static_cast<std::uint64_t>(pos);
@@ -208,34 +259,14 @@ entry_hops& entry(int pos) {
     return n;
 }
 
-const key_table* by_key_of(int pos) {
-    const std::uint32_t no = entry_no[place(pos)];
-    if (no == 0) return nullptr;
-    const entry_hops& e = entry_groups[(no - 1) / per_group][(no - 1) % per_group];
-    return e.gen == gen && e.keyed ? &key_tables[e.keyed - 1] : nullptr;
-}
+const key_table* by_key_of(int pos) { return keys_at(pos); }
 
 void by_key(entry_hops& n, unsigned key, unsigned j) {
     const bool made = j == fresh;
     fresh = ~0u;
-    if (!n.keyed) {
-        if (nkey_tables == most_key_tables) return;
-        if (nkey_tables == key_tables_room) {
-            if (!key_table_wait.ready()) return;
-            const std::uint32_t s = key_tables_room ? 2 * key_tables_room : 16;
-            key_table* const p =
-                static_cast<key_table*>(std::realloc(static_cast<void*>(key_tables), s * sizeof(key_table)));
-            if (!p) {
-                key_table_wait.failed();
-                return;
-            }
-            key_tables = p;
-            key_tables_room = s;
-        }
-        n.keyed = ++nkey_tables;
-        key_tables[n.keyed - 1].fill(0);  // every offset a place in the table (hop 0)
-    }
-    const std::uint32_t off = offset_of(j), was = key_tables[n.keyed - 1][key];
+    key_table* const d = keys_of(n);
+    if (!d) return;
+    const std::uint32_t off = offset_of(j), was = (*d)[key];
     if (was != off) ++key_stamp;
     if (was == 0) {
         ++seen;
@@ -243,7 +274,32 @@ void by_key(entry_hops& n, unsigned key, unsigned j) {
         ++back;
         ++came;
     }
-    key_tables[n.keyed - 1][key] = off;
+    (*d)[key] = off;
+}
+
+void link(hop& l, unsigned c, unsigned j) {
+    if (!l.own) {
+        entry_hops& e = entry(entryof(l.then));
+        if (keyonly(hops[j].mask)) {  // found by key: its entry's table holds it
+            if (key_table* d = keys_of(e)) l.next = d->data();
+            return;
+        }
+        if (nown == most_own) return;
+        key_table* const t = table_make();
+        if (!t) return;
+        ++nown;
+        std::memcpy(t->data(), l.next, sizeof *t);  // what the hop guessed so far
+        l.next = t->data();
+        l.own = true;
+    }
+    l.next[c] = offset_of(j);
+}
+
+void aim(hop& h, int pos) {
+    if (h.own && static_cast<std::uint32_t>(h.tag >> 32) == gen) return;  // its own guesses stay its own
+    h.own = false;
+    key_table* const d = keys_at(pos);
+    h.next = d ? d->data() : none.data();
 }
 
 void give_up(int pos) {
@@ -274,11 +330,14 @@ unsigned find(int pos, const entry_hops& e, const wide& now) {
 hop* fallback(hop& l, unsigned c, std::uint64_t t, const wide& r) {
     hop& g = guess(l, c);
     if (g.tag == t && fits(g, r)) return &g;
-    const key_table* d = by_key_of(entryof(t));
+    key_table* const d = keys_at(entryof(t));
     if (!d) return nullptr;
     hop& h = at_offset((*d)[c]);
     if (h.tag != t || !fits(h, r)) return nullptr;
-    l.next[c] = (*d)[c];
+    if (l.own)
+        l.next[c] = (*d)[c];
+    else
+        l.next = d->data();  // the entry's table: its guesses from now on
     return &h;
 }
 
@@ -343,7 +402,7 @@ long far_room(std::size_t n) {
 void hops_begin() {
     hops_used = 0;
     far_used = 0;
-    nkey_tables = 0;
+    ntables = nkey_tables = nown = 0;
     evicted = came = 0;
     crowded = false;
     seen = back = 0;
@@ -356,7 +415,7 @@ std::size_t hops_bytes() {
         (spots ? (std::size_t{1} << hop_bits) * sizeof(spot) : 0) + std::size_t{hops_room} * sizeof(hop);
     const std::size_t entries = (entry_no ? span * sizeof(std::uint32_t) : 0) +
                                 (nentries + per_group - 1) / per_group * per_group * sizeof(entry_hops);
-    return table + entries + key_tables_room * sizeof(key_table) + (far ? far_size : 0);
+    return table + entries + nchunks * chunk * sizeof(key_table) + (far ? far_size : 0);
 }
 
 void hops_forget() {
