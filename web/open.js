@@ -51,13 +51,21 @@ export function opening(program, load) {
              `and assemble and save as its UTF-8, EF BF BD (tamrel-asm keeps the file's bytes)`);
   }
 
+  // Any other program opened (a link, a file, a lesson, the host's):
+  // no example is chosen any more.
+  let choosing = false;
+  program.on("loaded", () => {
+    if (!choosing) $("examples").value = "";
+  });
   async function example(e) {
-    if (e.asm) {
-      const r = await fetch(`examples/${e.name}.asm`);
-      program.loadSource(await r.text(), `${e.name}.asm`);
-    } else {
-      const r = await fetch(`examples/${e.name}.com`);
-      load(new Uint8Array(await r.arrayBuffer()), `${e.name}.com`);
+    const r = await fetch(`examples/${e.name}.${e.asm ? "asm" : "com"}`);
+    const got = e.asm ? await r.text() : new Uint8Array(await r.arrayBuffer());
+    choosing = true;
+    try {
+      if (e.asm) program.loadSource(got, `${e.name}.asm`);
+      else load(got, `${e.name}.com`);
+    } finally {
+      choosing = false;
     }
     const i = e.in ? await fetch(`examples/${e.name}.in`) : null;
     setInput(i && i.ok ? new Uint8Array(await i.arrayBuffer()) : null);

@@ -308,6 +308,14 @@ test("names, counts and status lines", async (ctx) => {
   await page.waitForFunction(() => window.tamrel.source() === "org 100h\nint 20h\n");
   fs.rmSync(dir, {recursive: true});
   assert.equal(await page.$eval("#examples", (e) => e.value), "");
+  // And after a link opens another program.
+  await page.select("#examples", "hello.com");
+  await page.waitForFunction(() => /hello/i.test(window.tamrel.source()));
+  assert.equal(await page.$eval("#examples", (e) => e.value), "hello.com");
+  const linked = zlib.deflateRawSync(Buffer.from("org 100h\nint 3\n")).toString("base64url");
+  await page.evaluate((h) => { location.hash = h; }, `#src=${linked}`);
+  await page.waitForFunction(() => window.tamrel.source() === "org 100h\nint 3\n");
+  assert.equal(await page.$eval("#examples", (e) => e.value), "");
   // A status line about a line of the editor goes at the next edit.
   await page.evaluate(() => window.tamrel.source("; a comment\norg 100h\nint 20h\n"));
   const g = await page.evaluate(() => {
