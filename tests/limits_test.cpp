@@ -3,6 +3,7 @@
 // their capture, and runs under small address spaces.
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,22 @@ namespace {
 const bytes filter_site = {0xB8, 0x00, 0x08, 0xCD, 0x21, 0x88, 0xC2, 0x88, 0xC4, 0xCD, 0x21, 0xB4, 0x02, 0xCD, 0x21};
 
 bytes sites(std::size_t n, const bytes& tail = {}) { return ring({}, std::vector<bytes>(n, filter_site), tail); }
+
+// Every mode under each limit of the address space (KiB) gives ref's bytes
+// and ends well.
+void same_under(const bytes& program, run_opts o, const result& ref, std::initializer_list<std::size_t> limits,
+                const std::string& what) {
+    for (const std::size_t vm : limits) {
+        for (const char* mode : modes) {
+            SCOPED_TRACE(what + std::to_string(vm) + " KiB, " + (*mode ? mode : "default"));
+            o.vm_kib = vm;
+            const result got = under(mode, program, o);
+            EXPECT_FALSE(got.timed_out);
+            EXPECT_TRUE(got.out == ref.out);
+            EXPECT_EQ(got.status, 0);
+        }
+    }
+}
 
 // 16 keys a line as two hex digits and a space: DH := key, DL := F0h, and
 // function 09h writes the digits kept at offset F0h of the key's page.
@@ -203,16 +220,7 @@ TEST(Engines, MemoryLimit_SameBytesAndEnds) {
     const result ref = under("scan", filter, o);
     ASSERT_EQ(ref.out.size(), (std::size_t{8} << 20) + normal.size());
     o.timeout = 10;  // the scan loop takes well under a second
-    for (const std::size_t vm : {2250, 3000, 4000, 5000, 8000}) {
-        for (const char* mode : modes) {
-            SCOPED_TRACE(std::to_string(vm) + " KiB, " + (*mode ? mode : "default"));
-            o.vm_kib = vm;
-            const result got = under(mode, filter, o);
-            EXPECT_FALSE(got.timed_out);
-            EXPECT_TRUE(got.out == ref.out);
-            EXPECT_EQ(got.status, 0);
-        }
-    }
+    same_under(filter, o, ref, {2250, 3000, 4000, 5000, 8000}, "");
     unlink(path.c_str());
 }
 
@@ -244,17 +252,7 @@ TEST(Engines, MemoryLimit_ManySites_SameBytes) {
         const result ref = under("scan", filter, o);
         ASSERT_EQ(ref.out.size(), ((n ? std::size_t{3} : std::size_t{6}) << 20) + normal.size());
         o.timeout = 20;
-        for (const std::size_t vm : {3000, 4000, 5000, 8000}) {
-            for (const char* mode : modes) {
-                SCOPED_TRACE((n ? std::to_string(n) + " sites, " : "the key before, ") + std::to_string(vm) + " KiB, " +
-                             (*mode ? mode : "default"));
-                o.vm_kib = vm;
-                const result got = under(mode, filter, o);
-                EXPECT_FALSE(got.timed_out);
-                EXPECT_TRUE(got.out == ref.out);
-                EXPECT_EQ(got.status, 0);
-            }
-        }
+        same_under(filter, o, ref, {3000, 4000, 5000, 8000}, n ? std::to_string(n) + " sites, " : "the key before, ");
     }
     unlink(path.c_str());
 }

@@ -31,6 +31,15 @@ const spot = (page, what, nth = 0) => page.evaluate((what, nth) => {
 
 const helpText = (page) => page.$eval(".cm-help", (e) => e.textContent).catch(() => "");
 
+// Ctrl+Shift+M: the diagnostics' panel, as a keyboard user opens it.
+async function lintPanel(page) {
+  await page.keyboard.down("Control");
+  await page.keyboard.down("Shift");
+  await page.keyboard.press("KeyM");
+  await page.keyboard.up("Shift");
+  await page.keyboard.up("Control");
+}
+
 test("diagnostic lines: fixes and their escapes", async (ctx) => {
   const page = await open(ctx.b, ctx.base, "", ctx.foreign);
   const {d, w, h} = await page.evaluate(async () => {
@@ -145,11 +154,7 @@ test("a fix applied by key and by click leaves a source that assembles", async (
                                    document.querySelector(".cm-lintRange-error"), {timeout: 3000});
   await markFixes(page, ["2\t9\tE\txchg ax, sp is not run\tFIX\t2\t9\t2\t20\twrite db 87h, 0C4h\tdb 87h, 0C4h"]);
   await page.focus(".cm-content");
-  await page.keyboard.down("Control");
-  await page.keyboard.down("Shift");
-  await page.keyboard.press("KeyM");
-  await page.keyboard.up("Shift");
-  await page.keyboard.up("Control");
+  await lintPanel(page);
   await page.waitForFunction(() => document.querySelector(".cm-panel-lint li"), {timeout: 2000});
   assert.match(await page.$eval(".cm-panel-lint .cm-diagnosticAction", (e) => e.getAttribute("aria-label")),
                /Action: write db 87h, 0C4h \(access key "w/);
@@ -249,11 +254,7 @@ test("the tutorial's mistakes: marked at their line, fixed by key, gone", async 
         v.focus();
         v.dispatch({selection: {anchor: v.state.doc.line(line).from}});
       }, m.line);
-      await page.keyboard.down("Control");
-      await page.keyboard.down("Shift");
-      await page.keyboard.press("KeyM");
-      await page.keyboard.up("Shift");
-      await page.keyboard.up("Control");
+      await lintPanel(page);
       await page.waitForFunction(() => document.querySelector(".cm-panel-lint [aria-selected=true]"), {timeout: 2000});
       const pick = (re) => page.$eval(".cm-panel-lint [aria-selected=true]", (e, re) => new RegExp(re).test(e.textContent),
                                       re.source);
@@ -336,18 +337,35 @@ test("a run's end at an illegal byte, an endless loop, the image's end: its line
   await page.close();
 });
 
-// Pastes text into the editor as the browser does (a paste event with
-// the clipboard's text), counting frames until the assembly line shows
-// want: the longest gap between two, and when the line changed.
-const pasted = (page, text, want) => page.evaluate(async (text, want) => {
-  let last = performance.now(), gap = 0, go = true;
+// The longest gap between two frames, measured in the page: after
+// meter(page), window.meter.start() begins and window.meter.stop() gives it.
+const meter = (page) => page.evaluate(() => {
+  let last = 0, gap = 0, go = false;
   const frame = () => {
     const now = performance.now();
     gap = Math.max(gap, now - last);
     last = now;
     if (go) requestAnimationFrame(frame);
   };
-  requestAnimationFrame(frame);
+  window.meter = {
+    start() {
+      last = performance.now();
+      gap = 0;
+      go = true;
+      requestAnimationFrame(frame);
+    },
+    stop() {
+      go = false;
+      return gap;
+    },
+  };
+});
+
+// Pastes text into the editor as the browser does (a paste event with
+// the clipboard's text), counting frames until the assembly line shows
+// want: the longest gap between two, and when the line changed.
+const pasted = (page, text, want) => meter(page).then(() => page.evaluate(async (text, want) => {
+  window.meter.start();
   await new Promise((r) => setTimeout(r, 100));
   const big = text.body.repeat(text.times);
   const t0 = performance.now();
@@ -365,9 +383,9 @@ const pasted = (page, text, want) => page.evaluate(async (text, want) => {
     if (performance.now() - t0 > 60000) break;
   }
   const marked = performance.now() - t0;
-  go = false;
+  const gap = window.meter.stop();
   return {gap, marked, info: document.getElementById("asminfo").textContent, length: v.state.doc.length};
-}, text, want);
+}, text, want));
 
 test("a 50 MB paste: the frames go on and its mark comes", async (ctx) => {
   const page = await withSource(ctx, "        org 100h\n");
@@ -378,21 +396,13 @@ test("a 50 MB paste: the frames go on and its mark comes", async (ctx) => {
   assert.ok(r.gap < 250, `a frame gap of ${r.gap.toFixed(0)} ms`);
   // A keystroke at the end: the frames go on, the new fault is marked.
   const k = await page.evaluate(async () => {
-    let last = performance.now(), gap = 0, go = true;
-    const frame = () => {
-      const now = performance.now();
-      gap = Math.max(gap, now - last);
-      last = now;
-      if (go) requestAnimationFrame(frame);
-    };
-    requestAnimationFrame(frame);
+    window.meter.start();
     const v = window.tamrel._editor().view;
     const t0 = performance.now();
     v.dispatch({changes: {from: 0, insert: "push ax\n"}, userEvent: "input.type"});
     while (!/^2 errors: line 1: /.test(document.getElementById("asminfo").textContent))
       await new Promise((r) => setTimeout(r, 20));
-    go = false;
-    return {gap, ms: performance.now() - t0};
+    return {gap: window.meter.stop(), ms: performance.now() - t0};
   });
   console.log(`  a keystroke in it: longest frame gap ${k.gap.toFixed(0)} ms, marked after ${k.ms.toFixed(0)} ms`);
   assert.ok(k.gap < 250, `a frame gap of ${k.gap.toFixed(0)} ms after a keystroke`);
@@ -431,11 +441,7 @@ test("200,000 faulty lines pasted: the frames go on, 1,000 marks and the count o
   // The lint panel lists what is marked: the first 1,000, the last saying
   // how many more there are.
   await page.focus(".cm-content");
-  await page.keyboard.down("Control");
-  await page.keyboard.down("Shift");
-  await page.keyboard.press("KeyM");
-  await page.keyboard.up("Shift");
-  await page.keyboard.up("Control");
+  await lintPanel(page);
   await page.waitForFunction(() => document.querySelector(".cm-panel-lint li"), {timeout: 3000});
   const panel = await page.$$eval(".cm-panel-lint li", (l) => [l.length, l[l.length - 1].textContent]);
   assert.equal(panel[0], 1000);

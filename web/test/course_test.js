@@ -12,7 +12,7 @@ const fs = require("fs");
 const http = require("http");
 const path = require("path");
 const zlib = require("zlib");
-const {open, runCases, where, example, nativeRun, hex, sleep, screenHas} = require("./lib.js");
+const {open, runCases, where, example, nativeRun, nativeCheck, hex, sleep, screenHas} = require("./lib.js");
 
 const cases = [];
 const test = (name, fn) => cases.push({name, fn});
@@ -182,17 +182,6 @@ test("run=0 opens a link's program without running it", async (ctx) => {
   await page.waitForFunction(() => window.tamrel.state() === "ended");
   await page.close();
 });
-
-// What tamrel-check --json gives for file on ex: its lines, without "file".
-function nativeCheck(ex, file) {
-  const r = cp.spawnSync(where.check, ["--json", ex, file], {encoding: "utf8"});
-  assert.ok(r.status === 0 || r.status === 1, r.stderr);
-  return r.stdout.trim().split("\n").map((l) => {
-    const o = JSON.parse(l);
-    delete o.file;
-    return o;
-  });
-}
 
 test("the page's verdicts are tamrel-check's, on every lesson and its wrong answers", async (ctx) => {
   if (!where.check) return ctx.skipped.push("no native tamrel-check (TAMREL_NATIVE_CHECK) to compare verdicts with");

@@ -10,11 +10,10 @@
 // without holding up the frames.
 "use strict";
 const assert = require("assert");
-const cp = require("child_process");
 const fs = require("fs");
 const http = require("http");
 const path = require("path");
-const {runCases, where, sleep, scratch} = require("./lib.js");
+const {runCases, where, sleep, scratch, nativeCheck} = require("./lib.js");
 
 const cases = [];
 const test = (name, fn) => cases.push({name, fn});
@@ -67,17 +66,6 @@ window.$ = (id) => document.getElementById(id);
 </script>
 <script type="module" src="${pageBase}embed.js"></script>`);
   }));
-}
-
-// What tamrel-check --json gives for file on ex: its lines, without "file".
-function nativeCheck(ex, file) {
-  const r = cp.spawnSync(where.check, ["--json", ex, file], {encoding: "utf8"});
-  assert.ok(r.status === 0 || r.status === 1, r.stderr);
-  return r.stdout.trim().split("\n").map((l) => {
-    const o = JSON.parse(l);
-    delete o.file;
-    return o;
-  });
 }
 
 let servers = null;

@@ -4,6 +4,7 @@
 // that leaves the page's own origin, the native binary's runs, scratch
 // folders, and the page's modules loaded into node.
 "use strict";
+const assert = require("assert");
 const cp = require("child_process");
 const fs = require("fs");
 const http = require("http");
@@ -213,7 +214,18 @@ async function runCases(dir, cases, what) {
   process.exit(failed ? 1 : 0);
 }
 
+// What tamrel-check --json gives for file on ex: its lines, without "file".
+function nativeCheck(ex, file) {
+  const r = cp.spawnSync(where.check, ["--json", ex, file], {encoding: "utf8"});
+  assert.ok(r.status === 0 || r.status === 1, r.stderr);
+  return r.stdout.trim().split("\n").map((l) => {
+    const o = JSON.parse(l);
+    delete o.file;
+    return o;
+  });
+}
+
 module.exports = {
   serve, browser, close, open, runCases, where, example, download, nativeRun, loadRun, runUntilKey, echo, typeInto,
-  screenHas, firstStop, scratch, pageModule, hex, sleep,
+  screenHas, firstStop, scratch, pageModule, hex, sleep, nativeCheck,
 };
