@@ -424,7 +424,12 @@ TEST(Signals, TraceAtRandomMoments_IsAPrefix) {
         }
         return p.finish();
     };
+    // The moments fall within the time a whole run takes here, so that a
+    // fast machine still sees runs cut short.
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(traced("whole.trace", 0, 0), 0);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const int span = std::max(100, static_cast<int>(took.count() * 3 / 4));
     const std::string whole = slurp(in_scratch("whole.trace"));
     const std::string all = slurp(in_scratch("prefix.out"));
     ASSERT_GT(whole.size(), 4u << 20);  // 42,000 lines
@@ -432,7 +437,7 @@ TEST(Signals, TraceAtRandomMoments_IsAPrefix) {
     int cut = 0;
     for (int run = 0; run < 40; ++run) {
         const int sig = run % 2 ? SIGINT : SIGTERM;
-        const int t = std::uniform_int_distribution<int>(0, 8000)(rng());
+        const int t = std::uniform_int_distribution<int>(0, span)(rng());
         const int status = traced("cut.trace", sig, t);
         SCOPED_TRACE("run " + std::to_string(run) + ", signal " + std::to_string(sig) + " after " + std::to_string(t) +
                      " us");
