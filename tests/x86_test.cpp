@@ -461,3 +461,62 @@ TEST_F(machine, PlainPath_ReadsInARow_LongStretchByItsBlock) {
     EXPECT_EQ(out(), want);
     EXPECT_EQ(reg, want_reg);
 }
+
+// The plain path run bare (nothing counted per instruction) stops where
+// the one with hooks does: just after the reads-th key read, or just after
+// the event past its budget, whichever kind it is (A1, 8B, INT 21h), and
+// with the keys at an end, a read counts as any other event. Then the
+// machine stops nowhere again.
+TEST_F(machine, PlainBare_StopsJustAfterEachKindOfEvent) {
+    const auto load = [this] {
+        x86_reset();
+        con_discard();
+        captured.clear();
+        put(0, {
+                   0xB4, 0x08,              // 0000 MOV AH, 08h
+                   0xCD, 0x21,              // 0002 INT 21h      read a key
+                   0xA1, 0x34, 0x12,        // 0004 MOV AX, [1234h]  a line
+                   0x8B, 0x1E, 0x78, 0x56,  // 0007 MOV BX, [5678h]  a line
+                   0xB4, 0x02,              // 000B MOV AH, 02h
+                   0xB2, 0x2A,              // 000D MOV DL, '*'
+                   0xCD, 0x21,              // 000F INT 21h      write DL
+                   0xEB, 0xED,              // 0011 JMP 0000
+               });
+    };
+    xlat::image_size = 0x13;
+    struct row {
+        long reads, events;
+        int pos;
+        bool live;
+        long passed;
+        const char* out;
+    } rows[] = {
+        {1, 100, 4, true, 1, ""},
+        {2, 100, 4, true, 2, "MOV_AX_P: 1234\nMOV_X_P: 5678\n*"},
+        {5, 0, 7, false, 1, "MOV_AX_P: 1234\n"},
+        {5, 1, 0x0B, false, 1, "MOV_AX_P: 1234\nMOV_X_P: 5678\n"},
+        {5, 2, 0x11, false, 1, "MOV_AX_P: 1234\nMOV_X_P: 5678\n*"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.reads) + " reads, " + std::to_string(r.events) + " events");
+        load();
+        keyq = {'a', 'b'};
+        ++xlat::gen;
+        bool live = !r.live;
+        long reads = r.reads;
+        EXPECT_EQ(xlat::run_bare(0, r.events, live, reads), r.pos);
+        EXPECT_EQ(live, r.live);
+        EXPECT_EQ(reads, r.passed);
+        EXPECT_EQ(out(), r.out);
+        EXPECT_FALSE(stopper.armed);
+        EXPECT_EQ(parse(4), 3);  // disarmed: an event runs as usual
+    }
+    // The keys at an end: the read gives none and is an event like the others.
+    load();
+    keyq.clear();
+    bool live = true;
+    long reads = 1;
+    EXPECT_EQ(xlat::run_bare(0, 3, live, reads), 0x11);  // read, A1, 8B, and the write past the budget
+    EXPECT_FALSE(live);
+    EXPECT_EQ(reads, 0);
+}

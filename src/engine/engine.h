@@ -11,7 +11,8 @@
 // Why scan_until came back.
 enum scan_why : int {
     scan_size,  // the scan reached the image size: the run is over
-    scan_bad,   // an unsupported opcode at pos: nothing of it has run
+    scan_bad,   // an unsupported opcode at pos: nothing of it has run (or, with
+                // the machine's event stop armed and hit, the event at pos has)
     scan_stop,  // the hooks stopped it, before or after an instruction
 };
 

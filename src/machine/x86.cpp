@@ -27,7 +27,19 @@ void endless(int pos) {
     end(term_quiet);
 }
 
+event_stop stopper;
+
+bool stop_here(bool read) {
+    event_stop& s = stopper;
+    if (read && !con_ended()) {
+        s.events = 0;
+        return s.hit = s.live = ++s.passed == s.reads;
+    }
+    return s.hit = ++s.events > s.budget;
+}
+
 void x86_reset() {
+    stopper = {};
     reg.fill(0);
     filebuf.fill(0);
     seen.fill(0);
@@ -57,10 +69,13 @@ int interrupt(int vec) {
         end_say("tamrel: [breakpoint]@int3");
         end(term_quiet);
     case 0x20: end(term_normal);  // program terminate
-    case 0x21:                    // DOS function call
+    case 0x21: {                  // DOS function call
+        const bool read = dos_reads_key(reg[AX] >> 8);
         msdos_api();
         new_epoch();
+        if (stopper.armed && stop_here(read)) return 0;
         break;
+    }
     default: break;
     }
     return 2;
@@ -80,12 +95,12 @@ int mov_x_p(int pos) {
     movp(fetch(pos + 1), v);
     con_printf("MOV_X_P: %04x\n", static_cast<unsigned>(v));
     new_epoch();
-    return 4;
+    return stopper.armed && stop_here(false) ? 0 : 4;
 }
 
 int mov_ax_p(int pos) {
     reg[AX] = address(pos + 1);
     con_printf("MOV_AX_P: %04x\n", static_cast<unsigned>(reg[AX]));
     new_epoch();
-    return 3;
+    return stopper.armed && stop_here(false) ? 0 : 3;
 }

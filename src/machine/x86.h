@@ -42,6 +42,24 @@ inline bool restarts_guard(int pos) {
     return opcodes[static_cast<unsigned>(fetch(pos))].event == event_line || calls_dos(pos);
 }
 
+// A stop at events, for the translating engine's plain runs (armed: off
+// for every other engine, and it costs the scan loop nothing per
+// instruction): each event (INT 21h, A1, 8B), once it has run, counts, and
+// the one that stops makes parse give 0, as for an unsupported opcode,
+// with hit set. It stops after the reads-th INT 21h key read that can
+// still give a key (live), or after an event once budget events have run
+// since the last such read.
+struct event_stop {
+    bool armed = false;
+    bool hit = false;
+    bool live = false;
+    long reads = 0, passed = 0;   // the live key reads to pass, and passed
+    long budget = 0, events = 0;  // the events to allow, and run, since the last
+};
+extern event_stop stopper;
+// The event just run stops the scan (read: it was INT 21h with a read function).
+bool stop_here(bool read);
+
 // Clears reg, filebuf and the loop guard, as at process start.
 void x86_reset();
 
@@ -95,7 +113,8 @@ inline void movlh(int m) {  // MOV r/m8, r8
 }
 
 // Runs the instruction at scan position pos: gives its length, or 0 for
-// an unsupported opcode (then nothing has run). Inline, so that each
+// an unsupported opcode (then nothing has run) or for an event that the
+// armed event stop stops at (then it has run). Inline, so that each
 // engine's loop has the dispatch in place; what reaches the console is
 // called. It follows the opcode table (ops.h) case for case;
 // Parse_EveryOpcode_StepsAsTheTable in tests/ops_test.cpp holds it to it.

@@ -22,6 +22,7 @@ namespace xlat {
 
 std::uint32_t gen;
 int image_size;
+long long_runs;
 
 namespace {
 
@@ -443,6 +444,7 @@ int by_long(int pos, int& at) {
         longs[place(pos)] = 0;  // this stretch runs plainly from now on
         return no_block;
     }
+    ++long_runs;
     bool live;
     at = b->at;
     return by_block(*b, live);
@@ -514,6 +516,24 @@ int run_plainly(int pos, long budget, bool& live, long& reads) {
     const scan_why why = plain_or_long(pos, h);
     live = h.live;
     reads = h.passed;
+    return ended(why, pos);
+}
+
+#if defined(__GNUC__)
+[[gnu::flatten, gnu::aligned(64)]]
+#endif
+int run_bare(int pos, long events, bool& live, long& reads) {
+    new_epoch();
+    stopper = {true, false, false, reads, 0, events, 0};
+    scan_hooks none;
+    scan_why why = scan_until(pos, image_size, none);
+    if (why == scan_bad && stopper.hit) {  // the event at pos has run
+        pos += opcodes[static_cast<unsigned>(fetch(pos))].len;
+        why = scan_stop;
+    }
+    live = stopper.live;
+    reads = stopper.passed;
+    stopper.armed = false;
     return ended(why, pos);
 }
 

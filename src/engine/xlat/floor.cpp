@@ -19,6 +19,7 @@
 // those waits would only add noise to the choice.
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 
@@ -30,6 +31,11 @@ namespace xlat {
 namespace {
 
 double cpu() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+// The wall's time: a read of it costs a few nanoseconds, where one of the
+// processor time is a system call (0.4 us here, a key's way ten times
+// over). The processor time of a sample is never more than the wall's, so
+// a look that the wall's time answers does without it.
+double wall() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 constexpr std::uint64_t least_sample = 64, most_sample = 4096;
 constexpr unsigned most_stretch = 256;
 constexpr double spare = 1.0 / 32;   // of the run's time, what tries may lose
@@ -53,6 +59,7 @@ struct floor_state {
     std::uint64_t tried = 0, again = 0;   // the last try's ways, and of them those of ways seen before
     bool plainly = true;                  // this sample runs plainly
     double began = -1;                    // the sample began here (-1: no way from a read yet)
+    double began_wall = 0;                // and there on the wall's clock
     // The run so far.
     std::uint64_t all = 0;  // ways in this run
     double start = 0;       // the run's first way from a read began here
@@ -64,8 +71,12 @@ struct floor_state {
     bool hops_won = false;   // hops have won a measurement in this run
     bool hops_last = false;  // and the last one
     bool nearing = false;    // the last try found a quarter of its hops, or met few new ways
+    unsigned cold = 0;       // tries in a row whose ways hardly came back, or would not fit
     unsigned stretch = 4;    // the samples hops that win run before they are measured again
     unsigned left = 0;       // the samples left to the faster before the next try
+    // The plain path.
+    unsigned bare_left = 0;  // chunks to run bare before one with the hooks
+    unsigned bare_next = 1;  // and after that one, unless it met a long stretch
 };
 floor_state fl;
 
@@ -76,9 +87,10 @@ floor_state fl;
 bool behind() {
     const std::uint64_t done = fl.done;
     if (done == 0 || ((done & (done - 1)) != 0 && done % 64 != 0)) return false;
+    const auto over = [](double limit) { return wall() - fl.began_wall > limit && cpu() - fl.began > limit; };
     switch (fl.now) {
-    case trying: return cpu() - fl.began - fl.by_plain * static_cast<double>(done) > fl.room;
-    case measuring: return fl.by_hops > 0 && cpu() - fl.began > fl.by_hops * static_cast<double>(fl.sample);
+    case trying: return over(fl.by_plain * static_cast<double>(done) + fl.room);
+    case measuring: return fl.by_hops > 0 && over(fl.by_hops * static_cast<double>(fl.sample));
     case faster: return false;
     }
     return false;
@@ -89,8 +101,14 @@ bool behind() {
 // ways seen would fit in the largest table, so that a program whose hops
 // are being learnt is not kept waiting for the rest (where ways do not
 // come back, as with two keys or thousands of read sites, a try finds next
-// to none, and meets new ways all the time).
-double to_spare(double now) { return (now - fl.start) * spare * (fl.nearing ? 16 : 1) - fl.lost; }
+// to none, and meets new ways all the time). An eighth as much after 32
+// tries in a row of at least 64 ways each whose ways hardly came back (at
+// most 1 in 16) or would not fit in the largest table: hops that cannot
+// pay cost a long run a fraction of a per cent, not 3%.
+double to_spare(double now) {
+    const double share = fl.nearing ? 16 * spare : fl.cold >= 32 ? spare / 8 : spare;
+    return (now - fl.start) * share - fl.lost;
+}
 
 }  // namespace
 
@@ -101,7 +119,10 @@ void floor_begin(int m) {
 }
 
 void floor_start() {
-    if (fl.began < 0) fl.start = fl.began = cpu();  // the run's first way from a read
+    if (fl.began < 0) {  // the run's first way from a read
+        fl.start = fl.began = cpu();
+        fl.began_wall = wall();
+    }
 }
 
 bool floor_plain() { return fl.plainly; }
@@ -137,6 +158,7 @@ void tried(double now, double per) {
         fl.tried = fl.done;
         fl.nearing = floor_fits(most_hops) &&
                      ((fl.done >= 8 && 4 * fl.learnt <= 3 * fl.done) || (fl.done >= 64 && 16 * firsts <= fl.done));
+        if (fl.done >= 64) fl.cold = 16 * fl.again <= fl.done || !floor_fits(most_hops) ? fl.cold + 1 : 0;
     }
     fl.now = measuring;
     fl.plainly = true;
@@ -153,6 +175,7 @@ void measured(double per) {
     const bool hops = fl.by_hops < fl.by_plain;
     fl.stretch = hops && fl.hops_last ? std::min(2 * fl.stretch, most_stretch) : 4;
     fl.hops_won = fl.hops_won || hops;
+    if (hops) fl.cold = 0;
     fl.hops_last = hops;
     fl.left = hops ? fl.stretch : 1;
     fl.plainly = !hops;
@@ -185,9 +208,11 @@ void floor_next() {
     fl.done = fl.learnt = 0;
     fl.back = hops_back();
     fl.began = now;
+    fl.began_wall = wall();
     if (fl.now == trying && !hops_bytes()) {  // the tables are made before the first try, and what that takes is lost
         hops_ready();
         fl.began = cpu();
+        fl.began_wall = wall();
         fl.lost += fl.began - now;
         fl.room -= fl.began - now;
     }
@@ -202,6 +227,23 @@ long floor_chunk() {
     return static_cast<long>(std::max<std::uint64_t>(n, 1));
 }
 
-int plain(int pos, bool& live, long& ways) { return run_plainly(pos, 1L << 20, live, ways); }
+// A way run plainly runs bare, with nothing counted per instruction, unless
+// the plain path with its hooks last ran a long stretch by its block: one
+// chunk with the hooks after 1, 2, 4, ... up to 64 bare ones tells.
+int plain(int pos, bool& live, long& ways) {
+    if (fl.bare_left > 0) {
+        --fl.bare_left;
+        return run_bare(pos, 1L << 16, live, ways);
+    }
+    const long runs = long_runs;
+    pos = run_plainly(pos, 1L << 20, live, ways);
+    if (long_runs != runs) {
+        fl.bare_next = 1;
+    } else {
+        fl.bare_left = fl.bare_next;
+        fl.bare_next = std::min(2 * fl.bare_next, 64u);
+    }
+    return pos;
+}
 
 }  // namespace xlat

@@ -18,6 +18,7 @@ void brent::restart(int at, long lim) {
 
 void translate(int n, int mode) {
     image_size = n;
+    stopper = {};      // a run ended inside a plain way may have left it armed
     if (++gen == 0) {  // after 2^32 runs in one process: forget every block and hop
         blocks_forget();
         hops_forget();

@@ -95,6 +95,11 @@ int run_plainly(int pos, long budget, bool& live);
 // The same through up to reads such key reads, stopping after the last
 // (live); reads becomes the number passed.
 int run_plainly(int pos, long budget, bool& live, long& reads);
+// The same as the scan loop runs it, with no hook per instruction: the
+// budget counts events, and no long stretch runs by its block.
+int run_bare(int pos, long events, bool& live, long& reads);
+// The long stretches the plain path has run by their blocks, in this process.
+extern long long_runs;
 
 // The state came back after period blocks that wrote bytes bytes: capture
 // the period's output (or, from 1 MiB on, tape its strings in the image)
