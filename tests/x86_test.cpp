@@ -468,7 +468,7 @@ TEST_F(machine, PlainPath_ReadsInARow_LongStretchByItsBlock) {
 // with the keys at an end, a read counts as any other event. Then the
 // machine stops nowhere again.
 TEST_F(machine, PlainBare_StopsJustAfterEachKindOfEvent) {
-    const auto load = [this] {
+    const auto load = [] {
         x86_reset();
         con_discard();
         captured.clear();
