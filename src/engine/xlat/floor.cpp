@@ -19,7 +19,6 @@
 // those waits would only add noise to the choice.
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cmath>
 #include <ctime>
 
@@ -34,8 +33,18 @@ double cpu() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 // The wall's time: a read of it costs a few nanoseconds, where one of the
 // processor time is a system call (0.4 us here, a key's way ten times
 // over). The processor time of a sample is never more than the wall's, so
-// a look that the wall's time answers does without it.
-double wall() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+// a look that the wall's time answers does without it. Not std::chrono:
+// with libc++ linked statically, its clocks take 300 KB more address
+// space at the start. On Windows std::clock is the wall's time already.
+#if defined(_WIN32)
+double wall() { return cpu(); }
+#else
+double wall() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+#endif
 constexpr std::uint64_t least_sample = 64, most_sample = 4096;
 constexpr unsigned most_stretch = 256;
 constexpr double spare = 1.0 / 32;   // of the run's time, what tries may lose
