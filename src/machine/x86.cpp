@@ -38,6 +38,13 @@ bool stop_here(bool read) {
     return s.hit = ++s.events > s.budget;
 }
 
+// An event of len bytes has run (read: INT 21h with a read function): a
+// new epoch of the loop guard, and len, or 0 where the armed stop stops.
+static int event_ran(int len, bool read) {
+    new_epoch();
+    return stopper.armed && stop_here(read) ? 0 : len;
+}
+
 void x86_reset() {
     stopper = {};
     reg.fill(0);
@@ -72,9 +79,7 @@ int interrupt(int vec) {
     case 0x21: {                  // DOS function call
         const bool read = dos_reads_key(reg[AX] >> 8);
         msdos_api();
-        new_epoch();
-        if (stopper.armed && stop_here(read)) return 0;
-        break;
+        return event_ran(2, read);
     }
     default: break;
     }
@@ -94,13 +99,11 @@ int mov_x_p(int pos) {
     const std::uint16_t v = address(pos + 2);
     movp(fetch(pos + 1), v);
     con_printf("MOV_X_P: %04x\n", static_cast<unsigned>(v));
-    new_epoch();
-    return stopper.armed && stop_here(false) ? 0 : 4;
+    return event_ran(4, false);
 }
 
 int mov_ax_p(int pos) {
     reg[AX] = address(pos + 1);
     con_printf("MOV_AX_P: %04x\n", static_cast<unsigned>(reg[AX]));
-    new_epoch();
-    return stopper.armed && stop_here(false) ? 0 : 3;
+    return event_ran(3, false);
 }

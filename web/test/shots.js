@@ -37,6 +37,19 @@ async function clickGutter(page, line) {
   await page.mouse.click(x, y);
 }
 
+// hello in the debugger, steps instructions in, in a window of size.
+function helloSteps(size, steps) {
+  return async (b, base) => {
+    const page = await at(b, base, size);
+    await example(page, "hello");
+    await page.click("#debug");
+    await firstStop(page);
+    for (let i = 0; i < steps; ++i) await page.click("#dbg-step");
+    await sleep(300);
+    return page;
+  };
+}
+
 const shots = {
   // keyecho run with its input: the source, the output, the status.
   "page.png": async (b, base) => {
@@ -47,25 +60,9 @@ const shots = {
     return page;
   },
   // hello three steps in: the marked line, the registers, the history.
-  "debugger.png": async (b, base) => {
-    const page = await at(b, base, laptop);
-    await example(page, "hello");
-    await page.click("#debug");
-    await firstStop(page);
-    for (let i = 0; i < 3; ++i) await page.click("#dbg-step");
-    await sleep(300);
-    return page;
-  },
+  "debugger.png": helloSteps(laptop, 3),
   // A window 1024 px wide: the same one screen, hello two steps in.
-  "medium.png": async (b, base) => {
-    const page = await at(b, base, medium);
-    await example(page, "hello");
-    await page.click("#debug");
-    await firstStop(page);
-    for (let i = 0; i < 2; ++i) await page.click("#dbg-step");
-    await sleep(300);
-    return page;
-  },
+  "medium.png": helloSteps(medium, 2),
   // A breakpoint at line 15 of trace, Run on to it, in the light theme.
   "editor.png": async (b, base) => {
     const page = await at(b, base, laptop, true);

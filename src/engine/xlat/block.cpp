@@ -524,7 +524,7 @@ int run_plainly(int pos, long budget, bool& live, long& reads) {
 #endif
 int run_bare(int pos, long events, bool& live, long& reads) {
     new_epoch();
-    stopper = {true, false, false, reads, 0, events, 0};
+    stopper = {.armed = true, .reads = reads, .budget = events};
     scan_hooks none;
     scan_why why = scan_until(pos, image_size, none);
     if (why == scan_bad && stopper.hit) {  // the event at pos has run
