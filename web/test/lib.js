@@ -166,7 +166,16 @@ async function download(page, selector, name) {
   await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: dl});
   await page.click(selector);
   const file = path.join(dl, name);
-  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+  // A large file appears before Chromium has written all of it: it is read
+  // once no part file is left and its size has stood still for 100 ms.
+  const size = () => (fs.existsSync(file) ? fs.statSync(file).size : -1);
+  const partial = () => fs.readdirSync(dl).some((f) => f.endsWith(".crdownload"));
+  for (let i = 0, last = -2; i < 300; ++i) {
+    await new Promise((r) => setTimeout(r, 100));
+    const now = size();
+    if (now >= 0 && now === last && !partial()) break;
+    last = now;
+  }
   const bytes = fs.readFileSync(file);
   fs.rmSync(dl, {recursive: true});
   return bytes;
